@@ -1,0 +1,31 @@
+#ifndef ZANVER_CLI_RUN_OPTIONS_H
+#define ZANVER_CLI_RUN_OPTIONS_H
+
+#include <cstdint>
+
+// Conversion mode chosen on the command line.
+enum ConvMode : std::int16_t {
+  ANALYSE = 1,          // -a (the default)
+  ANALYSE_TO_SJIS = 2,  // -aj
+  ANALYSE_TO_BIG5 = 3,  // -ab
+  TO_SJIS = 4,          // -j
+  TO_BIG5 = 5           // -b
+};
+
+// The settings of one run. The argument scan fills it; afterwards it is
+// only read. Flags hold 0 or 1; the *_arg fields are positions in the
+// argument list (0 = none).
+struct RunOptions {
+  std::int16_t mode = ANALYSE;
+  std::int16_t pause = 0;
+  std::int16_t assume_yes = 0;
+  std::int16_t user_chars = 0;
+  std::int16_t space_subst = 0;
+  std::int16_t input_arg = 0;
+  std::int16_t output_arg = 0;
+};
+
+// The run's settings, read by the pager and the converters.
+extern RunOptions run_options;
+
+#endif

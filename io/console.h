@@ -1,0 +1,16 @@
+#ifndef ZANVER_IO_CONSOLE_H
+#define ZANVER_IO_CONSOLE_H
+
+// Waits for one key from standard input and returns its code, 0..255.
+// On a terminal the key is read raw (no echo, no line editing, Ctrl-C is 3,
+// Enter is 13), and the terminal is restored before it returns. Esc alone
+// gives 27; a cursor or function key gives 0. From a redirected standard
+// input each byte is one key; an exhausted input gives 0.
+int read_key();
+
+// Makes a keyboard interrupt end the run at once with exit code 1, without
+// writing buffered output, and makes termination signals leave the
+// terminal as it was found.
+void install_interrupt_handler();
+
+#endif

@@ -1,0 +1,34 @@
+#ifndef ZANVER_IO_PLATFORM_H
+#define ZANVER_IO_PLATFORM_H
+
+// The host's file primitives, in binary mode. One implementation per host
+// (platform_posix.cc, platform_win32.cc); only io/ includes this header.
+
+#include <cstddef>
+#include <cstdint>
+
+using PlatformHandle = std::intptr_t;
+constexpr PlatformHandle NO_HANDLE = -1;
+
+PlatformHandle platform_stdout();
+PlatformHandle platform_stderr();
+bool platform_is_console(PlatformHandle h);
+
+// Opens a regular file for reading; NO_HANDLE on failure (a directory fails).
+PlatformHandle platform_open_read(const char* name);
+// Creates or truncates a file for writing; NO_HANDLE on failure.
+PlatformHandle platform_open_write(const char* name);
+bool platform_exists(const char* name);
+// True when name exists and is the same file as the open handle h.
+bool platform_same_file(PlatformHandle h, const char* name);
+
+// Bytes read (0 at the end of the file), or -1 on failure.
+long platform_read(PlatformHandle h, unsigned char* buf, std::size_t n);
+// Writes all n bytes; false on failure.
+bool platform_write_all(PlatformHandle h, const unsigned char* buf, std::size_t n);
+bool platform_rewind(PlatformHandle h);
+void platform_close(PlatformHandle h);
+
+[[noreturn]] void platform_exit(int exit_code);
+
+#endif

@@ -1,0 +1,82 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "io/platform.h"
+
+namespace {
+
+int fd_of(PlatformHandle h) { return static_cast<int>(h); }
+
+}  // namespace
+
+PlatformHandle platform_stdout() { return STDOUT_FILENO; }
+PlatformHandle platform_stderr() { return STDERR_FILENO; }
+
+bool platform_is_console(PlatformHandle h) { return isatty(fd_of(h)) == 1; }
+
+PlatformHandle platform_open_read(const char* name) {
+  int fd;
+  do {
+    fd = open(name, O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return NO_HANDLE;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return NO_HANDLE;
+  }
+  return fd;
+}
+
+PlatformHandle platform_open_write(const char* name) {
+  int fd;
+  do {
+    fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd < 0 ? NO_HANDLE : fd;
+}
+
+bool platform_exists(const char* name) {
+  struct stat st;
+  return lstat(name, &st) == 0;
+}
+
+bool platform_same_file(PlatformHandle h, const char* name) {
+  struct stat a;
+  struct stat b;
+  if (fstat(fd_of(h), &a) != 0 || stat(name, &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+long platform_read(PlatformHandle h, unsigned char* buf, std::size_t n) {
+  for (;;) {
+    const ssize_t got = read(fd_of(h), buf, n);
+    if (got >= 0) return static_cast<long>(got);
+    if (errno != EINTR) return -1;
+  }
+}
+
+bool platform_write_all(PlatformHandle h, const unsigned char* buf,
+                        std::size_t n) {
+  while (n > 0) {
+    const ssize_t put = write(fd_of(h), buf, n);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    buf += put;
+    n -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+bool platform_rewind(PlatformHandle h) {
+  return lseek(fd_of(h), 0, SEEK_SET) == 0;
+}
+
+void platform_close(PlatformHandle h) { close(fd_of(h)); }
+
+void platform_exit(int exit_code) { _exit(exit_code); }

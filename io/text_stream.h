@@ -1,0 +1,121 @@
+#ifndef ZANVER_IO_TEXT_STREAM_H
+#define ZANVER_IO_TEXT_STREAM_H
+
+// Byte streams in MS-DOS text mode, over binary-mode files.
+//
+// Reading drops every CR (0x0D) and ends the input at the first 0x1A.
+// Writing turns every LF (0x0A) into CR LF; no other byte is changed.
+// These rules are applied here, in portable code, whatever the host's own
+// file streams do.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+constexpr int END_OF_INPUT = -1;
+
+enum StreamKind {
+  STREAM_FILE = 0,     // a named file, or standard output sent to a file/pipe
+  STREAM_CONSOLE = 1,  // a terminal: everything is on screen at once
+  STREAM_MEMORY = 2    // a test seam: input from, or output to, memory
+};
+
+// Bytes an output file stream holds before it passes them on.
+constexpr std::size_t OUTPUT_BLOCK = 1024;
+// Bytes taken from an input file per read; not observable.
+constexpr std::size_t INPUT_BLOCK = 64 * 1024;
+
+struct TextStream {
+  int kind;            // StreamKind
+  std::intptr_t handle;  // platform handle; -1 for memory streams
+  const char* name;    // the name as typed, for messages; null for std streams
+
+  // Input: bytes [next, limit) of buf are ready, CRs already dropped.
+  unsigned char* next;
+  unsigned char* limit;
+  bool at_stop;        // a 0x1A or the physical end was met: no more fills
+  bool read_failed;    // a read from the file failed (reported by the run)
+
+  // Output: bytes [buf, fill) are held, up to capacity.
+  unsigned char* fill;
+  std::size_t capacity;
+  bool write_failed;   // a write failed; later bytes are dropped
+
+  unsigned char* buf;
+  std::size_t buf_size;
+
+  // Memory input source, or memory output sink.
+  const unsigned char* mem_data;
+  std::size_t mem_size;
+  std::size_t mem_pos;
+  std::string* mem_sink;
+};
+
+// Slow paths of the inline operations below.
+int refill_and_read(TextStream* s);
+void flush_stream(TextStream* s);
+void after_console_line(TextStream* s);
+
+// The next byte under the reading rules, 0..255, or END_OF_INPUT.
+inline int read_byte(TextStream* s) {
+  if (s->next < s->limit) return *s->next++;
+  return refill_and_read(s);
+}
+
+inline void put_raw_byte(TextStream* s, unsigned char b) {
+  if (static_cast<std::size_t>(s->fill - s->buf) == s->capacity) flush_stream(s);
+  *s->fill++ = b;
+}
+
+// Writes b; an LF is written as CR LF.
+inline void write_byte(TextStream* s, unsigned char b) {
+  if (b == 10) {
+    put_raw_byte(s, 13);
+    put_raw_byte(s, 10);
+    if (s->kind == STREAM_CONSOLE) after_console_line(s);
+    return;
+  }
+  put_raw_byte(s, b);
+}
+
+// Writes the bytes of a zero-terminated text through write_byte.
+void write_text(TextStream* s, const char* text);
+
+// Standard output and the error stream; they exist for the whole run.
+TextStream* standard_output();
+TextStream* standard_error();
+
+// Opens an existing file for reading; null when it does not exist, is not a
+// regular readable file (a directory, say), or cannot be opened.
+TextStream* open_text_input(const char* name);
+
+// True when something exists at the path (readable or not).
+bool file_exists(const char* name);
+
+// True when the path names the same file as the open input stream (same
+// file identity, however the path is spelt).
+bool same_file(const TextStream* input, const char* name);
+
+// Creates or empties the file and opens it for writing; null on failure.
+TextStream* open_text_output(const char* name);
+
+// Positions the input at its first byte and clears its end condition.
+void rewind_input(TextStream* s);
+
+// Writes out and closes the input and output files the run opened.
+// Standard output and the error stream stay open.
+void close_all_files();
+
+// Ends the run: writes out the standard streams, closes every open file
+// (writing its buffer first) and ends the process with the exit code.
+[[noreturn]] void end_run(int exit_code);
+
+// Test seams: streams over memory. The input stream reads
+// [data, data + size), which must outlive it; the output stream appends to
+// *sink whenever its buffer is passed on (when full, on flush_stream and on
+// close). Both follow the same text rules as files.
+TextStream* open_memory_input(const unsigned char* data, std::size_t size);
+TextStream* open_memory_output(std::string* sink);
+void close_memory_stream(TextStream* s);  // flushes an output, then frees
+
+#endif
