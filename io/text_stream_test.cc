@@ -6,26 +6,203 @@
 
 namespace {
 
-std::string read_all(const std::string& bytes) {
-  TextStream* in = open_memory_input(
-      reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+std::string hex(const std::string& bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char b : bytes) {
+    if (!out.empty()) out.push_back(' ');
+    out.push_back(digits[b >> 4]);
+    out.push_back(digits[b & 15]);
+  }
+  return out;
+}
+
+TextStream* open_input(const std::string& bytes) {
+  return open_memory_input(reinterpret_cast<const unsigned char*>(bytes.data()),
+                           bytes.size());
+}
+
+// Reads up to END_OF_INPUT; the bytes delivered.
+std::string drain(TextStream* in) {
   std::string got;
   for (int c = read_byte(in); c != END_OF_INPUT; c = read_byte(in)) {
     got.push_back(static_cast<char>(c));
   }
+  return got;
+}
+
+std::string read_all(const std::string& bytes) {
+  TextStream* in = open_input(bytes);
+  std::string got = drain(in);
   close_memory_stream(in);
   return got;
+}
+
+std::string write_all(const std::string& bytes) {
+  std::string sink;
+  TextStream* out = open_memory_output(&sink);
+  for (unsigned char b : bytes) write_byte(out, b);
+  close_memory_stream(out);
+  return sink;
 }
 
 TEST(TextStreamRead, DropsEveryCrAndStopsAtEof) {
   struct Case {
     std::string in, want;
   } cases[] = {
-      {"A\r\nB", "A\nB"},   {"A\rB", "AB"},      {"A\r\r\n", "A\n"},
-      {"A\x1A" "B", "A"},   {"\x1A" "AB", ""},   {"", ""},
-      {"\r\r\r", ""},       {"\xA4\r\x40", "\xA4\x40"},
+      {"A\r\nB", "A\nB"},
+      {"A\rB", "AB"},
+      {"A\nB", "A\nB"},
+      {"A\r\r\n", "A\n"},
+      {"A\x1A" "B", "A"},
+      {"\x1A" "AB", ""},
+      {"", ""},
+      {"\r\r\r", ""},
+      {"\r\x1A" "A", ""},
+      {"A\r\x1A\r\n", "A"},
+      // A CR inside a double-byte character joins its two bytes.
+      {"\xA4\r\x40", "\xA4\x40"},
+      // Every other byte value passes, 0x00 and 0xFF included.
+      {std::string("\x00\x7F\x80\xFF", 4), std::string("\x00\x7F\x80\xFF", 4)},
   };
-  for (const Case& c : cases) EXPECT_EQ(read_all(c.in), c.want) << c.in;
+  for (const Case& c : cases) {
+    EXPECT_EQ(hex(read_all(c.in)), hex(c.want)) << "input: " << hex(c.in);
+  }
+}
+
+TEST(TextStreamRead, StaysEndedUntilRewound) {
+  TextStream* in = open_input("A\x1A" "B");
+  EXPECT_EQ(read_byte(in), 'A');
+  EXPECT_EQ(read_byte(in), END_OF_INPUT);
+  EXPECT_EQ(read_byte(in), END_OF_INPUT);
+  close_memory_stream(in);
+}
+
+TEST(TextStreamRead, RewindDeliversTheSameBytesAgain) {
+  struct Case {
+    std::string in;
+    std::size_t read_first;  // bytes read before the rewind; npos: to the end
+  } cases[] = {
+      {"AB\r\nC\x1A" "DE", std::string::npos},
+      {"AB\r\nC\x1A" "DE", 2},
+      {"\xA4\x40\xA4\xA4", std::string::npos},
+      {"", std::string::npos},
+  };
+  for (const Case& c : cases) {
+    TextStream* in = open_input(c.in);
+    std::string first;
+    if (c.read_first == std::string::npos) {
+      first = drain(in);
+    } else {
+      for (std::size_t i = 0; i < c.read_first; ++i) read_byte(in);
+    }
+    rewind_input(in);
+    const std::string again = drain(in);
+    EXPECT_EQ(hex(again), hex(read_all(c.in))) << "input: " << hex(c.in);
+    if (c.read_first == std::string::npos) {
+      EXPECT_EQ(hex(again), hex(first));
+    }
+    close_memory_stream(in);
+  }
+}
+
+// The input is read in blocks of INPUT_BLOCK bytes; the rules must hold
+// across and at the edges of blocks.
+TEST(TextStreamRead, RulesHoldAtBlockEdges) {
+  const std::size_t n = INPUT_BLOCK;
+  struct Case {
+    const char* what;
+    std::string in, want;
+  } cases[] = {
+      {"CR as the last byte of a block, LF first of the next",
+       std::string(n - 1, 'a') + "\r\nb", std::string(n - 1, 'a') + "\nb"},
+      {"CR first byte of the second block", std::string(n, 'a') + "\rb",
+       std::string(n, 'a') + "b"},
+      {"0x1A as the last byte of a block", std::string(n - 1, 'a') + "\x1A" "b",
+       std::string(n - 1, 'a')},
+      {"0x1A as the first byte of the second block",
+       std::string(n, 'a') + "\x1A" "b", std::string(n, 'a')},
+      {"a block of nothing but CRs", "x" + std::string(n, '\r') + "y",
+       "xy"},
+      {"0x1A in the third block",
+       std::string(2 * n + 5, 'a') + "\x1A" + std::string(n, 'b'),
+       std::string(2 * n + 5, 'a')},
+      {"a lead byte at the end of a block, its trail after a CR",
+       std::string(n - 1, 'a') + "\xA4\r\x40", std::string(n - 1, 'a') + "\xA4\x40"},
+  };
+  for (const Case& c : cases) {
+    const std::string got = read_all(c.in);
+    EXPECT_EQ(got.size(), c.want.size()) << c.what;
+    EXPECT_TRUE(got == c.want) << c.what;
+  }
+}
+
+TEST(TextStreamRead, RewindAfterSeveralBlocks) {
+  const std::string in =
+      std::string(INPUT_BLOCK + 7, 'a') + "\r\n" + "z\x1A" + std::string(10, 'b');
+  TextStream* s = open_input(in);
+  const std::string first = drain(s);
+  rewind_input(s);
+  EXPECT_EQ(read_byte(s), 'a');
+  const std::string rest = drain(s);
+  EXPECT_EQ(first.size(), INPUT_BLOCK + 9);
+  EXPECT_TRUE("a" + rest == first);
+  close_memory_stream(s);
+}
+
+TEST(TextStreamWrite, LfBecomesCrLfAndNothingElseChanges) {
+  struct Case {
+    std::string in, want;
+  } cases[] = {
+      {"A\nB", "A\r\nB"},
+      {"\n\n", "\r\n\r\n"},
+      // CR and 0x1A given to write_byte are written unchanged.
+      {"A\r\nB", "A\r\r\nB"},
+      {"A\x1A" "B", "A\x1A" "B"},
+      {std::string("\x00\xFF\x81\x40", 4), std::string("\x00\xFF\x81\x40", 4)},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hex(write_all(c.in)), hex(c.want)) << "input: " << hex(c.in);
+  }
+}
+
+TEST(TextStreamWrite, WriteTextFollowsTheSameRule) {
+  std::string sink;
+  TextStream* out = open_memory_output(&sink);
+  write_text(out, "can't open 'x'\n");
+  write_text(out, "");
+  close_memory_stream(out);
+  EXPECT_EQ(sink, "can't open 'x'\r\n");
+}
+
+TEST(TextStreamWrite, HoldsOneBufferAndPassesItOnWhenFull) {
+  std::string sink;
+  TextStream* out = open_memory_output(&sink);
+  for (std::size_t i = 0; i < OUTPUT_BLOCK - 1; ++i) write_byte(out, 'a');
+  EXPECT_EQ(sink.size(), 0u);
+  // The CR of this LF fills the buffer, so the LF goes out with the next
+  // buffer: a full buffer is passed on when one more byte arrives.
+  write_byte(out, '\n');
+  EXPECT_EQ(sink, std::string(OUTPUT_BLOCK - 1, 'a') + "\r");
+  for (std::size_t i = 0; i < OUTPUT_BLOCK - 1; ++i) write_byte(out, 'b');
+  EXPECT_EQ(sink.size(), OUTPUT_BLOCK);
+  write_byte(out, 'c');
+  EXPECT_EQ(sink.size(), 2 * OUTPUT_BLOCK);
+  close_memory_stream(out);
+  EXPECT_EQ(sink, std::string(OUTPUT_BLOCK - 1, 'a') + "\r\n" +
+                      std::string(OUTPUT_BLOCK - 1, 'b') + "c");
+}
+
+TEST(TextStreamWrite, OutputOfManyBuffersArrivesWhole) {
+  std::string in, want;
+  for (int i = 0; i < 1000; ++i) {
+    in += "line \xA4\x40\n";
+    want += "line \xA4\x40\r\n";
+  }
+  const std::string got = write_all(in);
+  EXPECT_EQ(got.size(), want.size());
+  EXPECT_TRUE(got == want);
 }
 
 }  // namespace
