@@ -1,1 +1,100 @@
-// placeholder: the argument scan
+#include "cli/arg_scan.h"
+
+#include <cstdint>
+
+#include "io/host.h"
+
+namespace {
+
+enum WordAction {
+  WORD_NONE = 0,
+  WORD_USAGE,
+  WORD_MODE,
+  WORD_YES,
+  WORD_PAUSE,
+  WORD_USER_CHARS,
+  WORD_SPACE_SUBST
+};
+
+struct OptionWord {
+  const char* word;  // upper case
+  WordAction action;
+  std::int16_t mode;  // for WORD_MODE
+};
+
+constexpr OptionWord OPTION_WORDS[] = {
+    {"H", WORD_USAGE, 0},
+    {"?", WORD_USAGE, 0},
+    {"A", WORD_MODE, ANALYSE},
+    {"AJ", WORD_MODE, ANALYSE_TO_SJIS},
+    {"AB", WORD_MODE, ANALYSE_TO_BIG5},
+    {"J", WORD_MODE, TO_SJIS},
+    {"B", WORD_MODE, TO_BIG5},
+    {"Y", WORD_YES, 0},
+    {"P", WORD_PAUSE, 0},
+    {"U", WORD_USER_CHARS, 0},
+    {"S", WORD_SPACE_SUBST, 0},
+};
+
+// Only a..z fold to A..Z; no other byte changes.
+char upper_ascii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool same_word(const char* typed, const char* word) {
+  for (; *typed != '\0' && *word != '\0'; ++typed, ++word) {
+    if (upper_ascii(*typed) != *word) return false;
+  }
+  return *typed == '\0' && *word == '\0';
+}
+
+const OptionWord* find_word(const char* typed) {
+  for (const OptionWord& w : OPTION_WORDS) {
+    if (same_word(typed, w.word)) return &w;
+  }
+  return nullptr;
+}
+
+bool is_option(const char* arg, SlashRule rule) {
+  if (arg[0] == '-') return true;
+  if (arg[0] != '/') return false;
+  if (rule == SLASH_ALWAYS_OPTION) return true;
+  return arg[1] == '\0' || find_word(arg + 1) != nullptr;
+}
+
+}  // namespace
+
+ScanResult scan_arguments(int argc, const char* const* argv, SlashRule rule,
+                          RunOptions* options) {
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (is_option(arg, rule)) {
+      const OptionWord* w = find_word(arg + 1);
+      if (w == nullptr) continue;  // unknown words are ignored
+      switch (w->action) {
+        case WORD_USAGE: return SCAN_USAGE_NOW;
+        case WORD_MODE: options->mode = w->mode; break;
+        case WORD_YES: options->assume_yes = 1; break;
+        case WORD_PAUSE: options->pause = 1; break;
+        case WORD_USER_CHARS: options->user_chars = 1; break;
+        case WORD_SPACE_SUBST: options->space_subst = 1; break;
+        case WORD_NONE: break;
+      }
+      continue;
+    }
+    // Positions are kept in 16 bits; a file name beyond that reach is
+    // ignored like a third one.
+    if (i > INT16_MAX) continue;
+    if (options->input_arg == 0) {
+      options->input_arg = static_cast<std::int16_t>(i);
+    } else if (options->output_arg == 0) {
+      options->output_arg = static_cast<std::int16_t>(i);
+    }
+  }
+  return SCAN_GO_ON;
+}
+
+SlashRule host_slash_rule() {
+  return slash_always_starts_option() ? SLASH_ALWAYS_OPTION
+                                      : SLASH_OPTION_WORDS_ONLY;
+}

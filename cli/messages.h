@@ -1,0 +1,47 @@
+#ifndef ZANVER_CLI_MESSAGES_H
+#define ZANVER_CLI_MESSAGES_H
+
+// Every fixed text the program writes, once. They are written with
+// write_text, so each "\n" reaches the screen or the file as CR LF.
+
+// The usage text: a title line, then the lines of the option summary.
+constexpr const char* USAGE_LINES[] = {
+    "ZANVER: BIG5 <-> Shift-JIS text converter. "
+    "Copyright (C) 2026 the ZANVER authors.\n",
+    "usage: ZANVER [<-|/>option..] input_file [output_file]\n",
+    "option:\n",
+    "-a  : Analyse input file. If input file is BIG5 code, convert to\n",
+    "      SJIS code. But if it's SJIS code, convert to BIG5 code.(default)\n",
+    "-aj : Analyse input file. If input file is BIG5 code, convert to\n",
+    "      SJIS code. Otherwise output original file.\n",
+    "-ab : Analyse input file. If input file is SJIS code, convert to\n",
+    "      BIG5 code, Otherwise output original file.\n",
+    "-j  : Convert input file to SJIS code.\n",
+    "-b  : Convert input file to BIG5 code.\n",
+    "-p  : Pauses after each screenful of information.\n",
+    "-y  : Assume yes on all queries.\n",
+    "-u  : Use PC-98series user defined character.\n",
+    "-s  : Substitute non-convertable characters with spaces.\n",
+};
+
+// Messages on the error stream. A file name, as typed, stands between
+// apostrophes: "can't find 'name'\n".
+constexpr const char* MSG_CANT_FIND = "can't find ";
+constexpr const char* MSG_CANT_OPEN = "can't open ";
+constexpr const char* MSG_CANT_READ = "can't read ";
+constexpr const char* MSG_CANT_WRITE = "can't write ";
+constexpr const char* MSG_QUOTE = "'";
+constexpr const char* MSG_LINE_END = "\n";
+
+// The overwrite question, after "'name'", and its only echo.
+constexpr const char* MSG_OVERWRITE_QUESTION = " is exist. overwrite? (y/n) ";
+constexpr const char* MSG_ANSWER_YES = "y\n";
+constexpr const char* MSG_ANSWER_NO = "n\n";
+
+constexpr const char* MSG_CONVERTED_OK = "Converted OK !!\n";
+
+// The pager's prompt, on standard output.
+constexpr const char* PAGER_PROMPT =
+    "\nPress any key to continue .... [Esc]:Quit ";
+
+#endif
