@@ -27,7 +27,8 @@ long platform_read(PlatformHandle h, unsigned char* buf, std::size_t n);
 // Writes all n bytes; false on failure.
 bool platform_write_all(PlatformHandle h, const unsigned char* buf, std::size_t n);
 bool platform_rewind(PlatformHandle h);
-void platform_close(PlatformHandle h);
+// False when the close reports a failure (a delayed write error, say).
+bool platform_close(PlatformHandle h);
 
 [[noreturn]] void platform_exit(int exit_code);
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "io/host.h"
 #include "io/platform.h"
 
 namespace {
@@ -77,6 +78,13 @@ bool platform_rewind(PlatformHandle h) {
   return lseek(fd_of(h), 0, SEEK_SET) == 0;
 }
 
-void platform_close(PlatformHandle h) { close(fd_of(h)); }
+bool platform_close(PlatformHandle h) {
+  // The descriptor is gone after close even when it reports EINTR.
+  const int rc = close(fd_of(h));
+  return rc == 0 || errno == EINTR;
+}
 
 void platform_exit(int exit_code) { _exit(exit_code); }
+
+// On POSIX a leading "/" usually begins an absolute path.
+bool slash_always_starts_option() { return false; }

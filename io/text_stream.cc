@@ -13,6 +13,8 @@ TextStream* g_input_file = nullptr;
 TextStream* g_output_file = nullptr;
 TextStream* g_stdout = nullptr;
 TextStream* g_stderr = nullptr;
+bool g_input_read_failed = false;
+bool g_output_write_failed = false;
 
 TextStream* new_stream(int kind, PlatformHandle handle, const char* name,
                        std::size_t buf_size, std::size_t capacity) {
@@ -80,11 +82,12 @@ long take_block(TextStream* s) {
   return platform_read(s->handle, s->buf, s->buf_size);
 }
 
-void close_file_stream(TextStream** slot) {
+void close_file_stream(TextStream** slot, bool* failed) {
   TextStream* s = *slot;
   if (s == nullptr) return;
   flush_stream(s);
-  platform_close(s->handle);
+  const bool closed = platform_close(s->handle);
+  if (s->read_failed || s->write_failed || !closed) *failed = true;
   free_stream(s);
   *slot = nullptr;
 }
@@ -175,8 +178,24 @@ void rewind_input(TextStream* s) {
 }
 
 void close_all_files() {
-  close_file_stream(&g_input_file);
-  close_file_stream(&g_output_file);
+  close_file_stream(&g_input_file, &g_input_read_failed);
+  close_file_stream(&g_output_file, &g_output_write_failed);
+}
+
+bool input_file_read_failed() {
+  return g_input_read_failed ||
+         (g_input_file != nullptr && g_input_file->read_failed);
+}
+
+bool output_file_write_failed() {
+  return g_output_write_failed ||
+         (g_output_file != nullptr && g_output_file->write_failed);
+}
+
+bool flush_standard_output() {
+  TextStream* s = standard_output();
+  flush_stream(s);
+  return !s->write_failed;
 }
 
 void end_run(int exit_code) {

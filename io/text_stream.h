@@ -106,6 +106,16 @@ void rewind_input(TextStream* s);
 // Standard output and the error stream stay open.
 void close_all_files();
 
+// Failures met on the run's input and output files, kept after
+// close_all_files: a failed read of the input, and a failed write or close
+// of the output file.
+bool input_file_read_failed();
+bool output_file_write_failed();
+
+// Writes out what standard output holds; false when any write to it has
+// failed during the run.
+bool flush_standard_output();
+
 // Ends the run: writes out the standard streams, closes every open file
 // (writing its buffer first) and ends the process with the exit code.
 [[noreturn]] void end_run(int exit_code);
