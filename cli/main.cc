@@ -1,3 +1,7 @@
-#include "io/text_stream.h"
+#include "cli/run.h"
+#include "io/console.h"
 
-int main() { end_run(0); }
+int main(int argc, char** argv) {
+  install_interrupt_handler();
+  run(argc, argv);
+}

@@ -1,5 +1,53 @@
 #include "cli/pager.h"
 
-void pager_account(int, int) {}
-bool pager_active() { return false; }
-void pager_reset() {}
+#include <cstdint>
+
+#include "cli/exit_codes.h"
+#include "cli/messages.h"
+#include "cli/run_options.h"
+#include "io/console.h"
+#include "io/text_stream.h"
+
+namespace {
+
+constexpr int SCREEN_COLUMNS = 80;
+// The value of line at which the prompt is shown: after 23 line ends.
+constexpr int PROMPT_LINE = 24;
+constexpr int LF = 10;
+constexpr int ESC = 27;
+
+std::int16_t column = 0;  // cells used on the current screen line
+std::int16_t line = 1;    // current screen line since the start or a prompt
+
+}  // namespace
+
+bool pager_active() {
+  return run_options.pause == 1 && run_options.output_arg == 0;
+}
+
+void pager_account(int byte, int width) {
+  if (!pager_active()) return;
+  column = static_cast<std::int16_t>(column + width);
+  // A unit that runs past the last cell starts the next line; its own cells
+  // are not carried over. An LF that ends a full line counts once.
+  if (column > SCREEN_COLUMNS || byte == LF) {
+    line = static_cast<std::int16_t>(line + 1);
+    column = 0;
+  }
+  if (line != PROMPT_LINE) return;
+  TextStream* out = standard_output();
+  write_text(out, PAGER_PROMPT);
+  const int key = read_key();
+  write_byte(out, LF);
+  if ((key & 0xFF) == ESC) {
+    close_all_files();
+    end_run(EXIT_PAGER_QUIT);
+  }
+  column = 0;
+  line = 1;
+}
+
+void pager_reset() {
+  column = 0;
+  line = 1;
+}

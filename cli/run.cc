@@ -1,3 +1,133 @@
+#include "cli/run.h"
+
+#include "cli/arg_scan.h"
+#include "cli/exit_codes.h"
+#include "cli/messages.h"
+#include "cli/pager.h"
 #include "cli/run_options.h"
+#include "convert/big5_to_sjis.h"
+#include "convert/sjis_to_big5.h"
+#include "io/console.h"
 
 RunOptions run_options;
+
+namespace {
+
+constexpr int KEY_ENTER = 13;
+
+// Rows: ConvMode 1..5; columns: InputKind NONE, SJIS, BIG5.
+const Converter DISPATCH[5][3] = {
+    // ANALYSE
+    {copy_through, convert_sjis_to_big5, convert_big5_to_sjis},
+    // ANALYSE_TO_SJIS
+    {copy_through, copy_through, convert_big5_to_sjis},
+    // ANALYSE_TO_BIG5
+    {copy_through, convert_sjis_to_big5, copy_through},
+    // TO_SJIS
+    {convert_big5_to_sjis, convert_big5_to_sjis, convert_big5_to_sjis},
+    // TO_BIG5
+    {convert_sjis_to_big5, convert_sjis_to_big5, convert_sjis_to_big5},
+};
+
+// Writes "<text>'<name>'\n" to the error stream unless -y was given.
+void report(const char* text, const char* name) {
+  if (run_options.assume_yes) return;
+  TextStream* err = standard_error();
+  write_text(err, text);
+  write_text(err, MSG_QUOTE);
+  write_text(err, name);
+  write_text(err, MSG_QUOTE);
+  write_text(err, MSG_LINE_END);
+}
+
+// Asks before an existing output file is emptied; ends the run on no.
+void ask_overwrite(const char* name) {
+  TextStream* err = standard_error();
+  write_text(err, MSG_QUOTE);
+  write_text(err, name);
+  write_text(err, MSG_QUOTE);
+  write_text(err, MSG_OVERWRITE_QUESTION);
+  const int key = read_key() & 0xFF;
+  if (key == 'Y' || key == 'y' || key == KEY_ENTER) {
+    write_text(err, MSG_ANSWER_YES);
+    return;
+  }
+  write_text(err, MSG_ANSWER_NO);
+  close_all_files();
+  end_run(EXIT_DECLINED);
+}
+
+// The output file named on the command line, opened after the question.
+// Naming the input file itself (by any path) counts as an output that can't
+// be opened: emptying it would destroy the input before it is read.
+TextStream* open_output(const TextStream* in, const char* name) {
+  if (file_exists(name) && !run_options.assume_yes) ask_overwrite(name);
+  TextStream* out = same_file(in, name) ? nullptr : open_text_output(name);
+  if (out == nullptr) {
+    report(MSG_CANT_OPEN, name);
+    end_run(EXIT_NO_OUTPUT);
+  }
+  return out;
+}
+
+}  // namespace
+
+void copy_through(TextStream* in, TextStream* out) {
+  const bool paged = pager_active();
+  for (int c = read_byte(in); c != END_OF_INPUT; c = read_byte(in)) {
+    if (paged) pager_account(c, 1);
+    write_byte(out, static_cast<unsigned char>(c));
+  }
+}
+
+Converter choose_converter(int mode, InputKind kind) {
+  return DISPATCH[mode - ANALYSE][kind];
+}
+
+void print_usage() {
+  TextStream* out = standard_output();
+  for (const char* line : USAGE_LINES) write_text(out, line);
+  close_all_files();
+  end_run(flush_standard_output() ? EXIT_DONE : EXIT_NO_OUTPUT);
+}
+
+void run(int argc, const char* const* argv) {
+  if (scan_arguments(argc, argv, host_slash_rule(), &run_options) ==
+          SCAN_USAGE_NOW ||
+      run_options.input_arg == 0) {
+    print_usage();
+  }
+  const char* input_name = argv[run_options.input_arg];
+  TextStream* in = open_text_input(input_name);
+  if (in == nullptr) {
+    report(MSG_CANT_FIND, input_name);
+    end_run(EXIT_NO_INPUT);
+  }
+
+  const char* output_name = nullptr;
+  TextStream* out = standard_output();
+  if (run_options.output_arg != 0) {
+    output_name = argv[run_options.output_arg];
+    out = open_output(in, output_name);
+  }
+
+  const InputKind kind = detect_code(in);
+  rewind_input(in);
+  choose_converter(run_options.mode, kind)(in, out);
+  close_all_files();
+
+  if (input_file_read_failed()) {
+    report(MSG_CANT_READ, input_name);
+    end_run(EXIT_NO_INPUT);
+  }
+  if (output_name != nullptr) {
+    if (output_file_write_failed()) {
+      report(MSG_CANT_WRITE, output_name);
+      end_run(EXIT_NO_OUTPUT);
+    }
+    if (!run_options.assume_yes) write_text(standard_error(), MSG_CONVERTED_OK);
+  } else if (!flush_standard_output()) {
+    end_run(EXIT_NO_OUTPUT);
+  }
+  end_run(EXIT_DONE);
+}

@@ -1,4 +1,147 @@
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "io/console.h"
 
-int read_key() { return 0; }
-void install_interrupt_handler() {}
+namespace {
+
+constexpr unsigned char ESC = 27;
+// How long to wait for the rest of an escape sequence after ESC. The bytes
+// of one key arrive together; a person can't type a second key this fast.
+constexpr int SEQUENCE_WAIT_MS = 50;
+
+// The terminal's settings while a key read has it in raw mode, for the
+// signal handlers to put back.
+struct termios saved_terminal;
+volatile sig_atomic_t terminal_is_raw = 0;
+
+void restore_terminal() {
+  if (terminal_is_raw) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+    terminal_is_raw = 0;
+  }
+}
+
+// One byte from standard input; false at its end or on a failure.
+bool read_one(unsigned char* b) {
+  for (;;) {
+    const ssize_t n = read(STDIN_FILENO, b, 1);
+    if (n == 1) return true;
+    if (n < 0 && errno == EINTR) continue;
+    return false;
+  }
+}
+
+// One byte, if one arrives within the sequence wait.
+bool read_soon(unsigned char* b) {
+  struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+  int ready;
+  do {
+    ready = poll(&p, 1, SEQUENCE_WAIT_MS);
+  } while (ready < 0 && errno == EINTR);
+  return ready > 0 && read_one(b);
+}
+
+// Consumes the rest of a key's escape sequence after its ESC and the byte
+// that followed it: CSI (ESC [ params final), SS3 (ESC O final), or an
+// ESC-prefixed character (Alt+key), which is whole already.
+void consume_sequence(unsigned char second) {
+  unsigned char b;
+  if (second == 'O') {
+    read_soon(&b);
+    return;
+  }
+  if (second != '[') return;
+  // Parameter and intermediate bytes are 0x20..0x3F; the final byte is
+  // 0x40..0x7E. The Linux console's F1..F5 are ESC [ [ letter.
+  bool first = true;
+  while (read_soon(&b)) {
+    if (first && b == '[') {
+      read_soon(&b);
+      return;
+    }
+    first = false;
+    if (b >= 0x40 && b <= 0x7E) return;
+    if (b < 0x20 || b > 0x3F) return;  // not a sequence byte: stop
+  }
+}
+
+// A key from the terminal, read raw: no echo, no line editing, no signals
+// from Ctrl-C, no CR-to-LF translation.
+int read_terminal_key(const struct termios& cooked) {
+  struct termios raw = cooked;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+  raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+
+  saved_terminal = cooked;
+  terminal_is_raw = 1;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
+    terminal_is_raw = 0;
+    unsigned char b;
+    return read_one(&b) ? b : 0;
+  }
+
+  unsigned char b = 0;
+  int key = 0;
+  if (read_one(&b)) {
+    key = b;
+    unsigned char second;
+    if (b == ESC && read_soon(&second)) {
+      consume_sequence(second);
+      key = 0;  // a cursor or function key: no character code
+    }
+  }
+  restore_terminal();
+  return key;
+}
+
+extern "C" void on_interrupt(int) {
+  restore_terminal();
+  _exit(1);  // nothing held in buffers is written
+}
+
+extern "C" void on_termination(int sig) {
+  restore_terminal();
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+}
+
+void install(int sig, void (*handler)(int)) {
+  struct sigaction old;
+  if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) {
+    return;  // keep a signal the caller chose to ignore (nohup, say)
+  }
+  struct sigaction act = {};
+  act.sa_handler = handler;
+  sigemptyset(&act.sa_mask);
+  act.sa_flags = 0;
+  sigaction(sig, &act, nullptr);
+}
+
+}  // namespace
+
+int read_key() {
+  struct termios cooked;
+  if (isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &cooked) == 0) {
+    return read_terminal_key(cooked);
+  }
+  unsigned char b;
+  return read_one(&b) ? b : 0;
+}
+
+void install_interrupt_handler() {
+  install(SIGINT, on_interrupt);
+  install(SIGTERM, on_termination);
+  install(SIGHUP, on_termination);
+  install(SIGQUIT, on_termination);
+}
