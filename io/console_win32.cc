@@ -1,0 +1,90 @@
+// The key read and the keyboard interrupt on Windows.
+
+#include <windows.h>
+
+#include "io/console.h"
+#include "io/console_keys.h"
+
+namespace {
+
+// The console input mode read_key changed, for the interrupt handler to put
+// back; valid while g_mode_changed is 1.
+DWORD g_saved_mode = 0;
+volatile LONG g_mode_changed = 0;
+
+void restore_console_mode() {
+  if (InterlockedExchange(&g_mode_changed, 0) != 0) {
+    SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), g_saved_mode);
+  }
+}
+
+// The first byte of a character in the console's input code page; 0 when
+// it has none there.
+int code_page_byte(wchar_t character) {
+  char bytes[8];
+  const int n = WideCharToMultiByte(GetConsoleCP(), 0, &character, 1, bytes,
+                                    sizeof bytes, nullptr, nullptr);
+  return n > 0 ? static_cast<unsigned char>(bytes[0]) : 0;
+}
+
+// One key from the console: no echo, no line editing, and Ctrl-C as a
+// character (ENABLE_PROCESSED_INPUT off), with the mode put back after.
+int read_console_key(HANDLE in, DWORD mode) {
+  g_saved_mode = mode;
+  InterlockedExchange(&g_mode_changed, 1);
+  // Without ENABLE_VIRTUAL_TERMINAL_INPUT a cursor key arrives as one
+  // event with its virtual-key code, not as an escape sequence.
+  const DWORD cooked_bits = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT |
+                            ENABLE_ECHO_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT;
+  SetConsoleMode(in, mode & ~cooked_bits);
+  int key = 0;
+  for (;;) {
+    INPUT_RECORD record;
+    DWORD count = 0;
+    if (ReadConsoleInputW(in, &record, 1, &count) == 0) break;
+    if (count != 1 || record.EventType != KEY_EVENT) continue;
+    const KEY_EVENT_RECORD& k = record.Event.KeyEvent;
+    const int code = console_key_code(k.bKeyDown != 0, k.wVirtualKeyCode,
+                                      k.uChar.UnicodeChar);
+    if (code == KEY_EVENT_IGNORED) continue;
+    key = code == KEY_EVENT_NON_ASCII ? code_page_byte(k.uChar.UnicodeChar)
+                                      : code;
+    break;
+  }
+  restore_console_mode();
+  return key;
+}
+
+// One byte of a redirected standard input is one key; at its end, 0.
+int read_redirected_key(HANDLE in) {
+  unsigned char byte = 0;
+  DWORD got = 0;
+  if (in == nullptr || in == INVALID_HANDLE_VALUE ||
+      ReadFile(in, &byte, 1, &got, nullptr) == 0 || got != 1) {
+    return 0;
+  }
+  return byte;
+}
+
+BOOL WINAPI on_console_event(DWORD event) {
+  restore_console_mode();
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    // At once, and without writing what the streams hold.
+    TerminateProcess(GetCurrentProcess(), 1);
+  }
+  return FALSE;  // closing the window, logoff, shutdown: the usual end
+}
+
+}  // namespace
+
+int read_key() {
+  const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode;
+  if (in != nullptr && in != INVALID_HANDLE_VALUE &&
+      GetConsoleMode(in, &mode) != 0) {
+    return read_console_key(in, mode);
+  }
+  return read_redirected_key(in);
+}
+
+void install_interrupt_handler() { SetConsoleCtrlHandler(on_console_event, TRUE); }
