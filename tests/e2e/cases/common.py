@@ -1,0 +1,105 @@
+"""What the cases share: the fixed texts as they reach a stream, the
+sample inputs and small helpers.
+
+Fields of a case (all but name optional):
+  name          short id, unique in its topic
+  args          arguments after the program; "{dir}" is the case folder
+  files         {relative path: bytes} created before the run
+  dirs          folders created before the run
+  links         [("symlink", target, name) or ("hardlink", target, name)]
+  modes         {relative path: permission bits} set before the run
+  stdin         bytes piped to standard input (default: none, at its end)
+  stdout_to     a path standard output is sent to (stdout not compared)
+  stdout, stderr  the exact bytes expected (None: not compared)
+  exit          the exit code expected (default 0)
+  expect_files  {relative path: bytes, or None for "must not exist"}
+  host          "posix", "linux" or "windows": run only there
+  steps, terminal, screen   see console.py
+"""
+
+
+def crlf(text):
+    """A str of ASCII text as the program writes it: LF as CR LF."""
+    return text.replace("\n", "\r\n").encode("ascii")
+
+
+USAGE = crlf(
+    "ZANVER: BIG5 <-> Shift-JIS text converter. "
+    "Copyright (C) 2026 the ZANVER authors.\n"
+    "usage: ZANVER [<-|/>option..] input_file [output_file]\n"
+    "option:\n"
+    "-a  : Analyse input file. If input file is BIG5 code, convert to\n"
+    "      SJIS code. But if it's SJIS code, convert to BIG5 code.(default)\n"
+    "-aj : Analyse input file. If input file is BIG5 code, convert to\n"
+    "      SJIS code. Otherwise output original file.\n"
+    "-ab : Analyse input file. If input file is SJIS code, convert to\n"
+    "      BIG5 code, Otherwise output original file.\n"
+    "-j  : Convert input file to SJIS code.\n"
+    "-b  : Convert input file to BIG5 code.\n"
+    "-p  : Pauses after each screenful of information.\n"
+    "-y  : Assume yes on all queries.\n"
+    "-u  : Use PC-98series user defined character.\n"
+    "-s  : Substitute non-convertable characters with spaces.\n")
+
+OK = b"Converted OK !!\r\n"
+PROMPT = b"\r\nPress any key to continue .... [Esc]:Quit "
+
+
+def cant_find(name):
+    return b"can't find '" + name.encode() + b"'\r\n"
+
+
+def cant_open(name):
+    return b"can't open '" + name.encode() + b"'\r\n"
+
+
+def cant_read(name):
+    return b"can't read '" + name.encode() + b"'\r\n"
+
+
+def cant_write(name):
+    return b"can't write '" + name.encode() + b"'\r\n"
+
+
+def question(name):
+    return b"'" + name.encode() + b"' is exist. overwrite? (y/n) "
+
+
+YES = b"y\r\n"
+NO = b"n\r\n"
+
+# Three inputs whose detection gives each kind, and on which the three
+# converters all write something different. Only cells whose values are
+# fixed facts of the two code pages are used:
+#   BIG5 A4 40 (U+4E00) <-> SJIS 88 EA;
+#   SJIS E0 86 (U+7155) -> BIG5 BA B3 (U+7199, the form BIG5 has);
+#   SJIS 88 9F (U+4E9C) -> BIG5 A8 C8 (its traditional form U+4E9E).
+# NONE: the even positions hold E0, 41 and 40, all undecisive.
+IN_NONE = b"\xE0\x86\x41\xA4\x40"
+# SJIS: 88 at position 0. As BIG5, 88 and 9F are single bytes.
+IN_SJIS = b"\x88\x9F\xA4\x40"
+# BIG5: A4 at position 0. As SJIS, A4 is a half-width katakana.
+IN_BIG5 = b"\xA4\x40\x88\xEA"
+
+# What each converter writes for them.
+COPY = {"none": IN_NONE, "sjis": IN_SJIS, "big5": IN_BIG5}
+TO_SJIS = {
+    "none": b"\xE0\x86\x41\x88\xEA",  # E0 86: invalid BIG5 pair, unchanged
+    "sjis": b"\x88\x9F\x88\xEA",
+    "big5": b"\x88\xEA\x88\xEA",      # the last EA is a lone lead byte
+}
+TO_BIG5 = {
+    "none": b"\xBA\xB3\x41\xA4\x40",
+    "sjis": b"\xA8\xC8\xA4\x40",
+    "big5": b"\xA4\x40\xA4\x40",
+}
+
+
+# Plain text: copied by every mode's choice for it, whatever the tables say.
+IN_TEXT = b"plain text\nsecond line\n"
+OUT_TEXT = b"plain text\r\nsecond line\r\n"
+
+
+def numbered_lines(first, last):
+    """ "L01\\n" .. : short lines, as bytes with LF line ends."""
+    return b"".join(b"L%02d\n" % i for i in range(first, last + 1))

@@ -1,0 +1,98 @@
+"""The pager prompt and the overwrite question as a person at a terminal
+meets them: the program runs on a pseudo-terminal, and keys are typed only
+once it waits with the terminal in raw mode. The terminal does not turn
+LF into CR LF here, so the screen shows the program's bytes as written.
+
+Steps: ("expect", bytes) reads until the bytes appear; ("send", bytes)
+waits for the raw key read, then types; ("signal", n) sends a signal;
+("exit", code) waits for the end (a negative code: killed by that signal);
+("terminal_as_found",) checks the settings are those from before the run;
+("expect_bytes", n) reads until n bytes have come. "screen" is everything
+the program showed. With "terminal": False the program runs on pipes.
+"""
+
+import signal
+
+from common import (IN_TEXT, NO, OK, OUT_TEXT, PROMPT, YES, numbered_lines,
+                    question)
+
+CRLF = b"\r\n"
+
+
+def out(data):
+    return data.replace(b"\n", CRLF)
+
+
+TEXT = numbered_lines(1, 50)
+PAGE_1 = out(numbered_lines(1, 22)) + b"L23" + PROMPT
+PAGE_2 = CRLF + CRLF + out(numbered_lines(24, 45)) + b"L46" + PROMPT
+REST = CRLF + CRLF + out(numbered_lines(47, 50))
+
+
+def pager(name, key, exit_code):
+    """The first prompt answered with key; a second prompt with Esc unless
+    key is Esc. A key whose bytes were not all consumed would answer the
+    second prompt by itself, and the run would end with 0, not 4."""
+    quit_first = key == b"\x1b"
+    steps = [("expect", PAGE_1), ("send", key)]
+    screen = PAGE_1 + CRLF
+    if not quit_first:
+        steps += [("expect", PAGE_2), ("send", b"\x1b")]
+        screen = PAGE_1 + PAGE_2 + CRLF
+    steps += [("exit", exit_code), ("terminal_as_found",)]
+    return {"name": name, "host": "posix", "args": ["-p", "in.txt"],
+            "files": {"in.txt": TEXT}, "steps": steps, "screen": screen}
+
+
+def ask(name, key, yes):
+    return {"name": name, "host": "posix", "args": ["b.txt", "o.txt"],
+            "files": {"b.txt": IN_TEXT, "o.txt": b"old"},
+            "steps": [("expect", question("o.txt")), ("send", key),
+                      ("exit", 0 if yes else 2), ("terminal_as_found",)],
+            "screen": question("o.txt") + (YES + OK if yes else NO),
+            "expect_files": {"o.txt": OUT_TEXT if yes else b"old"}}
+
+
+# Lines of 60 bytes on output: the first 1024 are passed on, the rest of the
+# first page and the prompt wait in the buffer of standard output.
+WIDE = b"".join(b"%02d" % i + b"w" * 56 + b"\n" for i in range(1, 31))
+
+CASES = [
+    pager("pager-any-key", b"x", 4),
+    pager("pager-esc", b"\x1b", 4),
+    pager("pager-enter", b"\r", 4),
+    pager("pager-ctrl-c-is-a-key", b"\x03", 4),
+    pager("pager-arrow-key", b"\x1b[A", 4),
+    pager("pager-function-key-ss3", b"\x1bOP", 4),
+    pager("pager-function-key-csi", b"\x1b[15~", 4),
+    {"name": "pager-to-the-end", "host": "posix", "args": ["-p", "in.txt"],
+     "files": {"in.txt": TEXT},
+     "steps": [("expect", PAGE_1), ("send", b" "), ("expect", PAGE_2),
+               ("send", b"q"), ("exit", 0), ("terminal_as_found",)],
+     "screen": PAGE_1 + PAGE_2 + REST},
+    ask("ask-y", b"y", True),
+    ask("ask-upper-y", b"Y", True),
+    ask("ask-enter", b"\r", True),
+    ask("ask-n", b"n", False),
+    ask("ask-esc", b"\x1b", False),
+    ask("ask-ctrl-c", b"\x03", False),
+    ask("ask-arrow", b"\x1b[B", False),
+    # Signals while the terminal is raw: it is put back first.
+    {"name": "terminated-while-waiting", "host": "posix",
+     "args": ["-p", "in.txt"], "files": {"in.txt": TEXT},
+     "steps": [("expect", PAGE_1), ("wait_raw",),
+               ("signal", signal.SIGTERM), ("exit", -signal.SIGTERM),
+               ("terminal_as_found",)]},
+    {"name": "interrupted-while-waiting", "host": "posix",
+     "args": ["-p", "in.txt"], "files": {"in.txt": TEXT},
+     "steps": [("expect", PAGE_1), ("wait_raw",),
+               ("signal", signal.SIGINT), ("exit", 1),
+               ("terminal_as_found",)]},
+    # An interrupt ends the run at once: what standard output holds in its
+    # buffer (the rest of the page and the prompt) is never written.
+    {"name": "interrupt-drops-buffered-output", "host": "posix",
+     "terminal": False, "args": ["-p", "in.txt"], "files": {"in.txt": WIDE},
+     "steps": [("expect_bytes", 1024), ("signal", signal.SIGINT),
+               ("exit", 1)],
+     "screen": out(WIDE)[:1024]},
+]

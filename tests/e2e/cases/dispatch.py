@@ -1,0 +1,41 @@
+"""Which converter runs for each mode and detected kind. The inputs are
+built so that the copy and the two converters all write something
+different (see common.py)."""
+
+from common import COPY, IN_BIG5, IN_NONE, IN_SJIS, TO_BIG5, TO_SJIS
+
+INPUTS = {"none": IN_NONE, "sjis": IN_SJIS, "big5": IN_BIG5}
+
+# mode option -> the converter for NONE, SJIS and BIG5 input.
+TABLE = {
+    "-a": (COPY, TO_BIG5, TO_SJIS),
+    "-aj": (COPY, COPY, TO_SJIS),
+    "-ab": (COPY, TO_BIG5, COPY),
+    "-j": (TO_SJIS, TO_SJIS, TO_SJIS),
+    "-b": (TO_BIG5, TO_BIG5, TO_BIG5),
+}
+
+CASES = [
+    {"name": "%s-%s" % (mode[1:], kind), "args": [mode, "in.txt"],
+     "files": {"in.txt": INPUTS[kind]}, "stdout": row[i][kind],
+     "stderr": b""}
+    for mode, row in TABLE.items()
+    for i, kind in enumerate(["none", "sjis", "big5"])
+] + [
+    # Detection looks at even positions only: a letter in front moves the
+    # BIG5 lead byte to an odd position, and the text is copied.
+    {"name": "odd-position-lead-is-not-seen", "args": ["in.txt"],
+     "files": {"in.txt": b"A\xa4\x40"}, "stdout": b"A\xa4\x40",
+     "stderr": b""},
+    {"name": "even-position-lead-is-seen", "args": ["in.txt"],
+     "files": {"in.txt": b"AB\xa4\x40"}, "stdout": b"AB\x88\xea",
+     "stderr": b""},
+    # A CR LF counts as one byte for the positions.
+    {"name": "crlf-counts-once", "args": ["in.txt"],
+     "files": {"in.txt": b"AB\r\n\xa4\x40"}, "stdout": b"AB\r\n\xa4\x40",
+     "stderr": b""},
+    # The first decisive byte decides: BIG5 here, though SJIS follows.
+    {"name": "first-decisive-byte-wins", "args": ["in.txt"],
+     "files": {"in.txt": b"\xa4\x40\x88\xea\x88\xea"},
+     "stdout": b"\x88\xea\x88\xea\x88\xea", "stderr": b""},
+]

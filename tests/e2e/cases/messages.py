@@ -1,0 +1,48 @@
+"""Every message, with and without -y, and the exit code of each end."""
+
+from common import (IN_TEXT, NO, OK, OUT_TEXT, YES, cant_find, cant_open,
+                    question)
+
+CASES = [
+    {"name": "missing-input", "args": ["nope.txt"], "stdout": b"",
+     "stderr": cant_find("nope.txt"), "exit": 1},
+    {"name": "missing-input-quiet", "args": ["-y", "nope.txt", "o.txt"],
+     "stdout": b"", "stderr": b"", "exit": 1,
+     "expect_files": {"o.txt": None}},
+    # The output is not looked at before the input is open: no question.
+    {"name": "missing-input-existing-output", "args": ["nope.txt", "o.txt"],
+     "files": {"o.txt": b"keep"}, "stdin": b"y", "stdout": b"",
+     "stderr": cant_find("nope.txt"), "exit": 1,
+     "expect_files": {"o.txt": b"keep"}},
+    {"name": "name-as-typed", "args": ["./sub/../nope.txt"], "stdout": b"",
+     "stderr": cant_find("./sub/../nope.txt"), "exit": 1},
+    # A name is written through the same text rule as everything else.
+    {"name": "name-with-line-feed", "args": ["a\nb"], "stdout": b"",
+     "stderr": b"can't find 'a\r\nb'\r\n", "exit": 1},
+    {"name": "converted-ok", "args": ["b.txt", "o.txt"],
+     "files": {"b.txt": IN_TEXT}, "stdout": b"", "stderr": OK,
+     "expect_files": {"o.txt": OUT_TEXT}},
+    {"name": "converted-quiet", "args": ["b.txt", "o.txt", "-y"],
+     "files": {"b.txt": IN_TEXT}, "stdout": b"", "stderr": b"",
+     "expect_files": {"o.txt": OUT_TEXT}},
+    {"name": "no-message-to-standard-output", "args": ["b.txt"],
+     "files": {"b.txt": IN_TEXT}, "stdout": OUT_TEXT, "stderr": b""},
+    {"name": "empty-input-makes-empty-output", "args": ["e.txt", "o.txt"],
+     "files": {"e.txt": b""}, "stdout": b"", "stderr": OK,
+     "expect_files": {"o.txt": b""}},
+    {"name": "output-in-missing-folder", "args": ["b.txt", "no/o.txt"],
+     "files": {"b.txt": IN_TEXT}, "stdout": b"",
+     "stderr": cant_open("no/o.txt"), "exit": 3,
+     "expect_files": {"no": None}},
+    {"name": "output-in-missing-folder-quiet",
+     "args": ["-y", "b.txt", "no/o.txt"], "files": {"b.txt": IN_TEXT},
+     "stdout": b"", "stderr": b"", "exit": 3},
+    {"name": "declined", "args": ["b.txt", "o.txt"],
+     "files": {"b.txt": IN_TEXT, "o.txt": b"keep"}, "stdin": b"n",
+     "stdout": b"", "stderr": question("o.txt") + NO, "exit": 2,
+     "expect_files": {"o.txt": b"keep"}},
+    {"name": "accepted", "args": ["b.txt", "o.txt"],
+     "files": {"b.txt": IN_TEXT, "o.txt": b"old"}, "stdin": b"y",
+     "stdout": b"", "stderr": question("o.txt") + YES + OK,
+     "expect_files": {"o.txt": OUT_TEXT}},
+]

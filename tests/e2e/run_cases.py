@@ -1,0 +1,382 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the zanver binary.
+
+Runs the cases of one or more topics (tests/e2e/cases/<topic>.py) against
+a zanver command and compares, byte for byte, what it writes to standard
+output, to the error stream and to files, and its exit code.
+
+    run_cases.py [--topic T]... [--host posix|windows] -- COMMAND...
+
+COMMAND is how zanver is started, e.g. `build/zanver` or
+`wine build-win/zanver.exe`. Each case runs in a fresh temporary folder,
+which is its working directory, so file names in messages appear as typed.
+
+A case is a dict (see cases/common.py for the fields). Plain cases run the
+program once with a piped standard input; cases with "steps" run it on a
+pseudo-terminal (POSIX hosts only) and talk to it like a person would.
+"""
+
+import argparse
+import importlib.util
+import os
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TIMEOUT = 20.0  # seconds for anything the program should do at once
+
+
+def load_topic(topic):
+    path = os.path.join(HERE, "cases", topic + ".py")
+    spec = importlib.util.spec_from_file_location("cases_" + topic, path)
+    module = importlib.util.module_from_spec(spec)
+    sys.path.insert(0, os.path.join(HERE, "cases"))
+    try:
+        spec.loader.exec_module(module)
+    finally:
+        sys.path.pop(0)
+    return module.CASES
+
+
+def all_topics():
+    names = []
+    for f in sorted(os.listdir(os.path.join(HERE, "cases"))):
+        if f.endswith(".py") and f != "common.py" and not f.startswith("_"):
+            names.append(f[:-3])
+    return names
+
+
+def subst(value, folder):
+    """Puts the case folder in for {dir} in a str or bytes value."""
+    if isinstance(value, bytes):
+        return value.replace(b"{dir}", os.fsencode(folder))
+    return value.replace("{dir}", folder)
+
+
+def set_up(case, folder):
+    for d in case.get("dirs", []):
+        os.makedirs(os.path.join(folder, d), exist_ok=True)
+    for name, data in case.get("files", {}).items():
+        path = os.path.join(folder, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+    for kind, target, name in case.get("links", []):
+        path = os.path.join(folder, name)
+        if kind == "symlink":
+            os.symlink(target, path)
+        else:
+            os.link(os.path.join(folder, target), path)
+    for name, mode in case.get("modes", {}).items():
+        os.chmod(os.path.join(folder, name), mode)
+
+
+def show(data, limit=400):
+    text = repr(data)
+    return text if len(text) <= limit else text[:limit] + "..."
+
+
+def compare(what, got, want, failures):
+    if want is not None and got != want:
+        # Point at the first difference; whole outputs can be long.
+        at = next((i for i, (a, b) in enumerate(zip(got, want)) if a != b),
+                  min(len(got), len(want)))
+        failures.append(
+            "%s differs at byte %d (got %d bytes, want %d)\n  got:  %s\n"
+            "  want: %s" % (what, at, len(got), len(want),
+                            show(got[max(0, at - 40):at + 80]),
+                            show(want[max(0, at - 40):at + 80])))
+
+
+def check_files(case, folder, failures):
+    for name, want in case.get("expect_files", {}).items():
+        path = os.path.join(folder, name)
+        if want is None:
+            if os.path.lexists(path):
+                failures.append("%s should not exist" % name)
+            continue
+        try:
+            with open(path, "rb") as f:
+                got = f.read()
+        except OSError as e:
+            failures.append("%s can't be read: %s" % (name, e))
+            continue
+        compare("file " + name, got, subst(want, folder), failures)
+
+
+def exit_status(returncode):
+    if returncode < 0:
+        return "killed by signal %d" % -returncode
+    return "exit code %d" % returncode
+
+
+def run_plain(case, command, folder):
+    failures = []
+    argv = command + [subst(a, folder) for a in case.get("args", [])]
+    stdout_to = case.get("stdout_to")
+    out_file = open(stdout_to, "wb") if stdout_to else None
+    try:
+        proc = subprocess.run(
+            argv, cwd=folder, input=case.get("stdin", b""),
+            stdout=out_file if out_file else subprocess.PIPE,
+            stderr=subprocess.PIPE, timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        return ["no end within %g s" % TIMEOUT]
+    finally:
+        if out_file:
+            out_file.close()
+    if not stdout_to:
+        compare("stdout", proc.stdout, subst_opt(case.get("stdout"), folder),
+                failures)
+    compare("stderr", proc.stderr, subst_opt(case.get("stderr"), folder),
+            failures)
+    want_exit = case.get("exit", 0)
+    if proc.returncode != want_exit:
+        failures.append("%s, want exit code %d" %
+                        (exit_status(proc.returncode), want_exit))
+    check_files(case, folder, failures)
+    return failures
+
+
+def subst_opt(value, folder):
+    return None if value is None else subst(value, folder)
+
+
+# --- Cases that drive a running program -------------------------------------
+
+class Session:
+    """A running zanver and the pipes or the terminal it talks through."""
+
+    def __init__(self, case, command, folder):
+        import termios  # POSIX only; imported here so Windows hosts load us
+        self.termios = termios
+        self.case = case
+        self.output = b""
+        self.matched = 0  # output up to here has been matched by "expect"
+        argv = command + [subst(a, folder) for a in case.get("args", [])]
+        self.on_pty = case.get("terminal", True)
+        if self.on_pty:
+            import fcntl
+            import pty
+            self.master, slave = pty.openpty()
+            attrs = termios.tcgetattr(slave)
+            # Show what the program writes as it writes it: no LF -> CR LF.
+            attrs[1] &= ~termios.ONLCR
+            termios.tcsetattr(slave, termios.TCSANOW, attrs)
+            self.initial_attrs = termios.tcgetattr(self.master)
+
+            def take_terminal():
+                fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+            self.proc = subprocess.Popen(
+                argv, cwd=folder, stdin=slave, stdout=slave, stderr=slave,
+                start_new_session=True, preexec_fn=take_terminal)
+            os.close(slave)
+            self.read_fd = self.master
+        else:
+            # Keys through a pipe that stays open; output through a pipe.
+            self.proc = subprocess.Popen(
+                argv, cwd=folder, stdin=subprocess.PIPE,
+                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            self.read_fd = self.proc.stdout.fileno()
+
+    def read_some(self, deadline):
+        """Reads what is there; False at the end of the output."""
+        left = deadline - time.monotonic()
+        if left <= 0:
+            return True
+        ready, _, _ = select.select([self.read_fd], [], [], left)
+        if not ready:
+            return True
+        try:
+            data = os.read(self.read_fd, 4096)
+        except OSError:  # EIO: the terminal's last writer has gone
+            data = b""
+        if not data:
+            return False
+        self.output += data
+        return True
+
+    def expect(self, pattern):
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            at = self.output.find(pattern, self.matched)
+            if at >= 0:
+                self.matched = at + len(pattern)
+                return None
+            if time.monotonic() >= deadline or not self.read_some(deadline):
+                return "never saw %s; output so far: %s" % (
+                    show(pattern), show(self.output[self.matched:]))
+
+    def expect_bytes(self, count):
+        deadline = time.monotonic() + TIMEOUT
+        while len(self.output) < count:
+            if time.monotonic() >= deadline or not self.read_some(deadline):
+                return "saw %d bytes, waited for %d" % (len(self.output), count)
+        return None
+
+    def wait_raw(self):
+        """Waits until the key read has put the terminal in raw mode."""
+        t = self.termios
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline:
+            lflag = t.tcgetattr(self.master)[3]
+            if not lflag & (t.ICANON | t.ECHO | t.ISIG):
+                return None
+            if self.proc.poll() is not None:
+                return "the program ended before it read a key"
+            time.sleep(0.005)
+        return "the terminal never went raw"
+
+    def send(self, data):
+        if self.on_pty:
+            os.write(self.master, data)
+        else:
+            self.proc.stdin.write(data)
+            self.proc.stdin.flush()
+
+    def finish(self, want_exit):
+        failures = []
+        deadline = time.monotonic() + TIMEOUT
+        while self.read_some(deadline) and time.monotonic() < deadline:
+            if self.proc.poll() is not None and not self._pending():
+                break
+        try:
+            code = self.proc.wait(timeout=max(0.1, deadline - time.monotonic()))
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+            return ["no end within %g s; output: %s" % (
+                TIMEOUT, show(self.output[self.matched:]))]
+        while self._pending():
+            if not self.read_some(time.monotonic() + 0.5):
+                break
+        if code != want_exit:
+            failures.append("%s, want %s" % (exit_status(code),
+                                             exit_status(want_exit)))
+        return failures
+
+    def _pending(self):
+        ready, _, _ = select.select([self.read_fd], [], [], 0)
+        return bool(ready)
+
+    def terminal_as_found(self):
+        now = self.termios.tcgetattr(self.master)
+        if now != self.initial_attrs:
+            return "terminal settings changed: was %s, now %s" % (
+                self.initial_attrs[:4], now[:4])
+        return None
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        if self.on_pty:
+            os.close(self.master)
+        else:
+            for f in (self.proc.stdin, self.proc.stdout):
+                try:
+                    f.close()
+                except OSError:
+                    pass
+
+
+def run_steps(case, command, folder):
+    session = Session(case, command, folder)
+    failures = []
+    try:
+        for step in case["steps"]:
+            op = step[0]
+            problem = None
+            if op == "expect":
+                problem = session.expect(subst(step[1], folder))
+            elif op == "expect_bytes":
+                problem = session.expect_bytes(step[1])
+            elif op == "wait_raw":
+                problem = session.wait_raw()
+            elif op == "send":
+                problem = session.wait_raw() if session.on_pty else None
+                if problem is None:
+                    session.send(step[1])
+            elif op == "signal":
+                session.proc.send_signal(step[1])
+            elif op == "exit":
+                failures += session.finish(step[1])
+            elif op == "terminal_as_found":
+                problem = session.terminal_as_found()
+            else:
+                raise ValueError("unknown step %r" % (op,))
+            if problem:
+                failures.append("step %r: %s" % (step[:1] + tuple(
+                    show(s, 60) for s in step[1:]), problem))
+                break
+        if not failures and "screen" in case:
+            compare("output", session.output, subst(case["screen"], folder),
+                    failures)
+        check_files(case, folder, failures)
+    finally:
+        session.close()
+    return failures
+
+
+def run_case(case, command):
+    folder = tempfile.mkdtemp(prefix="zanver-e2e-")
+    try:
+        set_up(case, folder)
+        if "steps" in case:
+            return run_steps(case, command, folder)
+        return run_plain(case, command, folder)
+    finally:
+        # A case may leave a folder without permissions behind.
+        for root, dirs, _ in os.walk(folder):
+            for d in dirs:
+                os.chmod(os.path.join(root, d), 0o755)
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def applies(case, host):
+    wanted = case.get("host")
+    if wanted is None:
+        return True
+    if wanted == "linux":
+        return host == "posix" and sys.platform.startswith("linux")
+    return wanted == host
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--topic", action="append",
+                        help="a topic to run (default: all)")
+    parser.add_argument("--host", choices=["posix", "windows"],
+                        default="windows" if os.name == "nt" else "posix",
+                        help="the host conventions the program follows")
+    parser.add_argument("command", nargs="+", help="how to start zanver")
+    args = parser.parse_args()
+
+    # Cases run in folders of their own: name the program's files absolutely.
+    command = [os.path.abspath(w) if os.sep in w and os.path.exists(w) else w
+               for w in args.command]
+    failed = 0
+    ran = 0
+    for topic in args.topic or all_topics():
+        for case in load_topic(topic):
+            if not applies(case, args.host):
+                continue
+            ran += 1
+            failures = run_case(case, command)
+            if failures:
+                failed += 1
+                print("FAIL %s/%s" % (topic, case["name"]))
+                for f in failures:
+                    print("  " + f.replace("\n", "\n  "))
+    print("%d of %d cases failed" % (failed, ran) if failed
+          else "all %d cases passed" % ran)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
