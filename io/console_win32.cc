@@ -87,4 +87,6 @@ int read_key() {
   return read_redirected_key(in);
 }
 
-void install_interrupt_handler() { SetConsoleCtrlHandler(on_console_event, TRUE); }
+void install_interrupt_handler() {
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+}

@@ -4,13 +4,17 @@
 // File names. The C runtime hands main its arguments in the ANSI code page
 // (GetCommandLineA), and those are the bytes the rest of the program keeps
 // and prints in its messages: on a Traditional Chinese or Japanese Windows
-// the ANSI code page is 950 or 932, the same code the console shows, so a
-// name comes back on screen as it was typed. A name with a character the
-// ANSI code page lacks reaches main with a "?" or a look-alike letter in its
-// place; to open the right file all the same, a name is looked up in the
-// wide command line (GetCommandLineW): the argument whose ANSI form is
-// exactly these bytes is opened by its wide name. A name found nowhere on
-// the command line is read in the ANSI code page.
+// the ANSI code page is 950 or 932, the code the console shows, so a name
+// comes back on screen as it was typed. A name with a character the ANSI
+// code page lacks reaches main with "?" or a look-alike letter in its
+// place; to open the right file all the same, the name is looked up in the
+// wide command line (GetCommandLineW) and the argument whose ANSI form is
+// exactly these bytes is opened by its wide name. Two file arguments may
+// share one ANSI form ("?.txt" for two Chinese names on a Western
+// Windows): the input is the first file argument and is opened first, so
+// the input takes the first match and the output the first match that is
+// not the input. A name found nowhere on the command line is read in the
+// ANSI code page.
 
 #include <windows.h>
 #include <shellapi.h>
@@ -49,23 +53,30 @@ std::string to_ansi(const wchar_t* wide) {
   return a;
 }
 
+// Which argument of the wide command line the input was opened by; 0 for
+// none yet.
+int g_input_arg = 0;
+
+enum NameUse { NAME_OF_INPUT, NAME_OF_OUTPUT };
+
 // The wide form of a name as the user typed it (see the top of the file).
-// When several arguments share these ANSI bytes but differ in their wide
-// form, the one that is the plain reading of the bytes wins, else the first.
-std::wstring wide_name(const char* name) {
-  const std::wstring plain = from_ansi(name);
+std::wstring wide_name(const char* name, NameUse use) {
   int argc = 0;
   LPWSTR* wargv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (wargv == nullptr) return plain;
-  std::wstring found;
-  bool have = false;
-  for (int i = 1; i < argc; ++i) {
-    if (to_ansi(wargv[i]) != name) continue;
-    if (!have || wargv[i] == plain) found = wargv[i];
-    have = true;
+  if (wargv == nullptr) return from_ansi(name);
+  int found = 0;
+  for (int i = 1; i < argc && found == 0; ++i) {
+    if (use == NAME_OF_OUTPUT && i == g_input_arg) continue;
+    if (to_ansi(wargv[i]) == name) found = i;
   }
+  if (found == 0 && use == NAME_OF_OUTPUT && g_input_arg > 0 &&
+      g_input_arg < argc && to_ansi(wargv[g_input_arg]) == name) {
+    found = g_input_arg;  // the output is spelt as the input
+  }
+  if (use == NAME_OF_INPUT) g_input_arg = found;
+  std::wstring wide = found > 0 ? std::wstring(wargv[found]) : from_ansi(name);
   LocalFree(wargv);
-  return have ? found : plain;
+  return wide;
 }
 
 bool identity_of(HANDLE h, BY_HANDLE_FILE_INFORMATION* info) {
@@ -96,9 +107,9 @@ bool platform_is_console(PlatformHandle h) {
 
 PlatformHandle platform_open_read(const char* name) {
   // Without FILE_FLAG_BACKUP_SEMANTICS a directory cannot be opened.
-  const HANDLE h =
-      CreateFileW(wide_name(name).c_str(), GENERIC_READ, SHARE_ALL, nullptr,
-                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const std::wstring wide = wide_name(name, NAME_OF_INPUT);
+  const HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, SHARE_ALL, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return NO_HANDLE;
   BY_HANDLE_FILE_INFORMATION info;
   if (GetFileInformationByHandle(h, &info) != 0 &&
@@ -113,9 +124,9 @@ PlatformHandle platform_open_write(const char* name) {
   // OPEN_ALWAYS and then cutting the file keeps an existing file's
   // attributes and identity, as O_TRUNC does; CREATE_ALWAYS would refuse a
   // hidden file and replace its attributes.
-  const HANDLE h =
-      CreateFileW(wide_name(name).c_str(), GENERIC_WRITE, SHARE_ALL, nullptr,
-                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const std::wstring wide = wide_name(name, NAME_OF_OUTPUT);
+  const HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, SHARE_ALL, nullptr,
+                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return NO_HANDLE;
   if (GetFileType(h) == FILE_TYPE_DISK && SetEndOfFile(h) == 0) {
     CloseHandle(h);
@@ -125,9 +136,8 @@ PlatformHandle platform_open_write(const char* name) {
 }
 
 bool platform_exists(const char* name) {
-  if (GetFileAttributesW(wide_name(name).c_str()) != INVALID_FILE_ATTRIBUTES) {
-    return true;
-  }
+  const std::wstring wide = wide_name(name, NAME_OF_OUTPUT);
+  if (GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
   // Only a name known to be absent counts as absent; anything else (no
   // access to it, say) may hide an existing file that must not be emptied
   // unasked.
@@ -150,9 +160,10 @@ bool platform_same_file(PlatformHandle h, const char* name) {
   if (h == NO_HANDLE || !identity_of(handle_of(h), &open_info)) return false;
   // Access 0 with backup semantics asks for the identity only: it opens
   // files this user cannot read, and directories.
-  const HANDLE other =
-      CreateFileW(wide_name(name).c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING,
-                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const std::wstring wide = wide_name(name, NAME_OF_OUTPUT);
+  const HANDLE other = CreateFileW(wide.c_str(), 0, SHARE_ALL, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                   nullptr);
   if (other == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION named_info;
   const bool same =
