@@ -1,0 +1,84 @@
+# What `cmake --install` puts beside the program, and the packages CPack
+# makes from it: a Debian package on Linux (cpack -G DEB), a zip from the
+# Windows cross build (cpack -G ZIP).
+
+set(ZANVER_NOTICE_FILES ${CMAKE_CURRENT_LIST_DIR}/NOTICE)
+if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
+  list(APPEND ZANVER_NOTICE_FILES ${PROJECT_SOURCE_DIR}/LICENSE)
+endif()
+set(ZANVER_README_FILES)
+if(EXISTS ${PROJECT_SOURCE_DIR}/README.md)
+  list(APPEND ZANVER_README_FILES ${PROJECT_SOURCE_DIR}/README.md)
+endif()
+
+if(WIN32)
+  # The zip: bin/zanver.exe, with the README and the notice at its top,
+  # named so that Windows opens them as text.
+  install(FILES ${ZANVER_README_FILES} DESTINATION .)
+  foreach(notice IN LISTS ZANVER_NOTICE_FILES)
+    get_filename_component(notice_name ${notice} NAME)
+    install(FILES ${notice} DESTINATION . RENAME ${notice_name}.txt)
+  endforeach()
+else()
+  # Debian keeps manual pages compressed; gzip -n leaves no time stamp in
+  # the file, so the package is the same from one build to the next.
+  find_program(ZANVER_GZIP gzip)
+  set(ZANVER_MAN_PAGE ${PROJECT_SOURCE_DIR}/zanver.1)
+  if(ZANVER_GZIP)
+    set(ZANVER_MAN_PAGE ${CMAKE_CURRENT_BINARY_DIR}/zanver.1.gz)
+    add_custom_command(
+      OUTPUT ${ZANVER_MAN_PAGE}
+      COMMAND ${ZANVER_GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/zanver.1
+              > ${ZANVER_MAN_PAGE}
+      DEPENDS ${PROJECT_SOURCE_DIR}/zanver.1
+      VERBATIM)
+    add_custom_target(zanver_man_page ALL DEPENDS ${ZANVER_MAN_PAGE})
+  endif()
+  install(FILES ${ZANVER_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${ZANVER_README_FILES} ${ZANVER_NOTICE_FILES}
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # Debian looks for the copyright notice under this name.
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/NOTICE
+          DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+endif()
+
+set(ZANVER_PACKAGE_MAINTAINER "The ZANVER authors <zanver@localhost>"
+    CACHE STRING "Maintainer named in the packages (Name <address>)")
+
+set(CPACK_PACKAGE_NAME zanver)
+set(CPACK_PACKAGE_VENDOR "The ZANVER authors")
+set(CPACK_PACKAGE_CONTACT "${ZANVER_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "convert plain-text files between BIG5 and Shift-JIS")
+set(CPACK_PACKAGE_DESCRIPTION
+    "zanver converts plain-text files between BIG5 (Traditional Chinese,\n\
+code page 950 with the ETEN extension area) and Shift-JIS as the NEC\n\
+PC-98 uses it, character by character through built-in tables. It\n\
+detects the input's code or takes a forced direction, handles files in\n\
+MS-DOS text mode (CR LF line ends, Ctrl-Z ends the input), can keep 188\n\
+hanzi in the PC-98 user-defined area, and pages its output a screen at a\n\
+time.")
+set(CPACK_STRIP_FILES TRUE)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "__pycache__")
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME zanver-${PROJECT_VERSION}-win64)
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZANVER_PACKAGE_MAINTAINER}")
+  set(CPACK_DEBIAN_PACKAGE_SECTION text)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # The Depends line is worked out from the program's libraries where
+  # dpkg-shlibdeps is there (package dpkg-dev).
+  find_program(ZANVER_DPKG_SHLIBDEPS dpkg-shlibdeps)
+  if(ZANVER_DPKG_SHLIBDEPS)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  else()
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+  endif()
+endif()
+
+include(CPack)
