@@ -30,7 +30,17 @@ inline int console_key_code(bool key_down, unsigned virtual_key,
     default:
       break;
   }
-  if (character == 0) return 0;  // cursor and function keys
+  if (character == 0) {
+    // Windows gives these keys their control character; some consoles
+    // (wine's) leave it out.
+    switch (virtual_key) {
+      case 0x08: return 8;    // Backspace
+      case 0x09: return 9;    // Tab
+      case 0x0D: return 13;   // Enter
+      case 0x1B: return 27;   // Esc
+      default: return 0;      // cursor and function keys
+    }
+  }
   if (character < 0x80) return static_cast<int>(character);
   return KEY_EVENT_NON_ASCII;
 }
