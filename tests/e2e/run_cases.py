@@ -225,7 +225,7 @@ class Session:
         deadline = time.monotonic() + TIMEOUT
         while time.monotonic() < deadline:
             lflag = t.tcgetattr(self.master)[3]
-            if not lflag & (t.ICANON | t.ECHO | t.ISIG):
+            if not lflag & (t.ICANON | t.ECHO):
                 return None
             if self.proc.poll() is not None:
                 return "the program ended before it read a key"
