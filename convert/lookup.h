@@ -1,0 +1,53 @@
+#ifndef ZANVER_CONVERT_LOOKUP_H
+#define ZANVER_CONVERT_LOOKUP_H
+
+// Table lookups and the fixed two-byte outputs. Each lookup is one directly
+// indexed read of a constant table; it never fails. The caller checks the
+// byte ranges first: a code outside a lookup's precondition has no cell.
+
+#include "convert/code_cell.h"
+#include "tables/mapping_tables.h"
+
+// "**": the source code has no counterpart. A cell is the marker exactly
+// when its first byte is 0x2A.
+constexpr CodeCell UNMAPPABLE_MARKER = {0x2A, 0x2A};
+// SJIS full-width space (U+3000).
+constexpr CodeCell SJIS_FULLWIDTH_SPACE = {0x81, 0x40};
+// BIG5 full-width space (U+3000).
+constexpr CodeCell BIG5_FULLWIDTH_SPACE = {0xA1, 0x40};
+// SJIS 0x9B95, U+5C13, written for the user-defined "you" characters.
+constexpr CodeCell SJIS_YOU_FALLBACK = {0x9B, 0x95};
+// SJIS 0x91BC, U+4ED6, written for the user-defined "she".
+constexpr CodeCell SJIS_HE_FALLBACK = {0x91, 0xBC};
+
+// BIG5 code -> SJIS output.
+// Precondition: lead in 0xA1..0xFE; trail in 0x40..0x7E or 0xA1..0xFE.
+inline CodeCell lookup_big5_to_sjis(unsigned lead, unsigned trail) {
+  const unsigned row = lead - 0xA1u;
+  const unsigned cell = trail <= 0x7Eu ? trail - 0x40u : trail - 0x62u;
+  return Big5ToSjisTable[row * 157u + cell];
+}
+
+// SJIS code -> BIG5 output.
+// Precondition: lead in 0x81..0x9F, 0xE0..0xEA or 0xED..0xEE; trail in
+// 0x40..0x7E or 0x80..0xFC. (Leads 0xEB and 0xEC: lookup_user_char.)
+inline CodeCell lookup_sjis_to_big5(unsigned lead, unsigned trail) {
+  const unsigned row = lead <= 0x9Fu   ? lead - 0x81u
+                       : lead <= 0xEAu ? lead - 0xC1u
+                                       : lead - 0xC3u;
+  const unsigned cell = trail <= 0x7Eu ? trail - 0x40u : trail - 0x41u;
+  return SjisToBig5Table[row * 188u + cell];
+}
+
+// PC-98 user-defined code -> BIG5 output; never the marker.
+// Precondition: lead 0xEB with trail 0x9F..0xFC, or lead 0xEC with trail
+// 0x40..0x9E other than 0x7F.
+inline CodeCell lookup_user_char(unsigned lead, unsigned trail) {
+  if (lead == 0xEBu) {
+    return UserCharTable[trail - 0x9Fu];
+  }
+  const unsigned cell = trail <= 0x7Eu ? trail - 0x40u : trail - 0x41u;
+  return UserCharTable[94u + cell];
+}
+
+#endif
