@@ -15,9 +15,11 @@ constexpr CodeCell UNMAPPABLE_MARKER = {0x2A, 0x2A};
 constexpr CodeCell SJIS_FULLWIDTH_SPACE = {0x81, 0x40};
 // BIG5 full-width space (U+3000).
 constexpr CodeCell BIG5_FULLWIDTH_SPACE = {0xA1, 0x40};
-// SJIS 0x9B95, U+5C13, written for the user-defined "you" characters.
+// SJIS 0x9B95 (U+5C13): written without user-defined codes for BIG5
+// U+4F60, U+60A8 and U+59B3.
 constexpr CodeCell SJIS_YOU_FALLBACK = {0x9B, 0x95};
-// SJIS 0x91BC, U+4ED6, written for the user-defined "she".
+// SJIS 0x91BC (U+4ED6): written without user-defined codes for BIG5
+// U+5979.
 constexpr CodeCell SJIS_HE_FALLBACK = {0x91, 0xBC};
 
 // BIG5 code -> SJIS output.

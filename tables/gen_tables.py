@@ -7,6 +7,12 @@ with canonical normalization, except where one of the lists in tables/data/
 says otherwise. Every count the tables are known to have is checked; any
 mismatch stops the run with a message naming the cells.
 
+Data files: one entry a line, fields separated by blanks, '#' starts a
+comment. The first field is a code (0xHHHH), the second the character that
+code stands for (checked against the readings; '-' for none), the third,
+where there is one, the cell: 0xHHHH for two bytes, ** for the unmappable
+marker, or a character standing for its own code on the other side.
+
 Usage:
   python3 tables/gen_tables.py --out tables/mapping_tables.cc
   python3 tables/gen_tables.py --check tables/mapping_tables.cc
@@ -422,6 +428,24 @@ def build_big5_to_sjis(big5_src, targets, assign, extra):
     for user, b5 in assign.items():
         if table[b5] != split(user):
             ERR.add("%s (user code %s) holds %s" % (h(b5), h(user), cell_text(table[b5])))
+
+    # What a cell may hold: a code of the target set, a box piece, a
+    # user-defined code, two single-byte characters, or the marker.
+    target_codes = {code for cands in targets.values() for _, code in cands}
+    pairs, strays = [], []
+    for c in BIG5_CODES:
+        v = table[c]
+        code = (v[0] << 8) | v[1]
+        if v == MARKER or code in target_codes or 0x86A2 <= code <= 0x86ED:
+            continue
+        if v[0] in (0xEB, 0xEC) and code in assign:
+            continue
+        if v[1] < 0x80 and (v[0] < 0x80 or 0xA1 <= v[0] <= 0xDF):
+            pairs.append(h(c))
+        else:
+            strays.append(h(c))
+    ERR.expect("Big5ToSjisTable cells holding two single-byte characters", len(pairs), 6, pairs)
+    ERR.expect("Big5ToSjisTable cells outside the SJIS codes written", len(strays), 0, strays)
 
     check_invariants("Big5ToSjisTable", [(h(c), table[c]) for c in BIG5_CODES])
     return table, klass
