@@ -3,6 +3,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "io/console.h"
@@ -80,6 +81,8 @@ int read_terminal_key(const struct termios& cooked) {
   raw.c_cc[VTIME] = 0;
 
   saved_terminal = cooked;
+  // The handlers must see the saved settings before they see the flag.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   terminal_is_raw = 1;
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
     terminal_is_raw = 0;
