@@ -17,6 +17,7 @@ std::string hex(const std::string& bytes) {
   return out;
 }
 
+// The stream reads bytes in place: they must outlive it.
 TextStream* open_input(const std::string& bytes) {
   return open_memory_input(reinterpret_cast<const unsigned char*>(bytes.data()),
                            bytes.size());
@@ -71,7 +72,8 @@ TEST(TextStreamRead, DropsEveryCrAndStopsAtEof) {
 }
 
 TEST(TextStreamRead, StaysEndedUntilRewound) {
-  TextStream* in = open_input("A\x1A" "B");
+  const std::string bytes = "A\x1A" "B";
+  TextStream* in = open_input(bytes);
   EXPECT_EQ(read_byte(in), 'A');
   EXPECT_EQ(read_byte(in), END_OF_INPUT);
   EXPECT_EQ(read_byte(in), END_OF_INPUT);
