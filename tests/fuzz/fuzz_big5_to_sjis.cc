@@ -1,0 +1,38 @@
+// Fuzzes convert_big5_to_sjis. The first byte chooses -u (bit 0) and -s
+// (bit 1), so that all four combinations are exercised; the rest is the
+// input file.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "convert/big5_to_sjis.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+// BIG5 lead bytes: 0xA1-0xFE; trail bytes: 0x40-0x7E, 0xA1-0xFE.
+bool is_lead(unsigned c) { return c >= 0xA1 && c <= 0xFE; }
+bool is_trail(unsigned t) {
+  return (t >= 0x40 && t <= 0x7E) || (t >= 0xA1 && t <= 0xFE);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  if (size == 0) return 0;
+  const bool user_chars = (data[0] & 1) != 0;
+  const bool space_subst = (data[0] & 2) != 0;
+  const std::string out = fuzz::convert(convert_big5_to_sjis, data + 1,
+                                        size - 1, user_chars, space_subst);
+  fuzz::check_line_ends(out);
+  const std::string in = fuzz::delivered(data + 1, size - 1);
+  fuzz::check_units({is_lead, is_trail}, in, out,
+                    [&](unsigned char b1, unsigned char) {
+                      // -s: never the marker; without -u: never a code of
+                      // the PC-98 user-defined area.
+                      if (space_subst) FUZZ_CHECK(b1 != 0x2A);
+                      if (!user_chars) FUZZ_CHECK(b1 != 0xEB && b1 != 0xEC);
+                    });
+  return 0;
+}

@@ -1,0 +1,41 @@
+// Fuzzes convert_sjis_to_big5. The first byte chooses -u (bit 0) and -s
+// (bit 1), so that all four combinations are exercised (-u must change
+// nothing in this direction); the rest is the input file.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "convert/sjis_to_big5.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+// SJIS lead bytes: 0x81-0x9F, 0xE0-0xEE; trail bytes: 0x40-0x7E, 0x80-0xFC.
+bool is_lead(unsigned c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEE);
+}
+bool is_trail(unsigned t) {
+  return (t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  if (size == 0) return 0;
+  const bool user_chars = (data[0] & 1) != 0;
+  const bool space_subst = (data[0] & 2) != 0;
+  const std::string out = fuzz::convert(convert_sjis_to_big5, data + 1,
+                                        size - 1, user_chars, space_subst);
+  fuzz::check_line_ends(out);
+  const std::string in = fuzz::delivered(data + 1, size - 1);
+  fuzz::check_units({is_lead, is_trail}, in, out,
+                    [&](unsigned char b1, unsigned char) {
+                      // -s: never the marker (user-defined cells never are).
+                      if (space_subst) FUZZ_CHECK(b1 != 0x2A);
+                    });
+  // The -u setting belongs to the other direction only.
+  FUZZ_CHECK(out == fuzz::convert(convert_sjis_to_big5, data + 1, size - 1,
+                                  !user_chars, space_subst));
+  return 0;
+}

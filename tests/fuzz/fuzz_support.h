@@ -1,0 +1,128 @@
+#ifndef ZANVER_TESTS_FUZZ_FUZZ_SUPPORT_H
+#define ZANVER_TESTS_FUZZ_FUZZ_SUPPORT_H
+
+// What the fuzz targets share: a check that stops the fuzzer on a broken
+// property, a model of the reading rules written apart from io/, and the
+// runs of a converter over memory streams.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "cli/run_options.h"
+#include "io/text_stream.h"
+
+// Stops the run with the property that failed; libFuzzer saves the input.
+#define FUZZ_CHECK(cond)                                                  \
+  do {                                                                    \
+    if (!(cond)) {                                                        \
+      std::fprintf(stderr, "property failed: %s (%s:%d)\n", #cond,        \
+                   __FILE__, __LINE__);                                   \
+      std::abort();                                                       \
+    }                                                                     \
+  } while (0)
+
+namespace fuzz {
+
+constexpr unsigned char CR = 0x0D;
+constexpr unsigned char LF = 0x0A;
+constexpr unsigned char EOF_MARK = 0x1A;
+
+// The bytes a reader is handed: every CR dropped, nothing from the first
+// 0x1A on.
+inline std::string delivered(const std::uint8_t* data, std::size_t size) {
+  std::string out;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == EOF_MARK) break;
+    if (data[i] != CR) out.push_back(static_cast<char>(data[i]));
+  }
+  return out;
+}
+
+using Converter = void (*)(TextStream*, TextStream*);
+
+// Runs a converter from data to a string, with the flags given and the
+// pager off (pause 0), as a run that writes to a file has it.
+inline std::string convert(Converter conv, const std::uint8_t* data,
+                           std::size_t size, bool user_chars,
+                           bool space_subst) {
+  run_options = RunOptions();
+  run_options.user_chars = user_chars ? 1 : 0;
+  run_options.space_subst = space_subst ? 1 : 0;
+  TextStream* in = open_memory_input(data, size);
+  std::string sink;
+  TextStream* out = open_memory_output(&sink);
+  FUZZ_CHECK(in != nullptr && out != nullptr);
+  conv(in, out);
+  close_memory_stream(out);
+  close_memory_stream(in);
+  return sink;
+}
+
+// Every CR stands directly before an LF, every LF directly after a CR, and
+// no byte is 0x1A.
+inline void check_line_ends(const std::string& out) {
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(out[i]);
+    FUZZ_CHECK(b != EOF_MARK);
+    if (b == CR) FUZZ_CHECK(i + 1 < out.size() && out[i + 1] == '\n');
+    if (b == LF) FUZZ_CHECK(i > 0 && out[i - 1] == '\r');
+  }
+}
+
+// The byte classes of one source code, as its converter reads them.
+struct SourceCode {
+  bool (*is_lead)(unsigned c);
+  bool (*is_trail)(unsigned t);
+};
+
+// Checks a converter's output against an independent walk of the input's
+// units: a single byte is written unchanged, a lead byte cut off by the end
+// alone, a pair with an invalid trail byte unchanged (an LF in it as CR LF),
+// and a valid pair as exactly two bytes, neither of them CR, LF or 0x1A.
+// Calls on_pair(first, second) for the two bytes written for each valid
+// pair.
+template <typename OnPair>
+void check_units(const SourceCode& code, const std::string& in,
+                 const std::string& out, OnPair on_pair) {
+  std::size_t o = 0;
+  auto expect_byte = [&](unsigned char b) {
+    if (b == LF) {
+      FUZZ_CHECK(o + 1 < out.size() && out[o] == '\r' && out[o + 1] == '\n');
+      o += 2;
+      return;
+    }
+    FUZZ_CHECK(o < out.size() && static_cast<unsigned char>(out[o]) == b);
+    ++o;
+  };
+  for (std::size_t i = 0; i < in.size();) {
+    const unsigned char c = static_cast<unsigned char>(in[i]);
+    if (!code.is_lead(c) || i + 1 == in.size()) {
+      expect_byte(c);
+      i += 1;
+      continue;
+    }
+    const unsigned char t = static_cast<unsigned char>(in[i + 1]);
+    i += 2;
+    if (!code.is_trail(t)) {
+      expect_byte(c);
+      expect_byte(t);
+      continue;
+    }
+    FUZZ_CHECK(o + 2 <= out.size());
+    const unsigned char b1 = static_cast<unsigned char>(out[o]);
+    const unsigned char b2 = static_cast<unsigned char>(out[o + 1]);
+    for (const unsigned char b : {b1, b2}) {
+      FUZZ_CHECK(b != CR && b != LF && b != EOF_MARK);
+    }
+    on_pair(b1, b2);
+    o += 2;
+  }
+  FUZZ_CHECK(o == out.size());
+}
+
+}  // namespace fuzz
+
+#endif
