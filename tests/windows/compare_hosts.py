@@ -79,6 +79,27 @@ NOT_UNDER_WINE = {
 }
 
 
+# Cases of Windows's own, run under wine only. Names beyond the ANSI code
+# page (wine's is 1252 unless the locale says otherwise): two Chinese
+# names share the ANSI form "??.txt", and each must still open its own
+# file. The messages show that ANSI form, so they are not compared here.
+IN_NAME = "\u8cc7\u6599.txt"   # two hanzi
+OUT_NAME = "\u51fa\u529b.txt"  # two other kanji
+WINDOWS_CASES = [
+    {"name": "names-beyond-the-ansi-code-page", "args": [IN_NAME, OUT_NAME],
+     "files": {IN_NAME: b"abc\n"},
+     "expect_files": {IN_NAME: b"abc\n", OUT_NAME: b"abc\r\n"}},
+    {"name": "names-sharing-one-ansi-form", "args": [IN_NAME, OUT_NAME],
+     "files": {IN_NAME: b"abc\n", OUT_NAME: b"old"}, "stdin": b"y",
+     "expect_files": {IN_NAME: b"abc\n", OUT_NAME: b"abc\r\n"}},
+    {"name": "non-ascii-name-twice-is-the-same-file",
+     "args": [IN_NAME, IN_NAME], "files": {IN_NAME: b"abc\n"},
+     "stdin": b"y", "exit": 3, "expect_files": {IN_NAME: b"abc\n"}},
+    {"name": "non-ascii-name-missing", "args": [OUT_NAME, IN_NAME],
+     "exit": 1, "stdout": b"", "expect_files": {IN_NAME: None}},
+]
+
+
 def load_runner():
     path = os.path.join(E2E, "run_cases.py")
     spec = importlib.util.spec_from_file_location("run_cases", path)
@@ -250,6 +271,14 @@ def main():
                     if hint:
                         print("  (this case seems to need POSIX: %s; if so, "
                               "add it to NOT_UNDER_WINE)" % hint)
+        for case in WINDOWS_CASES:
+            counts["wine only"] += 1
+            problems = runner.run_case(case, windows)
+            if problems:
+                failed.append("windows/" + case["name"])
+                print("FAIL windows/%s" % case["name"])
+                for p in problems:
+                    print("  " + p.replace("\n", "\n  "))
     finally:
         subprocess.run([wineserver, "-k"], stderr=subprocess.DEVNULL)
         if made_prefix:
