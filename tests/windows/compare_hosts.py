@@ -102,9 +102,9 @@ WINDOWS_CASES = [
 
 def load_runner():
     path = os.path.join(E2E, "run_cases.py")
-    spec = importlib.util.spec_from_file_location("run_cases", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("run_cases", path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
