@@ -148,6 +148,15 @@ def subst_opt(value, folder):
 
 # --- Cases that drive a running program -------------------------------------
 
+def default_signals():
+    """In the child: signals as a terminal session has them. A runner
+    started in the background inherits SIGINT ignored, and the program
+    keeps an ignored SIGINT ignored."""
+    import signal
+    for sig in (signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(sig, signal.SIG_DFL)
+
+
 class Session:
     """A running zanver and the pipes or the terminal it talks through."""
 
@@ -170,6 +179,7 @@ class Session:
             self.initial_attrs = termios.tcgetattr(self.master)
 
             def take_terminal():
+                default_signals()
                 fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
             self.proc = subprocess.Popen(
@@ -181,7 +191,8 @@ class Session:
             # Keys through a pipe that stays open; output through a pipe.
             self.proc = subprocess.Popen(
                 argv, cwd=folder, stdin=subprocess.PIPE,
-                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                preexec_fn=default_signals)
             self.read_fd = self.proc.stdout.fileno()
 
     def read_some(self, deadline):
