@@ -6,9 +6,13 @@ if(NOT Python3_Interpreter_FOUND)
   return()
 endif()
 
-set(ZANVER_E2E_TOPICS args usage messages overwrite text_rules dispatch
-    convert pager faults console)
-foreach(topic IN LISTS ZANVER_E2E_TOPICS)
+file(GLOB ZANVER_E2E_TOPIC_FILES CONFIGURE_DEPENDS
+     ${CMAKE_CURRENT_LIST_DIR}/e2e/cases/*.py)
+foreach(file IN LISTS ZANVER_E2E_TOPIC_FILES)
+  get_filename_component(topic ${file} NAME_WE)
+  if(topic STREQUAL "common" OR topic MATCHES "^_")
+    continue()
+  endif()
   add_test(NAME e2e.${topic}
            COMMAND ${Python3_EXECUTABLE}
                    ${CMAKE_CURRENT_LIST_DIR}/e2e/run_cases.py
