@@ -1,0 +1,111 @@
+// The converters and the detector on memory streams: no system calls, so
+// the figures are the per-byte cost of the loops themselves.
+//
+//   zanver_micro_bench [benchmark flags] INPUT_DIR
+//
+// INPUT_DIR holds big5_1m.txt and sjis_1m.txt (python3 bench/make_inputs.py).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/run_options.h"
+#include "convert/big5_to_sjis.h"
+#include "convert/sjis_to_big5.h"
+#include "detect/detect_code.h"
+#include "io/text_stream.h"
+
+namespace {
+
+std::string g_input_dir = ".";
+
+std::vector<unsigned char> load(const char* name) {
+  const std::string path = g_input_dir + "/" + name;
+  std::vector<unsigned char> data;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    std::fprintf(stderr, "micro_bench: can't open %s\n", path.c_str());
+    std::exit(2);
+  }
+  unsigned char block[65536];
+  std::size_t n;
+  while ((n = std::fread(block, 1, sizeof block, f)) > 0) {
+    data.insert(data.end(), block, block + n);
+  }
+  std::fclose(f);
+  return data;
+}
+
+const std::vector<unsigned char>& big5_text() {
+  static const std::vector<unsigned char> data = load("big5_1m.txt");
+  return data;
+}
+
+const std::vector<unsigned char>& sjis_text() {
+  static const std::vector<unsigned char> data = load("sjis_1m.txt");
+  return data;
+}
+
+// Runs one converter over the input per iteration, into a sink whose
+// storage is kept between iterations.
+void run_converter(benchmark::State& state,
+                   const std::vector<unsigned char>& text,
+                   void (*convert)(TextStream*, TextStream*)) {
+  run_options.user_chars = static_cast<std::int16_t>(state.range(0));
+  run_options.space_subst = static_cast<std::int16_t>(state.range(0));
+  std::string sink;
+  sink.reserve(text.size() * 2);
+  for (auto _ : state) {
+    sink.clear();
+    TextStream* in = open_memory_input(text.data(), text.size());
+    TextStream* out = open_memory_output(&sink);
+    convert(in, out);
+    close_memory_stream(out);
+    close_memory_stream(in);
+    benchmark::DoNotOptimize(sink.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(text.size()));
+  run_options = RunOptions();
+}
+
+void BM_big5_to_sjis(benchmark::State& state) {
+  run_converter(state, big5_text(), convert_big5_to_sjis);
+}
+
+void BM_sjis_to_big5(benchmark::State& state) {
+  run_converter(state, sjis_text(), convert_sjis_to_big5);
+}
+
+// The detector over input that decides nothing until its end: the whole
+// scan. (On real BIG5 or SJIS text it stops at the first few bytes.)
+void BM_detect_code(benchmark::State& state) {
+  std::vector<unsigned char> text(1 << 20);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    text[i] = i % 64 == 63 ? 0x0A : static_cast<unsigned char>('a' + i % 26);
+  }
+  for (auto _ : state) {
+    TextStream* in = open_memory_input(text.data(), text.size());
+    benchmark::DoNotOptimize(detect_code(in));
+    close_memory_stream(in);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(text.size()));
+}
+
+}  // namespace
+
+// Argument: -u and -s both off (0) or both on (1).
+BENCHMARK(BM_big5_to_sjis)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_sjis_to_big5)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_detect_code)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (argc > 1) g_input_dir = argv[1];
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
