@@ -32,11 +32,11 @@ TIMEOUT = 20.0  # seconds for anything the program should do at once
 
 def load_topic(topic):
     path = os.path.join(HERE, "cases", topic + ".py")
-    spec = importlib.util.spec_from_file_location("cases_" + topic, path)
-    module = importlib.util.module_from_spec(spec)
+    mod_spec = importlib.util.spec_from_file_location("cases_" + topic, path)
+    module = importlib.util.module_from_spec(mod_spec)
     sys.path.insert(0, os.path.join(HERE, "cases"))
     try:
-        spec.loader.exec_module(module)
+        mod_spec.loader.exec_module(module)
     finally:
         sys.path.pop(0)
     return module.CASES
