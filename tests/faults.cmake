@@ -1,0 +1,36 @@
+# Fault tests (tests/faults/) and limit tests (tests/limits/) of the built
+# zanver, one CTest test per group. Limit tests carry the label "limits"
+# (ctest -L limits); they measure memory, so sanitizer builds leave them
+# out.
+# They use Linux facilities (/proc, tmpfs, signals, setpriv).
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  return()
+endif()
+find_package(Python3 COMPONENTS Interpreter)
+if(NOT Python3_Interpreter_FOUND)
+  message(WARNING "Python 3 not found: fault and limit tests are not run")
+  return()
+endif()
+
+set(ZANVER_FAULT_GROUPS FullFileSystem Permissions Signals EarlyClosedPipe)
+foreach(group IN LISTS ZANVER_FAULT_GROUPS)
+  add_test(NAME faults.${group}
+           COMMAND ${Python3_EXECUTABLE}
+                   ${CMAKE_CURRENT_LIST_DIR}/faults/faults.py
+                   $<TARGET_FILE:zanver> ${group})
+  set_tests_properties(faults.${group} PROPERTIES LABELS faults
+                       SKIP_REGULAR_EXPRESSION "skipped '")
+endforeach()
+
+if(ZANVER_SANITIZE OR ZANVER_FUZZ)
+  return()
+endif()
+set(ZANVER_LIMIT_GROUPS HugeInput LongLine ManyArguments FileNames)
+foreach(group IN LISTS ZANVER_LIMIT_GROUPS)
+  add_test(NAME limits.${group}
+           COMMAND ${Python3_EXECUTABLE}
+                   ${CMAKE_CURRENT_LIST_DIR}/limits/limits.py
+                   $<TARGET_FILE:zanver> ${group})
+  set_tests_properties(limits.${group} PROPERTIES LABELS limits
+                       SKIP_REGULAR_EXPRESSION "skipped '" TIMEOUT 300)
+endforeach()
