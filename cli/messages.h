@@ -6,8 +6,8 @@
 
 // The usage text: a title line, then the lines of the option summary.
 constexpr const char* USAGE_LINES[] = {
-    "ZANVER: BIG5 <-> Shift-JIS text converter. "
-    "Copyright (C) 2026 the ZANVER authors.\n",
+    ("ZANVER: BIG5 <-> Shift-JIS text converter. "
+     "Copyright (C) 2026 the ZANVER authors.\n"),
     "usage: ZANVER [<-|/>option..] input_file [output_file]\n",
     "option:\n",
     "-a  : Analyse input file. If input file is BIG5 code, convert to\n",
