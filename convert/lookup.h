@@ -26,7 +26,9 @@ constexpr CodeCell SJIS_HE_FALLBACK = {0x91, 0xBC};
 // Precondition: lead in 0xA1..0xFE; trail in 0x40..0x7E or 0xA1..0xFE.
 inline CodeCell lookup_big5_to_sjis(unsigned lead, unsigned trail) {
   const unsigned row = lead - 0xA1u;
-  const unsigned cell = trail <= 0x7Eu ? trail - 0x40u : trail - 0x62u;
+  // trail - 0x40 for 0x40..0x7E, trail - 0x62 for 0xA1..0xFE; written
+  // without a branch, which text with both halves would mispredict.
+  const unsigned cell = trail - 0x40u - 0x22u * unsigned{trail > 0x7Eu};
   return Big5ToSjisTable[row * 157u + cell];
 }
 
@@ -37,7 +39,9 @@ inline CodeCell lookup_sjis_to_big5(unsigned lead, unsigned trail) {
   const unsigned row = lead <= 0x9Fu   ? lead - 0x81u
                        : lead <= 0xEAu ? lead - 0xC1u
                                        : lead - 0xC3u;
-  const unsigned cell = trail <= 0x7Eu ? trail - 0x40u : trail - 0x41u;
+  // trail - 0x40 for 0x40..0x7E, trail - 0x41 for 0x80..0xFC, without a
+  // branch.
+  const unsigned cell = trail - 0x40u - unsigned{trail > 0x7Eu};
   return SjisToBig5Table[row * 188u + cell];
 }
 

@@ -1,5 +1,8 @@
 #include "convert/sjis_to_big5.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "cli/pager.h"
 #include "cli/run_options.h"
 #include "convert/lookup.h"
@@ -13,10 +16,22 @@ inline bool is_sjis_lead(int c) {
   return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEE);
 }
 
-// SJIS trail bytes: 0x40-0x7E, 0x80-0xFC.
-inline bool is_sjis_trail(int t) {
-  return (t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC);
+// SJIS trail bytes: 0x40-0x7E, 0x80-0xFC. Looked up in a table: the two
+// ranges tested in turn cost a mispredicted branch on many characters of
+// real text.
+struct TrailTable {
+  bool valid[256];
+};
+constexpr TrailTable make_trail_table() {
+  TrailTable table{};
+  for (int t = 0; t < 256; ++t) {
+    table.valid[t] = (t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC);
+  }
+  return table;
 }
+constexpr TrailTable SJIS_TRAIL = make_trail_table();
+
+inline bool is_sjis_trail(int t) { return SJIS_TRAIL.valid[t]; }
 
 // The PC-98 user-defined area: 0xEB9F-0xEBFC and 0xEC40-0xEC9E without
 // 0xEC7F.
@@ -49,37 +64,79 @@ inline void put(TextStream* out, int b) {
   write_byte(out, static_cast<unsigned char>(b));
 }
 
-// The character loop. With kPaged every unit is reported to the pager
-// once, before any byte of it is written; without it the calls are left
-// out, since they could do nothing.
+// One character, through read_byte and write_byte; false at the end of the
+// input. With kPaged the character is reported to the pager once, before
+// any byte of it is written; without it the calls are left out, since they
+// could do nothing.
 template <bool kPaged>
-void convert_loop(TextStream* in, TextStream* out, bool space_subst) {
+bool convert_one(TextStream* in, TextStream* out, bool space_subst) {
+  const int c = read_byte(in);
+  if (c == END_OF_INPUT) return false;
+  if (!is_sjis_lead(c)) {
+    if constexpr (kPaged) pager_account(c, 1);
+    put(out, c);
+    return true;
+  }
+  const int t = read_byte(in);
+  if (t == END_OF_INPUT) {
+    // A lead byte cut off by the end of the input is written alone.
+    if constexpr (kPaged) pager_account(c, 1);
+    put(out, c);
+    return false;
+  }
+  if constexpr (kPaged) pager_account(c, 2);
+  if (!is_sjis_trail(t)) {
+    // Not a character: both bytes unchanged, and t does not start the
+    // next one.
+    put(out, c);
+    put(out, t);
+    return true;
+  }
+  const CodeCell cell = big5_for_pair(c, t, space_subst);
+  write_byte(out, cell.first);
+  write_byte(out, cell.second);
+  return true;
+}
+
+// The same loop without the pager, a run of characters at a time straight
+// between the two stream buffers: as many characters as the input buffer
+// holds whole and the output buffer has room for (at most two bytes out
+// per byte in, an LF being CR LF), then one character through convert_one,
+// which also refills the input and passes on the output.
+void convert_unpaged(TextStream* in, TextStream* out, bool space_subst) {
   for (;;) {
-    const int c = read_byte(in);
-    if (c == END_OF_INPUT) return;
-    if (!is_sjis_lead(c)) {
-      if constexpr (kPaged) pager_account(c, 1);
-      put(out, c);
-      continue;
+    const unsigned char* p = in->next;
+    const std::size_t avail = static_cast<std::size_t>(in->limit - p);
+    if (avail >= 2) {
+      const std::size_t run = std::min(avail - 1, output_room(out) / 2 - 1);
+      // p < end leaves p[1] inside the buffer.
+      const unsigned char* const end = p + run;
+      unsigned char* o = out->fill;
+      while (p < end) {
+        const unsigned char c = *p;
+        if (!is_sjis_lead(c)) {
+          if (c == 10) *o++ = 13;
+          *o++ = c;
+          p += 1;
+          continue;
+        }
+        const unsigned char t = p[1];
+        p += 2;
+        if (!is_sjis_trail(t)) {
+          *o++ = c;
+          if (t == 10) *o++ = 13;
+          *o++ = t;
+          continue;
+        }
+        const CodeCell cell = big5_for_pair(c, t, space_subst);
+        o[0] = cell.first;
+        o[1] = cell.second;
+        o += 2;
+      }
+      in->next = const_cast<unsigned char*>(p);
+      out->fill = o;
     }
-    const int t = read_byte(in);
-    if (t == END_OF_INPUT) {
-      // A lead byte cut off by the end of the input is written alone.
-      if constexpr (kPaged) pager_account(c, 1);
-      put(out, c);
-      return;
-    }
-    if constexpr (kPaged) pager_account(c, 2);
-    if (!is_sjis_trail(t)) {
-      // Not a character: both bytes unchanged, and t does not start the
-      // next one.
-      put(out, c);
-      put(out, t);
-      continue;
-    }
-    const CodeCell cell = big5_for_pair(c, t, space_subst);
-    write_byte(out, cell.first);
-    write_byte(out, cell.second);
+    if (!convert_one<false>(in, out, space_subst)) return;
   }
 }
 
@@ -88,8 +145,13 @@ void convert_loop(TextStream* in, TextStream* out, bool space_subst) {
 void convert_sjis_to_big5(TextStream* in, TextStream* out) {
   const bool space_subst = run_options.space_subst != 0;
   if (pager_active()) {
-    convert_loop<true>(in, out, space_subst);
+    while (convert_one<true>(in, out, space_subst)) {
+    }
+  } else if (out->kind == STREAM_CONSOLE) {
+    // A console passes each line on at once: byte by byte.
+    while (convert_one<false>(in, out, space_subst)) {
+    }
   } else {
-    convert_loop<false>(in, out, space_subst);
+    convert_unpaged(in, out, space_subst);
   }
 }

@@ -46,7 +46,7 @@ TextStream* std_stream(TextStream** slot, PlatformHandle h) {
   if (*slot == nullptr) {
     const bool console = platform_is_console(h);
     *slot = new_stream(console ? STREAM_CONSOLE : STREAM_FILE, h, nullptr,
-                       OUTPUT_BLOCK, OUTPUT_BLOCK);
+                       OUTPUT_BLOCK + OUTPUT_SLACK, OUTPUT_BLOCK);
     if (*slot == nullptr) platform_exit(1);
   }
   return *slot;
@@ -112,15 +112,32 @@ int refill_and_read(TextStream* s) {
   return END_OF_INPUT;
 }
 
-void flush_stream(TextStream* s) {
-  const std::size_t n = static_cast<std::size_t>(s->fill - s->buf);
-  s->fill = s->buf;
+namespace {
+
+// Passes on the first n bytes held.
+void pass_on(TextStream* s, std::size_t n) {
   if (n == 0 || s->write_failed) return;
   if (s->kind == STREAM_MEMORY) {
     s->mem_sink->append(reinterpret_cast<const char*>(s->buf), n);
     return;
   }
   if (!platform_write_all(s->handle, s->buf, n)) s->write_failed = true;
+}
+
+}  // namespace
+
+void flush_stream(TextStream* s) {
+  pass_on(s, held_bytes(s));
+  s->fill = s->buf;
+}
+
+void flush_blocks(TextStream* s) {
+  const std::size_t held = held_bytes(s);
+  const std::size_t n = held - held % OUTPUT_BLOCK;
+  pass_on(s, n);
+  // The rest, less than a block, moves to the front.
+  std::memmove(s->buf, s->buf + n, held - n);
+  s->fill = s->buf + (held - n);
 }
 
 void after_console_line(TextStream* s) { flush_stream(s); }
@@ -157,7 +174,8 @@ bool same_file(const TextStream* input, const char* name) {
 TextStream* open_text_output(const char* name) {
   const PlatformHandle h = platform_open_write(name);
   if (h == NO_HANDLE) return nullptr;
-  TextStream* s = new_stream(STREAM_FILE, h, name, OUTPUT_BLOCK, OUTPUT_BLOCK);
+  TextStream* s = new_stream(STREAM_FILE, h, name, OUTPUT_BLOCK + OUTPUT_SLACK,
+                             OUTPUT_BLOCK);
   if (s == nullptr) {
     platform_close(h);
     return nullptr;
@@ -215,7 +233,8 @@ TextStream* open_memory_input(const unsigned char* data, std::size_t size) {
 
 TextStream* open_memory_output(std::string* sink) {
   TextStream* s =
-      new_stream(STREAM_MEMORY, NO_HANDLE, nullptr, OUTPUT_BLOCK, OUTPUT_BLOCK);
+      new_stream(STREAM_MEMORY, NO_HANDLE, nullptr, OUTPUT_BLOCK + OUTPUT_SLACK,
+                 OUTPUT_BLOCK);
   if (s == nullptr) return nullptr;
   s->mem_sink = sink;
   return s;

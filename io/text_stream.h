@@ -22,6 +22,10 @@ enum StreamKind {
 
 // Bytes an output file stream holds before it passes them on.
 constexpr std::size_t OUTPUT_BLOCK = 1024;
+// Room an output buffer has beyond its capacity, so that the converters can
+// write a run of bytes without a check per byte (see output_room). What is
+// held there is passed on with the next full block, never on its own.
+constexpr std::size_t OUTPUT_SLACK = 8 * 1024;
 // Bytes taken from an input file per read; not observable.
 constexpr std::size_t INPUT_BLOCK = 64 * 1024;
 
@@ -36,7 +40,9 @@ struct TextStream {
   bool at_stop;        // a 0x1A or the physical end was met: no more fills
   bool read_failed;    // a read from the file failed (reported by the run)
 
-  // Output: bytes [buf, fill) are held, up to capacity.
+  // Output: bytes [buf, fill) are held. Once capacity bytes are held, the
+  // next byte written first passes on every complete OUTPUT_BLOCK held;
+  // fill may run up to buf_size (capacity + OUTPUT_SLACK) in between.
   unsigned char* fill;
   std::size_t capacity;
   bool write_failed;   // a write failed; later bytes are dropped
@@ -53,7 +59,8 @@ struct TextStream {
 
 // Slow paths of the inline operations below.
 int refill_and_read(TextStream* s);
-void flush_stream(TextStream* s);
+void flush_stream(TextStream* s);   // passes on everything held
+void flush_blocks(TextStream* s);   // passes on the complete blocks held
 void after_console_line(TextStream* s);
 
 // The next byte under the reading rules, 0..255, or END_OF_INPUT.
@@ -62,8 +69,12 @@ inline int read_byte(TextStream* s) {
   return refill_and_read(s);
 }
 
+inline std::size_t held_bytes(const TextStream* s) {
+  return static_cast<std::size_t>(s->fill - s->buf);
+}
+
 inline void put_raw_byte(TextStream* s, unsigned char b) {
-  if (static_cast<std::size_t>(s->fill - s->buf) == s->capacity) flush_stream(s);
+  if (held_bytes(s) >= s->capacity) flush_blocks(s);
   *s->fill++ = b;
 }
 
@@ -76,6 +87,16 @@ inline void write_byte(TextStream* s, unsigned char b) {
     return;
   }
   put_raw_byte(s, b);
+}
+
+// For the converters' run-at-a-time path, on a stream that is not a
+// console: the number of bytes that may be stored at s->fill without any
+// check, at least OUTPUT_SLACK. Call it only when at least one byte will
+// be written next (it may pass on the full blocks first), store the bytes
+// and advance s->fill past them.
+inline std::size_t output_room(TextStream* s) {
+  if (held_bytes(s) >= s->capacity) flush_blocks(s);
+  return s->buf_size - held_bytes(s);
 }
 
 // Writes the bytes of a zero-terminated text through write_byte.
