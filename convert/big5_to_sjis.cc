@@ -131,7 +131,7 @@ void convert_unpaged(TextStream* in, TextStream* out, bool user_chars,
         o += 2;
       }
       in->next = const_cast<unsigned char*>(p);
-      out->fill = o;
+      advance_fill(out, o);
     }
     if (!convert_one<false>(in, out, user_chars, space_subst)) return;
   }

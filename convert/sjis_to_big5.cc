@@ -134,7 +134,7 @@ void convert_unpaged(TextStream* in, TextStream* out, bool space_subst) {
         o += 2;
       }
       in->next = const_cast<unsigned char*>(p);
-      out->fill = o;
+      advance_fill(out, o);
     }
     if (!convert_one<false>(in, out, space_subst)) return;
   }

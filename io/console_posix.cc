@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "io/console.h"
+#include "io/text_stream.h"
 
 namespace {
 
@@ -106,7 +107,10 @@ int read_terminal_key(const struct termios& cooked) {
 
 extern "C" void on_interrupt(int) {
   restore_terminal();
-  _exit(1);  // nothing held in buffers is written
+  // Output files hold many blocks; what a one-block buffer would already
+  // have passed on is written, the rest is not.
+  write_complete_blocks_on_interrupt(false);
+  _exit(1);
 }
 
 extern "C" void on_termination(int sig) {

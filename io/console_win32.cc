@@ -4,6 +4,7 @@
 
 #include "io/console.h"
 #include "io/console_keys.h"
+#include "io/text_stream.h"
 
 namespace {
 
@@ -69,7 +70,9 @@ int read_redirected_key(HANDLE in) {
 BOOL WINAPI on_console_event(DWORD event) {
   restore_console_mode();
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
-    // At once, and without writing what the streams hold.
+    // At once. Output files hold many blocks: what a one-block buffer
+    // would already have passed on is written, the rest is not.
+    write_complete_blocks_on_interrupt(true);
     TerminateProcess(GetCurrentProcess(), 1);
   }
   return FALSE;  // closing the window, logoff, shutdown: the usual end

@@ -13,6 +13,8 @@ constexpr PlatformHandle NO_HANDLE = -1;
 PlatformHandle platform_stdout();
 PlatformHandle platform_stderr();
 bool platform_is_console(PlatformHandle h);
+// True when h is a file on a disk (not a pipe, a device or a console).
+bool platform_is_regular_file(PlatformHandle h);
 
 // Opens a regular file for reading; NO_HANDLE on failure (a directory fails).
 PlatformHandle platform_open_read(const char* name);

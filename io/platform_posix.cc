@@ -18,6 +18,11 @@ PlatformHandle platform_stderr() { return STDERR_FILENO; }
 
 bool platform_is_console(PlatformHandle h) { return isatty(fd_of(h)) == 1; }
 
+bool platform_is_regular_file(PlatformHandle h) {
+  struct stat st;
+  return fstat(fd_of(h), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 PlatformHandle platform_open_read(const char* name) {
   int fd;
   do {

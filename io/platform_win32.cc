@@ -105,6 +105,10 @@ bool platform_is_console(PlatformHandle h) {
   return h != NO_HANDLE && GetConsoleMode(handle_of(h), &mode) != 0;
 }
 
+bool platform_is_regular_file(PlatformHandle h) {
+  return h != NO_HANDLE && GetFileType(handle_of(h)) == FILE_TYPE_DISK;
+}
+
 PlatformHandle platform_open_read(const char* name) {
   // Without FILE_FLAG_BACKUP_SEMANTICS a directory cannot be opened.
   const std::wstring wide = wide_name(name, NAME_OF_INPUT);

@@ -1,5 +1,6 @@
 #include "io/text_stream.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +16,12 @@ TextStream* g_stdout = nullptr;
 TextStream* g_stderr = nullptr;
 bool g_input_read_failed = false;
 bool g_output_write_failed = false;
+
+// Who may pass on the blocks of the streams on disk files: the run, or,
+// once and for good, the interrupt's handler.
+enum Writer { WRITER_NONE = 0, WRITER_RUN = 1, WRITER_INTERRUPT = 2 };
+std::atomic<int> g_disk_writer{WRITER_NONE};
+static_assert(ATOMIC_INT_LOCK_FREE == 2, "the signal handler needs it");
 
 TextStream* new_stream(int kind, PlatformHandle handle, const char* name,
                        std::size_t buf_size, std::size_t capacity) {
@@ -42,29 +49,44 @@ void free_stream(TextStream* s) {
   std::free(s);
 }
 
+// The capacity of an output stream on h: a pipe or a device gets one block
+// (a write of one block to a pipe is never split), a file on disk many.
+std::size_t output_capacity(PlatformHandle h) {
+  return platform_is_regular_file(h) ? DISK_OUTPUT_CAPACITY : OUTPUT_BLOCK;
+}
+
 TextStream* std_stream(TextStream** slot, PlatformHandle h) {
   if (*slot == nullptr) {
     const bool console = platform_is_console(h);
+    const std::size_t capacity = console ? OUTPUT_BLOCK : output_capacity(h);
     *slot = new_stream(console ? STREAM_CONSOLE : STREAM_FILE, h, nullptr,
-                       OUTPUT_BLOCK + OUTPUT_SLACK, OUTPUT_BLOCK);
+                       capacity + OUTPUT_SLACK, capacity);
     if (*slot == nullptr) platform_exit(1);
   }
   return *slot;
 }
 
 // Drops every CR from [p, end) and cuts the bytes at the first 0x1A.
-// Returns the new end; sets *stopped when a 0x1A was met.
+// Returns the new end; sets *stopped when a 0x1A was met. Works a run at a
+// time: memchr finds the next CR, memmove closes the gap.
 unsigned char* apply_reading_rules(unsigned char* p, unsigned char* end,
                                    bool* stopped) {
-  unsigned char* out = p;
-  for (; p < end; ++p) {
-    const unsigned char b = *p;
-    if (b == 13) continue;
-    if (b == 26) {
-      *stopped = true;
-      break;
-    }
-    *out++ = b;
+  void* eof = std::memchr(p, 26, static_cast<std::size_t>(end - p));
+  if (eof != nullptr) {
+    end = static_cast<unsigned char*>(eof);
+    *stopped = true;
+  }
+  unsigned char* cr = static_cast<unsigned char*>(
+      std::memchr(p, 13, static_cast<std::size_t>(end - p)));
+  if (cr == nullptr) return end;
+  unsigned char* out = cr;
+  for (p = cr + 1; p < end; p = cr + 1) {
+    cr = static_cast<unsigned char*>(
+        std::memchr(p, 13, static_cast<std::size_t>(end - p)));
+    if (cr == nullptr) cr = end;
+    const std::size_t run = static_cast<std::size_t>(cr - p);
+    std::memmove(out, p, run);
+    out += run;
   }
   return out;
 }
@@ -121,7 +143,30 @@ void pass_on(TextStream* s, std::size_t n) {
     s->mem_sink->append(reinterpret_cast<const char*>(s->buf), n);
     return;
   }
+  const bool on_disk = s->capacity > OUTPUT_BLOCK;
+  if (on_disk) {
+    int none = WRITER_NONE;
+    if (!g_disk_writer.compare_exchange_strong(none, WRITER_RUN)) {
+      // The interrupt's handler, on a thread of its own, has taken over
+      // and is about to end the process.
+      for (;;) {
+      }
+    }
+  }
   if (!platform_write_all(s->handle, s->buf, n)) s->write_failed = true;
+  if (on_disk) g_disk_writer.store(WRITER_NONE);
+}
+
+// The interrupt's share of one stream: the complete blocks held before its
+// last byte. A buffer of one block passes a full block on only when the
+// next byte comes, so the block that ends with the last byte stays held.
+void write_blocks_held(TextStream* s) {
+  if (s == nullptr || s->capacity <= OUTPUT_BLOCK || s->write_failed) return;
+  std::atomic_signal_fence(std::memory_order_acquire);
+  const std::size_t held = held_bytes(s);
+  if (held == 0) return;
+  const std::size_t n = (held - 1) / OUTPUT_BLOCK * OUTPUT_BLOCK;
+  if (n > 0) platform_write_all(s->handle, s->buf, n);
 }
 
 }  // namespace
@@ -141,6 +186,18 @@ void flush_blocks(TextStream* s) {
 }
 
 void after_console_line(TextStream* s) { flush_stream(s); }
+
+void write_complete_blocks_on_interrupt(bool may_wait) {
+  int none = WRITER_NONE;
+  while (!g_disk_writer.compare_exchange_strong(none, WRITER_INTERRUPT)) {
+    // A write of whole blocks is in progress: on this thread it has either
+    // not begun or it is done, which leaves whole blocks either way.
+    if (!may_wait || none == WRITER_INTERRUPT) return;
+    none = WRITER_NONE;
+  }
+  write_blocks_held(g_output_file);
+  write_blocks_held(g_stdout);
+}
 
 void write_text(TextStream* s, const char* text) {
   for (const char* p = text; *p != '\0'; ++p) {
@@ -174,8 +231,9 @@ bool same_file(const TextStream* input, const char* name) {
 TextStream* open_text_output(const char* name) {
   const PlatformHandle h = platform_open_write(name);
   if (h == NO_HANDLE) return nullptr;
-  TextStream* s = new_stream(STREAM_FILE, h, name, OUTPUT_BLOCK + OUTPUT_SLACK,
-                             OUTPUT_BLOCK);
+  const std::size_t capacity = output_capacity(h);
+  TextStream* s =
+      new_stream(STREAM_FILE, h, name, capacity + OUTPUT_SLACK, capacity);
   if (s == nullptr) {
     platform_close(h);
     return nullptr;

@@ -8,6 +8,7 @@
 // These rules are applied here, in portable code, whatever the host's own
 // file streams do.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,6 +23,12 @@ enum StreamKind {
 
 // Bytes an output file stream holds before it passes them on.
 constexpr std::size_t OUTPUT_BLOCK = 1024;
+// What an output stream on a file on disk really holds: many blocks, passed
+// on in one write. Only whole blocks are ever passed on before the end, and
+// an interrupt writes out the whole blocks held first
+// (write_complete_blocks_on_interrupt), so what any run leaves behind is
+// what a buffer of one block would have left.
+constexpr std::size_t DISK_OUTPUT_CAPACITY = 64 * OUTPUT_BLOCK;
 // Room an output buffer has beyond its capacity, so that the converters can
 // write a run of bytes without a check per byte (see output_room). What is
 // held there is passed on with the next full block, never on its own.
@@ -73,9 +80,17 @@ inline std::size_t held_bytes(const TextStream* s) {
   return static_cast<std::size_t>(s->fill - s->buf);
 }
 
+// Moves s->fill to new_fill once the bytes before it are stored: the
+// interrupt's handler may read them (write_complete_blocks_on_interrupt).
+inline void advance_fill(TextStream* s, unsigned char* new_fill) {
+  std::atomic_signal_fence(std::memory_order_release);
+  s->fill = new_fill;
+}
+
 inline void put_raw_byte(TextStream* s, unsigned char b) {
   if (held_bytes(s) >= s->capacity) flush_blocks(s);
-  *s->fill++ = b;
+  *s->fill = b;
+  advance_fill(s, s->fill + 1);
 }
 
 // Writes b; an LF is written as CR LF.
@@ -93,7 +108,7 @@ inline void write_byte(TextStream* s, unsigned char b) {
 // console: the number of bytes that may be stored at s->fill without any
 // check, at least OUTPUT_SLACK. Call it only when at least one byte will
 // be written next (it may pass on the full blocks first), store the bytes
-// and advance s->fill past them.
+// and move s->fill past them with advance_fill.
 inline std::size_t output_room(TextStream* s) {
   if (held_bytes(s) >= s->capacity) flush_blocks(s);
   return s->buf_size - held_bytes(s);
@@ -140,6 +155,15 @@ bool flush_standard_output();
 // Ends the run: writes out the standard streams, closes every open file
 // (writing its buffer first) and ends the process with the exit code.
 [[noreturn]] void end_run(int exit_code);
+
+// For the keyboard interrupt's handler, before it ends the run: writes out
+// the complete OUTPUT_BLOCKs that the output streams on disk files hold
+// beyond what one block's buffer would still hold, and nothing else; after
+// it the run writes nothing more. Uses only write(2) or WriteFile. With
+// may_wait false (a handler on the run's own thread) it writes nothing when
+// it has interrupted a write in progress; with may_wait true (a handler on
+// a thread of its own) it waits for that write to end.
+void write_complete_blocks_on_interrupt(bool may_wait);
 
 // Test seams: streams over memory. The input stream reads
 // [data, data + size), which must outlive it; the output stream appends to
