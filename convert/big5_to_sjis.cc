@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "cli/pager.h"
 #include "cli/run_options.h"
@@ -126,8 +127,7 @@ void convert_unpaged(TextStream* in, TextStream* out, bool user_chars,
           continue;
         }
         const CodeCell cell = sjis_for_pair(c, t, user_chars, space_subst);
-        o[0] = cell.first;
-        o[1] = cell.second;
+        std::memcpy(o, &cell, 2);  // first, then second
         o += 2;
       }
       in->next = const_cast<unsigned char*>(p);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "cli/pager.h"
 #include "cli/run_options.h"
@@ -129,8 +130,7 @@ void convert_unpaged(TextStream* in, TextStream* out, bool space_subst) {
           continue;
         }
         const CodeCell cell = big5_for_pair(c, t, space_subst);
-        o[0] = cell.first;
-        o[1] = cell.second;
+        std::memcpy(o, &cell, 2);  // first, then second
         o += 2;
       }
       in->next = const_cast<unsigned char*>(p);
