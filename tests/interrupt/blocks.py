@@ -16,11 +16,14 @@ that ends with the last byte stays held until the next byte comes.
 Linux only: the wait is seen in /proc/<pid>/syscall.
 """
 
+import array
+import fcntl
 import os
 import signal
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 
@@ -38,14 +41,22 @@ def big5_text(lines):
     return b"".join(out)
 
 
-def waiting_for_key(pid):
-    """True when the process is blocked in read(2) on standard input."""
+def waiting_for_key(pid, keys_fd):
+    """True when the process sleeps in read(2) on standard input with no
+    key left in the pipe: only then is it waiting at the last prompt, not
+    at an earlier one whose key it has yet to take."""
     try:
         with open("/proc/%d/syscall" % pid) as f:
             fields = f.read().split()
+        with open("/proc/%d/stat" % pid) as f:
+            state = f.read().rsplit(")", 1)[1].split()[0]
     except OSError:
         return False
-    return len(fields) >= 2 and fields[0] == "0" and int(fields[1], 16) == 0
+    if len(fields) < 2 or fields[0] != "0" or int(fields[1], 16) != 0:
+        return False
+    unread = array.array("i", [0])
+    fcntl.ioctl(keys_fd, termios.FIONREAD, unread)
+    return state == "S" and unread[0] == 0
 
 
 @unittest.skipUnless(os.path.exists("/proc/self/syscall"),
@@ -92,7 +103,7 @@ class InterruptAtPrompt(unittest.TestCase):
             deadline = time.monotonic() + HANG
             # Blocked on a key, and past the keys given: the pager reads
             # one byte per prompt, so the pipe is empty at the k-th.
-            while not waiting_for_key(proc.pid):
+            while not waiting_for_key(proc.pid, proc.stdin.fileno()):
                 self.assertLess(time.monotonic(), deadline, "no wait")
                 time.sleep(0.005)
             proc.send_signal(signal.SIGINT)
