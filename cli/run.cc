@@ -40,6 +40,14 @@ void report(const char* text, const char* name) {
   write_text(err, MSG_LINE_END);
 }
 
+// A failed write ends the run at once: going on would convert the rest of
+// the input into nothing. "can't write" names the output file as typed;
+// standard output has no name, and the exit code alone tells.
+void on_write_failure(const TextStream* s) {
+  if (s->name != nullptr) report(MSG_CANT_WRITE, s->name);
+  end_run(EXIT_NO_OUTPUT);
+}
+
 // Asks before an existing output file is emptied; ends the run on no.
 void ask_overwrite(const char* name) {
   TextStream* err = standard_error();
@@ -92,6 +100,7 @@ void print_usage() {
 }
 
 void run(int argc, const char* const* argv) {
+  set_write_failure_handler(on_write_failure);
   if (scan_arguments(argc, argv, host_slash_rule(), &run_options) ==
           SCAN_USAGE_NOW ||
       run_options.input_arg == 0) {

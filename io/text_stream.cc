@@ -16,6 +16,7 @@ TextStream* g_stdout = nullptr;
 TextStream* g_stderr = nullptr;
 bool g_input_read_failed = false;
 bool g_output_write_failed = false;
+WriteFailureHandler g_write_failure_handler = nullptr;
 
 // Who may pass on the blocks of the streams on disk files: the run, or,
 // once and for good, the interrupt's handler.
@@ -153,8 +154,14 @@ void pass_on(TextStream* s, std::size_t n) {
       }
     }
   }
-  if (!platform_write_all(s->handle, s->buf, n)) s->write_failed = true;
+  const bool written = platform_write_all(s->handle, s->buf, n);
   if (on_disk) g_disk_writer.store(WRITER_NONE);
+  if (written) return;
+  s->write_failed = true;
+  // Going on would only convert the rest of the input into nothing.
+  if (g_write_failure_handler != nullptr && s != g_stderr) {
+    g_write_failure_handler(s);
+  }
 }
 
 // The interrupt's share of one stream: the complete blocks held before its
@@ -186,6 +193,10 @@ void flush_blocks(TextStream* s) {
 }
 
 void after_console_line(TextStream* s) { flush_stream(s); }
+
+void set_write_failure_handler(WriteFailureHandler handler) {
+  g_write_failure_handler = handler;
+}
 
 void write_complete_blocks_on_interrupt(bool may_wait) {
   int none = WRITER_NONE;

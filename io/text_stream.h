@@ -152,6 +152,12 @@ bool output_file_write_failed();
 // failed during the run.
 bool flush_standard_output();
 
+// A handler for a failed write to any stream but the error stream, given
+// the stream; it ends the run and does not return. Without one, a failure
+// is only recorded (write_failed) and later bytes are dropped.
+using WriteFailureHandler = void (*)(const TextStream* s);
+void set_write_failure_handler(WriteFailureHandler handler);
+
 // Ends the run: writes out the standard streams, closes every open file
 // (writing its buffer first) and ends the process with the exit code.
 [[noreturn]] void end_run(int exit_code);

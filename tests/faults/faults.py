@@ -291,14 +291,12 @@ class EarlyClosedPipe(Folder):
             # A shell pipeline: the broken pipe ends it, by SIGPIPE.
             ("head-c-100", True, {128 + signal.SIGPIPE}),
             # SIGPIPE ignored by whoever started it: the failed write is
-            # reported as an output failure.
+            # reported as an output failure, and it ends the run at once,
+            # long before the input is at its end.
             ("head-c-100-sigpipe-ignored", False, {3}),
         ]
         for label, default_pipe, statuses in cases:
             with self.subTest(label):
-                if not default_pipe:
-                    # Small enough that reading it all is quick either way.
-                    sparse_input(self.path("long.txt"), 64 << 20)
                 prelude = "" if default_pipe else "trap '' PIPE; "
                 try:
                     subprocess.run(["bash", "-c", prelude + script, "bash",
