@@ -4,42 +4,16 @@
 
 #include <string>
 
-#include "cli/pager.h"
-#include "cli/run_options.h"
+#include "tests/support/memory_run.h"
 
 namespace {
 
-std::string hex(const std::string& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char b : bytes) {
-    if (!out.empty()) out.push_back(' ');
-    out.push_back(digits[b >> 4]);
-    out.push_back(digits[b & 15]);
-  }
-  return out;
-}
+using test_support::convert_in_memory;
+using test_support::hex;
 
-// Runs the converter over memory streams with the given -u and -s. With
-// paged, the pager is switched on (-p, no output file); the inputs here are
-// far shorter than a screenful, so it never prompts.
+// The converter over memory streams with the given -u, -s and -p.
 std::string to_sjis(const std::string& in, bool u, bool s, bool paged) {
-  const RunOptions saved = run_options;
-  run_options = RunOptions();
-  run_options.user_chars = u ? 1 : 0;
-  run_options.space_subst = s ? 1 : 0;
-  run_options.pause = paged ? 1 : 0;
-  pager_reset();
-  TextStream* src = open_memory_input(
-      reinterpret_cast<const unsigned char*>(in.data()), in.size());
-  std::string sink;
-  TextStream* dst = open_memory_output(&sink);
-  convert_big5_to_sjis(src, dst);
-  close_memory_stream(dst);
-  close_memory_stream(src);
-  pager_reset();
-  run_options = saved;
-  return sink;
+  return convert_in_memory(convert_big5_to_sjis, in, u, s, paged);
 }
 
 struct Case {

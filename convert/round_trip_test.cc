@@ -2,29 +2,16 @@
 
 #include <string>
 
-#include "cli/pager.h"
-#include "cli/run_options.h"
 #include "convert/big5_to_sjis.h"
 #include "convert/lookup.h"
 #include "convert/sjis_to_big5.h"
+#include "tests/support/memory_run.h"
 
 namespace {
 
-using Converter = void (*)(TextStream*, TextStream*);
-
-std::string run(Converter convert, const std::string& in, bool u) {
-  const RunOptions saved = run_options;
-  run_options = RunOptions();
-  run_options.user_chars = u ? 1 : 0;
-  TextStream* src = open_memory_input(
-      reinterpret_cast<const unsigned char*>(in.data()), in.size());
-  std::string sink;
-  TextStream* dst = open_memory_output(&sink);
-  convert(src, dst);
-  close_memory_stream(dst);
-  close_memory_stream(src);
-  run_options = saved;
-  return sink;
+std::string run(test_support::Converter convert, const std::string& in,
+                bool u) {
+  return test_support::convert_in_memory(convert, in, u, false, false);
 }
 
 // Prose of characters that both codes have, with ASCII and CR LF line ends.

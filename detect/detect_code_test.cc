@@ -4,7 +4,11 @@
 
 #include <string>
 
+#include "tests/support/memory_run.h"
+
 namespace {
+
+using test_support::hex;
 
 struct Result {
   InputKind kind;
@@ -12,24 +16,12 @@ struct Result {
 };
 
 Result detect(const std::string& bytes) {
-  TextStream* in = open_memory_input(
-      reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  TextStream* in = test_support::memory_input(bytes);
   Result r;
   r.kind = detect_code(in);
   r.next = read_byte(in);
   close_memory_stream(in);
   return r;
-}
-
-std::string hex(const std::string& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char b : bytes) {
-    if (!out.empty()) out.push_back(' ');
-    out.push_back(digits[b >> 4]);
-    out.push_back(digits[b & 15]);
-  }
-  return out;
 }
 
 const char* kind_name(InputKind k) {

@@ -4,23 +4,15 @@
 
 #include <string>
 
+#include "tests/support/memory_run.h"
+
 namespace {
 
-std::string hex(const std::string& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char b : bytes) {
-    if (!out.empty()) out.push_back(' ');
-    out.push_back(digits[b >> 4]);
-    out.push_back(digits[b & 15]);
-  }
-  return out;
-}
+using test_support::hex;
 
 // The stream reads bytes in place: they must outlive it.
 TextStream* open_input(const std::string& bytes) {
-  return open_memory_input(reinterpret_cast<const unsigned char*>(bytes.data()),
-                           bytes.size());
+  return test_support::memory_input(bytes);
 }
 
 // Reads up to END_OF_INPUT; the bytes delivered.
