@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "cli/pager.h"
 #include "cli/run_options.h"
+#include "convert/block_bits.h"
 #include "convert/lookup.h"
 
 namespace {
@@ -17,29 +19,50 @@ inline bool is_big5_lead(int c) { return c >= 0xA1 && c <= 0xFE; }
 // BIG5 trail bytes: 0x40-0x7E, 0xA1-0xFE. Looked up in a table: the two
 // ranges tested in turn cost a mispredicted branch on every other
 // character of real text.
-struct TrailTable {
-  bool valid[256];
+//
+// Beside it, for the unpaged loop, the position of a pair in
+// Big5ToSjisTable as the sum of two small table entries: row_start[c] for
+// the lead byte (0 for a byte that is not one) plus cell[t] for the trail
+// byte (0 for a byte that is not one). The sum is a position in the table
+// for any two bytes, so a step can read a cell before it knows whether it
+// has a pair, and then not use it.
+struct ByteTables {
+  bool valid_trail[256];
+  unsigned char cell[256];
+  unsigned short row_start[256];
 };
-constexpr TrailTable make_trail_table() {
-  TrailTable table{};
-  for (int t = 0; t < 256; ++t) {
-    table.valid[t] = (t >= 0x40 && t <= 0x7E) || (t >= 0xA1 && t <= 0xFE);
+constexpr ByteTables make_byte_tables() {
+  ByteTables table{};
+  for (unsigned b = 0; b < 256; ++b) {
+    table.valid_trail[b] =
+        (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE);
+    table.cell[b] = static_cast<unsigned char>(
+        table.valid_trail[b] ? big5_to_sjis_position(0xA1, b) : 0);
+    table.row_start[b] = static_cast<unsigned short>(
+        b >= 0xA1 && b <= 0xFE ? big5_to_sjis_position(b, 0x40) : 0);
   }
   return table;
 }
-constexpr TrailTable BIG5_TRAIL = make_trail_table();
+constexpr ByteTables BIG5_BYTES = make_byte_tables();
 
-inline bool is_big5_trail(int t) { return BIG5_TRAIL.valid[t]; }
+inline bool is_big5_trail(int t) { return BIG5_BYTES.valid_trail[t]; }
 
-// The two bytes written for the pair (lead, trail), both in range.
-inline CodeCell sjis_for_pair(int lead, int trail, bool user_chars,
-                              bool space_subst) {
-  const CodeCell cell = lookup_big5_to_sjis(static_cast<unsigned char>(lead),
-                                            static_cast<unsigned char>(trail));
-  // Cells in the PC-98 user-defined area (lead 0xEB, 0xEC) are written as
-  // they stand only with -u. Without it, the pronouns have a JIS stand-in:
-  // EB A3, EB AF, EB D2 (ni, nin, ni) give 0x9B95 and EB A2 (ta) gives
-  // 0x91BC; the others are unmappable.
+// Whether a cell is not written as it stands: a user-area cell (first byte
+// 0xEB or 0xEC) without -u, the marker with -s. Cell 0 (0xA140, the
+// full-width space 0x81 0x40) never is.
+inline bool cell_needs_substitute(CodeCell cell, bool user_chars,
+                                  bool space_subst) {
+  return (!user_chars && (cell.first == 0xEB || cell.first == 0xEC)) ||
+         (space_subst && cell.first == UNMAPPABLE_MARKER.first);
+}
+
+// What is written in place of such a cell. Cells in the PC-98 user-defined
+// area (lead 0xEB, 0xEC) are written as they stand only with -u. Without
+// it, the pronouns have a JIS stand-in: EB A3, EB AF, EB D2 (ni, nin, ni)
+// give 0x9B95 and EB A2 (ta) gives 0x91BC; the others are unmappable. The
+// marker is recognised by its first byte alone.
+inline CodeCell cell_substitute(CodeCell cell, bool user_chars,
+                                bool space_subst) {
   if (!user_chars && (cell.first == 0xEB || cell.first == 0xEC)) {
     if (cell.first == 0xEB) {
       if (cell.second == 0xA3 || cell.second == 0xAF || cell.second == 0xD2) {
@@ -49,9 +72,16 @@ inline CodeCell sjis_for_pair(int lead, int trail, bool user_chars,
     }
     return space_subst ? SJIS_FULLWIDTH_SPACE : UNMAPPABLE_MARKER;
   }
-  // The marker is recognised by its first byte alone.
-  if (space_subst && cell.first == UNMAPPABLE_MARKER.first) {
-    return SJIS_FULLWIDTH_SPACE;
+  return space_subst ? SJIS_FULLWIDTH_SPACE : cell;
+}
+
+// The two bytes written for the pair (lead, trail), both in range.
+inline CodeCell sjis_for_pair(int lead, int trail, bool user_chars,
+                              bool space_subst) {
+  const CodeCell cell = lookup_big5_to_sjis(static_cast<unsigned char>(lead),
+                                            static_cast<unsigned char>(trail));
+  if (cell_needs_substitute(cell, user_chars, space_subst)) {
+    return cell_substitute(cell, user_chars, space_subst);
   }
   return cell;
 }
@@ -95,45 +125,132 @@ bool convert_one(TextStream* in, TextStream* out, bool user_chars,
   return true;
 }
 
+// One character at p without the pager, into o, with a branch for each
+// case; p[1] may be read. Returns the new output position and moves p past
+// the character.
+template <bool kUserChars, bool kSpaceSubst>
+unsigned char* convert_step(const unsigned char*& p, unsigned char* o) {
+  const unsigned char c = p[0];
+  if (!is_big5_lead(c)) {
+    if (c == 10) *o++ = 13;
+    *o++ = c;
+    p += 1;
+    return o;
+  }
+  const unsigned char t = p[1];
+  p += 2;
+  if (!is_big5_trail(t)) {
+    *o++ = c;
+    if (t == 10) *o++ = 13;
+    *o++ = t;
+    return o;
+  }
+  const CodeCell cell = sjis_for_pair(c, t, kUserChars, kSpaceSubst);
+  std::memcpy(o, &cell, 2);  // first, then second
+  return o + 2;
+}
+
+// The cell written for the bytes c, t when c is a lead byte and t a valid
+// trail byte, substituted as -u and -s say. For any other two bytes it is
+// some cell, which the caller does not use.
+template <bool kUserChars, bool kSpaceSubst>
+inline CodeCell cell_at(unsigned c, unsigned t) {
+  const CodeCell cell = Big5ToSjisTable[std::size_t{BIG5_BYTES.row_start[c]} +
+                                        BIG5_BYTES.cell[t]];
+  if (cell_needs_substitute(cell, kUserChars, kSpaceSubst)) {
+    return cell_substitute(cell, kUserChars, kSpaceSubst);
+  }
+  return cell;
+}
+
+// The characters of [p, end) without the pager, from p into o; end[0] may
+// be read, and o must have room for 2 bytes per byte of [p, end]. Returns
+// the new output position; p is moved past the last character converted,
+// which may end at end + 1.
+//
+// A block of 64 bytes at a time. First the bit masks of the block: its
+// lead bytes, and the rare places, where an LF or an invalid pair starts.
+// Then the block a stretch at a time, from the masks:
+// - at a pair, the four pairs from there are converted, and the position
+//   moves on past those of them that are pairs (1 to 4);
+// - at a single byte, eight bytes are copied, and the position moves on
+//   past those of them that are single bytes (1 to 8);
+// - at a rare place, one character goes through convert_step.
+// What a stretch writes past its end is garbage, but every byte of it is
+// written again, rightly, by the stretches that follow before the output
+// moves past it. Until a rare place the output position is the input
+// position plus a fixed distance; convert_step may change it (an LF is CR
+// LF), as may the last bytes of the run, which go through it too. A
+// substituted cell branches, rarely; with -u and -s as template
+// parameters, the common case (neither) tests only for the user-area rows.
+template <bool kUserChars, bool kSpaceSubst>
+unsigned char* convert_run(const unsigned char*& p_ref,
+                           const unsigned char* const end, unsigned char* o) {
+  const unsigned char* p = p_ref;
+  // A stretch from byte 62 of the block reads 6 bytes beyond it.
+  while (static_cast<std::size_t>(end - p) >= BLOCK_BYTES + 8) {
+    const std::uint64_t leads = bits_in_range(p, 0xA1, 0xFE);
+    const std::uint64_t trails = bits_in_range(p, 0x40, 0x7E) | leads;
+    // (Bit 63 of rare is not used: the trail byte of a lead byte at 63
+    // is not in the masks, so the block ends before it.)
+    const std::uint64_t rare =
+        bits_in_range(p, 10, 10) | (leads & ~(trails >> 1));
+    const std::uint64_t pair_leads = leads & ~rare;
+    // Where a stretch of single bytes ends.
+    const std::uint64_t not_single = leads | rare;
+    std::size_t i = 0;
+    while (i < BLOCK_BYTES - 1) {
+      if (((rare >> i) & 1u) != 0) {
+        const unsigned char* q = p + i;
+        unsigned char* const o_next =
+            convert_step<kUserChars, kSpaceSubst>(q, o + i);
+        i = static_cast<std::size_t>(q - p);
+        o = o_next - i;
+      } else if (((leads >> i) & 1u) != 0) {
+        for (std::size_t k = i; k < i + 8; k += 2) {
+          const CodeCell cell = cell_at<kUserChars, kSpaceSubst>(p[k], p[k + 1]);
+          // Byte by byte: copied as one CodeCell, the compiler builds the
+          // two bytes in a register that every pair then waits on.
+          o[k] = cell.first;
+          o[k + 1] = cell.second;
+        }
+        // Bits 0, 2, 4 and 6 of pair_leads >> i: pairs; bit 8 stops.
+        i += static_cast<std::size_t>(
+            __builtin_ctzll((~(pair_leads >> i) & 0x55u) | 0x100u));
+      } else {
+        std::memcpy(o + i, p + i, 8);
+        const std::size_t singles = static_cast<std::size_t>(
+            __builtin_ctzll((not_single >> i) | 0x100u));
+        i += std::min(singles, BLOCK_BYTES - i);
+      }
+    }
+    p += i;
+    o += i;
+  }
+  while (p < end) o = convert_step<kUserChars, kSpaceSubst>(p, o);
+  p_ref = p;
+  return o;
+}
+
 // The same loop without the pager, a run of characters at a time straight
 // between the two stream buffers: as many characters as the input buffer
 // holds whole and the output buffer has room for (at most two bytes out
 // per byte in, an LF being CR LF), then one character through convert_one,
 // which also refills the input and passes on the output.
-void convert_unpaged(TextStream* in, TextStream* out, bool user_chars,
-                     bool space_subst) {
+template <bool kUserChars, bool kSpaceSubst>
+void convert_unpaged(TextStream* in, TextStream* out) {
   for (;;) {
     const unsigned char* p = in->next;
     const std::size_t avail = static_cast<std::size_t>(in->limit - p);
     if (avail >= 2) {
       const std::size_t run = std::min(avail - 1, output_room(out) / 2 - 1);
       // p < end leaves p[1] inside the buffer.
-      const unsigned char* const end = p + run;
-      unsigned char* o = out->fill;
-      while (p < end) {
-        const unsigned char c = *p;
-        if (!is_big5_lead(c)) {
-          if (c == 10) *o++ = 13;
-          *o++ = c;
-          p += 1;
-          continue;
-        }
-        const unsigned char t = p[1];
-        p += 2;
-        if (!is_big5_trail(t)) {
-          *o++ = c;
-          if (t == 10) *o++ = 13;
-          *o++ = t;
-          continue;
-        }
-        const CodeCell cell = sjis_for_pair(c, t, user_chars, space_subst);
-        std::memcpy(o, &cell, 2);  // first, then second
-        o += 2;
-      }
+      unsigned char* o =
+          convert_run<kUserChars, kSpaceSubst>(p, p + run, out->fill);
       in->next = const_cast<unsigned char*>(p);
       advance_fill(out, o);
     }
-    if (!convert_one<false>(in, out, user_chars, space_subst)) return;
+    if (!convert_one<false>(in, out, kUserChars, kSpaceSubst)) return;
   }
 }
 
@@ -150,6 +267,16 @@ void convert_big5_to_sjis(TextStream* in, TextStream* out) {
     while (convert_one<false>(in, out, user_chars, space_subst)) {
     }
   } else {
-    convert_unpaged(in, out, user_chars, space_subst);
+    if (user_chars) {
+      if (space_subst) {
+        convert_unpaged<true, true>(in, out);
+      } else {
+        convert_unpaged<true, false>(in, out);
+      }
+    } else if (space_subst) {
+      convert_unpaged<false, true>(in, out);
+    } else {
+      convert_unpaged<false, false>(in, out);
+    }
   }
 }

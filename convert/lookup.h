@@ -22,27 +22,35 @@ constexpr CodeCell SJIS_YOU_FALLBACK = {0x9B, 0x95};
 // U+5979.
 constexpr CodeCell SJIS_HE_FALLBACK = {0x91, 0xBC};
 
-// BIG5 code -> SJIS output.
+// BIG5 code -> SJIS output, and its position in Big5ToSjisTable.
 // Precondition: lead in 0xA1..0xFE; trail in 0x40..0x7E or 0xA1..0xFE.
-inline CodeCell lookup_big5_to_sjis(unsigned lead, unsigned trail) {
+constexpr unsigned big5_to_sjis_position(unsigned lead, unsigned trail) {
   const unsigned row = lead - 0xA1u;
   // trail - 0x40 for 0x40..0x7E, trail - 0x62 for 0xA1..0xFE; written
   // without a branch, which text with both halves would mispredict.
   const unsigned cell = trail - 0x40u - 0x22u * unsigned{trail > 0x7Eu};
-  return Big5ToSjisTable[row * 157u + cell];
+  return row * 157u + cell;
+}
+inline CodeCell lookup_big5_to_sjis(unsigned lead, unsigned trail) {
+  return Big5ToSjisTable[big5_to_sjis_position(lead, trail)];
 }
 
-// SJIS code -> BIG5 output.
+// SJIS code -> BIG5 output, and its position in SjisToBig5Table.
 // Precondition: lead in 0x81..0x9F, 0xE0..0xEA or 0xED..0xEE; trail in
 // 0x40..0x7E or 0x80..0xFC. (Leads 0xEB and 0xEC: lookup_user_char.)
-inline CodeCell lookup_sjis_to_big5(unsigned lead, unsigned trail) {
-  const unsigned row = lead <= 0x9Fu   ? lead - 0x81u
-                       : lead <= 0xEAu ? lead - 0xC1u
-                                       : lead - 0xC3u;
+constexpr unsigned sjis_to_big5_position(unsigned lead, unsigned trail) {
+  // lead ^ 0x20 maps 0x81..0x9F to 0xA1..0xBF and 0xE0..0xEE to
+  // 0xC0..0xCE, one range; the rows of 0xEB and 0xEC (0xCB, 0xCC) are not
+  // in the table, so the rows from 0xED on are two lower. Without a branch.
+  const unsigned row =
+      (lead ^ 0x20u) - 0xA1u - 2u * unsigned{lead >= 0xEDu};
   // trail - 0x40 for 0x40..0x7E, trail - 0x41 for 0x80..0xFC, without a
   // branch.
   const unsigned cell = trail - 0x40u - unsigned{trail > 0x7Eu};
-  return SjisToBig5Table[row * 188u + cell];
+  return row * 188u + cell;
+}
+inline CodeCell lookup_sjis_to_big5(unsigned lead, unsigned trail) {
+  return SjisToBig5Table[sjis_to_big5_position(lead, trail)];
 }
 
 // PC-98 user-defined code -> BIG5 output; never the marker.

@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Checks that two zanver binaries write the same bytes.
+
+    python3 bench/same_output.py REFERENCE CANDIDATE [INPUT...]
+
+For a change to the converters that must not change their output: build
+the reference first (say at the commit before the change), then compare.
+Each input (by default the 100 MB benchmark inputs, when made) and a set of
+seeded random files is converted by both binaries with -j and -b, each
+without and with -u and -s, to a named file and to a pipe; the outputs must
+be equal byte for byte, and so must the exit codes.
+
+The random files cover every byte value, CR, LF, lead bytes before LF,
+CR and 0x1A, lead bytes at the ends of the 64 KiB input buffers (also
+where dropped CRs move them), the user-defined rows and a 0x1A late in the
+file.
+"""
+
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+OPTION_SETS = [[], ["-u"], ["-s"], ["-u", "-s"]]
+BLOCK = 64 * 1024
+
+
+def random_inputs(folder):
+    """Writes the seeded random files; returns their paths."""
+    rng = random.Random(20260601)
+    paths = []
+
+    def save(name, data):
+        path = os.path.join(folder, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        paths.append(path)
+
+    # Uniform bytes without 0x1A (which would end the input early).
+    save("uniform.bin",
+         bytes(rng.choice([b for b in range(256) if b != 0x1A])
+               for _ in range(300_000)))
+    # Every byte value in every pair once, then a 0x1A and more bytes.
+    pairs = bytearray()
+    for a in range(256):
+        for b in range(256):
+            if 0x1A not in (a, b):
+                pairs += bytes((a, b))
+    save("all_pairs.bin", bytes(pairs) + b"\x1a" + bytes(range(256)))
+    # Text-like: mostly lead/trail pairs of both codes, ASCII, CR, LF,
+    # CR LF, odd lead bytes, rows 0xEB/0xEC and 0xA1..0xFE leads.
+    pieces = [b"\r\n", b"\n", b"\r", b"ab", b" ", b"\xa4\n", b"\xeb\n",
+              b"\x81\r\n", b"\xa4\r", b"\x7f", b"\xff", b"\x80", b"\xa0"]
+    text = bytearray()
+    while len(text) < 400_000:
+        r = rng.random()
+        if r < 0.6:
+            text += bytes((rng.randint(0x81, 0xFE), rng.randint(0x40, 0xFE)))
+        elif r < 0.7:
+            text += bytes((rng.choice((0xEB, 0xEC)), rng.randint(0x30, 0xFF)))
+        elif r < 0.85:
+            text += bytes((rng.randint(0x20, 0x7E),))
+        else:
+            text += rng.choice(pieces)
+    text = bytes(text).replace(b"\x1a", b"")
+    save("text_like.bin", text + b"\x1a" + text[:5000])
+    # A lead byte as the last byte of a 64 KiB block, and as the last byte
+    # left once the CRs before it are dropped, in both codes.
+    for lead in (0xA4, 0x81, 0xEB, 0xEC):
+        for crs in (0, 1, 7):
+            body = bytearray(b"x" * (BLOCK - 1 - crs))
+            for i in range(crs):
+                body[rng.randrange(len(body))] = 0x0D
+            data = bytes(body) + bytes((lead,)) + b"\x40\xa1\n\xa4"
+            save(f"edge_{lead:02x}_{crs}.bin", (data * 3) + bytes((lead,)))
+    return paths
+
+
+def run(binary, options, source, folder, to_pipe):
+    """Converts source; returns (exit code, output bytes)."""
+    if to_pipe:
+        done = subprocess.run([binary, *options, "-y", source],
+                              stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL,
+                              stdin=subprocess.DEVNULL)
+        return done.returncode, done.stdout
+    out = os.path.join(folder, "out.bin")
+    if os.path.exists(out):
+        os.remove(out)
+    done = subprocess.run([binary, *options, "-y", source, out],
+                          stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL,
+                          stdin=subprocess.DEVNULL)
+    with open(out, "rb") as f:
+        data = f.read()
+    os.remove(out)
+    return done.returncode, data
+
+
+def main():
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    reference, candidate = sys.argv[1], sys.argv[2]
+    inputs = sys.argv[3:]
+    if not inputs:
+        here = os.path.join(os.path.dirname(__file__), "..", "build-bench",
+                            "inputs")
+        inputs = [os.path.join(here, n) for n in ("big5.txt", "sjis.txt")
+                  if os.path.exists(os.path.join(here, n))]
+    failures = 0
+    checks = 0
+    with tempfile.TemporaryDirectory() as folder:
+        sources = inputs + random_inputs(folder)
+        for source in sources:
+            big = os.path.getsize(source) > 10_000_000
+            for mode in ("-j", "-b"):
+                for options in OPTION_SETS:
+                    for to_pipe in (False, True):
+                        argv = [mode, *options]
+                        want = run(reference, argv, source, folder, to_pipe)
+                        got = run(candidate, argv, source, folder, to_pipe)
+                        checks += 1
+                        if want != got:
+                            failures += 1
+                            print(f"DIFFERENT: {' '.join(argv)} "
+                                  f"{'pipe' if to_pipe else 'file'} "
+                                  f"{source}", file=sys.stderr)
+                        if big:
+                            break  # one way of writing is enough for 100 MB
+    print(f"{checks} comparisons, {failures} different")
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
