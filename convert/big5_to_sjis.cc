@@ -163,74 +163,24 @@ inline CodeCell cell_at(unsigned c, unsigned t) {
   return cell;
 }
 
-// The characters of [p, end) without the pager, from p into o; end[0] may
-// be read, and o must have room for 2 bytes per byte of [p, end]. Returns
-// the new output position; p is moved past the last character converted,
-// which may end at end + 1.
-//
-// A block of 64 bytes at a time. First the bit masks of the block: its
-// lead bytes, and the rare places, where an LF or an invalid pair starts.
-// Then the block a stretch at a time, from the masks:
-// - at a pair, the four pairs from there are converted, and the position
-//   moves on past those of them that are pairs (1 to 4);
-// - at a single byte, eight bytes are copied, and the position moves on
-//   past those of them that are single bytes (1 to 8);
-// - at a rare place, one character goes through convert_step.
-// What a stretch writes past its end is garbage, but every byte of it is
-// written again, rightly, by the stretches that follow before the output
-// moves past it. Until a rare place the output position is the input
-// position plus a fixed distance; convert_step may change it (an LF is CR
-// LF), as may the last bytes of the run, which go through it too. A
-// substituted cell branches, rarely; with -u and -s as template
-// parameters, the common case (neither) tests only for the user-area rows.
+// BIG5 for convert_blocks. The masks: lead bytes, and as rare places the
+// LFs and the lead bytes not followed by a valid trail byte. A substituted
+// cell branches, rarely; with -u and -s as template parameters, the common
+// case (neither) tests only for the user-area rows.
 template <bool kUserChars, bool kSpaceSubst>
-unsigned char* convert_run(const unsigned char*& p_ref,
-                           const unsigned char* const end, unsigned char* o) {
-  const unsigned char* p = p_ref;
-  // A stretch from byte 62 of the block reads 6 bytes beyond it.
-  while (static_cast<std::size_t>(end - p) >= BLOCK_BYTES + 8) {
+struct Big5Codec {
+  static BlockMasks masks(const unsigned char* p) {
     const std::uint64_t leads = bits_in_range(p, 0xA1, 0xFE);
     const std::uint64_t trails = bits_in_range(p, 0x40, 0x7E) | leads;
-    // (Bit 63 of rare is not used: the trail byte of a lead byte at 63
-    // is not in the masks, so the block ends before it.)
-    const std::uint64_t rare =
-        bits_in_range(p, 10, 10) | (leads & ~(trails >> 1));
-    const std::uint64_t pair_leads = leads & ~rare;
-    // Where a stretch of single bytes ends.
-    const std::uint64_t not_single = leads | rare;
-    std::size_t i = 0;
-    while (i < BLOCK_BYTES - 1) {
-      if (((rare >> i) & 1u) != 0) {
-        const unsigned char* q = p + i;
-        unsigned char* const o_next =
-            convert_step<kUserChars, kSpaceSubst>(q, o + i);
-        i = static_cast<std::size_t>(q - p);
-        o = o_next - i;
-      } else if (((leads >> i) & 1u) != 0) {
-        for (std::size_t k = i; k < i + 8; k += 2) {
-          const CodeCell cell = cell_at<kUserChars, kSpaceSubst>(p[k], p[k + 1]);
-          // Byte by byte: copied as one CodeCell, the compiler builds the
-          // two bytes in a register that every pair then waits on.
-          o[k] = cell.first;
-          o[k + 1] = cell.second;
-        }
-        // Bits 0, 2, 4 and 6 of pair_leads >> i: pairs; bit 8 stops.
-        i += static_cast<std::size_t>(
-            __builtin_ctzll((~(pair_leads >> i) & 0x55u) | 0x100u));
-      } else {
-        std::memcpy(o + i, p + i, 8);
-        const std::size_t singles = static_cast<std::size_t>(
-            __builtin_ctzll((not_single >> i) | 0x100u));
-        i += std::min(singles, BLOCK_BYTES - i);
-      }
-    }
-    p += i;
-    o += i;
+    return {leads, bits_in_range(p, 10, 10) | (leads & ~(trails >> 1))};
   }
-  while (p < end) o = convert_step<kUserChars, kSpaceSubst>(p, o);
-  p_ref = p;
-  return o;
-}
+  static CodeCell cell(unsigned c, unsigned t) {
+    return cell_at<kUserChars, kSpaceSubst>(c, t);
+  }
+  static unsigned char* step(const unsigned char*& p, unsigned char* o) {
+    return convert_step<kUserChars, kSpaceSubst>(p, o);
+  }
+};
 
 // The same loop without the pager, a run of characters at a time straight
 // between the two stream buffers: as many characters as the input buffer
@@ -245,8 +195,8 @@ void convert_unpaged(TextStream* in, TextStream* out) {
     if (avail >= 2) {
       const std::size_t run = std::min(avail - 1, output_room(out) / 2 - 1);
       // p < end leaves p[1] inside the buffer.
-      unsigned char* o =
-          convert_run<kUserChars, kSpaceSubst>(p, p + run, out->fill);
+      unsigned char* o = convert_blocks<Big5Codec<kUserChars, kSpaceSubst>>(
+          p, p + run, out->fill);
       in->next = const_cast<unsigned char*>(p);
       advance_fill(out, o);
     }

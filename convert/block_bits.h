@@ -1,14 +1,18 @@
 #ifndef ZANVER_CONVERT_BLOCK_BITS_H
 #define ZANVER_CONVERT_BLOCK_BITS_H
 
-// Byte classes of a block of 64 bytes at once, for the converters' unpaged
-// loops: bit k of a mask stands for the byte at p + k. With SSE2 (every
-// x86-64 build) 16 bytes are compared at a time; elsewhere, or with
-// ZANVER_PORTABLE_BLOCK_BITS defined, one byte at a time. Both give the
-// same masks.
+// The converters' unpaged loop, a block of 64 bytes at a time, and the
+// byte classes of a block at once: bit k of a mask stands for the byte at
+// p + k. With SSE2 (every x86-64 build) 16 bytes are compared at a time;
+// elsewhere, or with ZANVER_PORTABLE_BLOCK_BITS defined, one byte at a
+// time. Both give the same masks.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#include "convert/code_cell.h"
 
 #if defined(__SSE2__) && !defined(ZANVER_PORTABLE_BLOCK_BITS)
 #include <emmintrin.h>
@@ -42,5 +46,85 @@ inline std::uint64_t bits_in_range(const unsigned char* p, unsigned lo,
   return bits;
 #endif
 }
+
+// What convert_blocks needs to know of a block: bit k of leads is set when
+// the byte at k starts a pair if a character starts there; bit k of rare
+// when a character that starts at k needs the byte-by-byte step (an LF, an
+// invalid pair, or whatever else the converter wants to leave to it).
+struct BlockMasks {
+  std::uint64_t leads;
+  std::uint64_t rare;
+};
+
+// The characters of [p, end) without the pager, from p into o; end[0] may
+// be read, and o must have room for 2 bytes per byte of [p, end]. Returns
+// the new output position; p is moved past the last character converted,
+// which may end at end + 1. Codec gives, as static functions:
+//   BlockMasks masks(const unsigned char* block)     for 64 bytes;
+//   CodeCell cell(unsigned c, unsigned t)            what a pair that is not
+//                                                    rare writes;
+//   unsigned char* step(const unsigned char*& p, unsigned char* o)
+//                                                    one character, any.
+//
+// A block of 64 bytes at a time: first its masks, then a stretch at a
+// time:
+// - at a pair, the four pairs from there are converted, and the position
+//   moves on past those of them that are pairs (1 to 4);
+// - at a single byte, eight bytes are copied, and the position moves on
+//   past those of them that are single bytes (1 to 8);
+// - at a rare place, one character goes through step.
+// The number of bytes a stretch takes comes from the masks, so the next
+// position does not wait on the bytes or the tables, and only the changes
+// between the three cases branch. What a stretch writes past its end is
+// garbage, but every byte of it is written again, rightly, by the
+// stretches that follow before the output moves past it. Until a rare
+// place the output position is the input position plus a fixed distance;
+// step may change it (an LF is CR LF), as may the last bytes of the run,
+// which go through step too.
+template <class Codec>
+unsigned char* convert_blocks(const unsigned char*& p_ref,
+                              const unsigned char* const end,
+                              unsigned char* o) {
+  const unsigned char* p = p_ref;
+  // A stretch from byte 62 of the block reads 6 bytes beyond it.
+  while (static_cast<std::size_t>(end - p) >= BLOCK_BYTES + 8) {
+    const BlockMasks m = Codec::masks(p);
+    // The block ends before byte 63, whose trail byte is not in the masks:
+    // bit 63 of rare and of pair_leads is not used.
+    const std::uint64_t pair_leads = m.leads & ~m.rare;
+    const std::uint64_t not_single = m.leads | m.rare;
+    std::size_t i = 0;
+    while (i < BLOCK_BYTES - 1) {
+      if (((m.rare >> i) & 1u) != 0) {
+        const unsigned char* q = p + i;
+        unsigned char* const o_next = Codec::step(q, o + i);
+        i = static_cast<std::size_t>(q - p);
+        o = o_next - i;
+      } else if (((m.leads >> i) & 1u) != 0) {
+        for (std::size_t k = i; k < i + 8; k += 2) {
+          const CodeCell cell = Codec::cell(p[k], p[k + 1]);
+          // Byte by byte: copied as one CodeCell, the compiler builds the
+          // two bytes in a register that every pair then waits on.
+          o[k] = cell.first;
+          o[k + 1] = cell.second;
+        }
+        // Bits 0, 2, 4 and 6 of pair_leads >> i: pairs; bit 8 stops.
+        i += static_cast<std::size_t>(
+            __builtin_ctzll((~(pair_leads >> i) & 0x55u) | 0x100u));
+      } else {
+        std::memcpy(o + i, p + i, 8);
+        const std::size_t singles = static_cast<std::size_t>(
+            __builtin_ctzll((not_single >> i) | 0x100u));
+        i += std::min(singles, BLOCK_BYTES - i);
+      }
+    }
+    p += i;
+    o += i;
+  }
+  while (p < end) o = Codec::step(p, o);
+  p_ref = p;
+  return o;
+}
+
 
 #endif

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "cli/pager.h"
 #include "cli/run_options.h"
+#include "convert/block_bits.h"
 #include "convert/lookup.h"
 
 namespace {
@@ -20,19 +22,36 @@ inline bool is_sjis_lead(int c) {
 // SJIS trail bytes: 0x40-0x7E, 0x80-0xFC. Looked up in a table: the two
 // ranges tested in turn cost a mispredicted branch on many characters of
 // real text.
-struct TrailTable {
-  bool valid[256];
+//
+// Beside it, for the unpaged loop, the position of a pair in
+// SjisToBig5Table as the sum of two small table entries: row_start[c] for
+// a lead byte with a row in the table (0 for any other byte, 0xEB and 0xEC
+// among them) plus cell[t] for the trail byte (0 for a byte that is not
+// one). The sum is a position in the table for any two bytes, so a step can
+// read a cell before it knows whether it has a pair, and then not use it.
+struct ByteTables {
+  bool valid_trail[256];
+  unsigned char cell[256];
+  unsigned short row_start[256];
 };
-constexpr TrailTable make_trail_table() {
-  TrailTable table{};
-  for (int t = 0; t < 256; ++t) {
-    table.valid[t] = (t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC);
+constexpr ByteTables make_byte_tables() {
+  ByteTables table{};
+  for (unsigned b = 0; b < 256; ++b) {
+    table.valid_trail[b] =
+        (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+    table.cell[b] = static_cast<unsigned char>(
+        table.valid_trail[b] ? sjis_to_big5_position(0x81, b) : 0);
+    const bool has_row =
+        (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEA) ||
+        (b >= 0xED && b <= 0xEE);
+    table.row_start[b] = static_cast<unsigned short>(
+        has_row ? sjis_to_big5_position(b, 0x40) : 0);
   }
   return table;
 }
-constexpr TrailTable SJIS_TRAIL = make_trail_table();
+constexpr ByteTables SJIS_BYTES = make_byte_tables();
 
-inline bool is_sjis_trail(int t) { return SJIS_TRAIL.valid[t]; }
+inline bool is_sjis_trail(int t) { return SJIS_BYTES.valid_trail[t]; }
 
 // The PC-98 user-defined area: 0xEB9F-0xEBFC and 0xEC40-0xEC9E without
 // 0xEC7F.
@@ -99,44 +118,79 @@ bool convert_one(TextStream* in, TextStream* out, bool space_subst) {
   return true;
 }
 
+// One character at p without the pager, into o, with a branch for each
+// case; p[1] may be read. Returns the new output position and moves p past
+// the character.
+template <bool kSpaceSubst>
+unsigned char* convert_step(const unsigned char*& p, unsigned char* o) {
+  const unsigned char c = p[0];
+  if (!is_sjis_lead(c)) {
+    if (c == 10) *o++ = 13;
+    *o++ = c;
+    p += 1;
+    return o;
+  }
+  const unsigned char t = p[1];
+  p += 2;
+  if (!is_sjis_trail(t) && !is_user_char(c, t)) {
+    *o++ = c;
+    if (t == 10) *o++ = 13;
+    *o++ = t;
+    return o;
+  }
+  const CodeCell cell = big5_for_pair(c, t, kSpaceSubst);
+  std::memcpy(o, &cell, 2);  // first, then second
+  return o + 2;
+}
+
+// SJIS for convert_blocks. The masks: lead bytes, and as rare places the
+// LFs, the lead bytes not followed by a valid trail byte, and the lead
+// bytes 0xEB and 0xEC, whose rows hold the user-defined area. Only -s
+// changes a cell: with it as a template parameter, the common case tests
+// nothing.
+template <bool kSpaceSubst>
+struct SjisCodec {
+  static BlockMasks masks(const unsigned char* p) {
+    const std::uint64_t leads =
+        bits_in_range(p, 0x81, 0x9F) | bits_in_range(p, 0xE0, 0xEE);
+    const std::uint64_t trails =
+        bits_in_range(p, 0x40, 0x7E) | bits_in_range(p, 0x80, 0xFC);
+    return {leads, bits_in_range(p, 10, 10) | bits_in_range(p, 0xEB, 0xEC) |
+                       (leads & ~(trails >> 1))};
+  }
+  static CodeCell cell(unsigned c, unsigned t) {
+    const CodeCell cell = SjisToBig5Table[std::size_t{SJIS_BYTES.row_start[c]} +
+                                          SJIS_BYTES.cell[t]];
+    // The marker is recognised by its first byte alone.
+    if (kSpaceSubst && cell.first == UNMAPPABLE_MARKER.first) {
+      return BIG5_FULLWIDTH_SPACE;
+    }
+    return cell;
+  }
+  static unsigned char* step(const unsigned char*& p, unsigned char* o) {
+    return convert_step<kSpaceSubst>(p, o);
+  }
+};
+
 // The same loop without the pager, a run of characters at a time straight
 // between the two stream buffers: as many characters as the input buffer
 // holds whole and the output buffer has room for (at most two bytes out
 // per byte in, an LF being CR LF), then one character through convert_one,
 // which also refills the input and passes on the output.
-void convert_unpaged(TextStream* in, TextStream* out, bool space_subst) {
+template <bool kSpaceSubst>
+void convert_unpaged(TextStream* in, TextStream* out) {
   for (;;) {
     const unsigned char* p = in->next;
     const std::size_t avail = static_cast<std::size_t>(in->limit - p);
     if (avail >= 2) {
       const std::size_t run = std::min(avail - 1, output_room(out) / 2 - 1);
       // p < end leaves p[1] inside the buffer.
-      const unsigned char* const end = p + run;
-      unsigned char* o = out->fill;
-      while (p < end) {
-        const unsigned char c = *p;
-        if (!is_sjis_lead(c)) {
-          if (c == 10) *o++ = 13;
-          *o++ = c;
-          p += 1;
-          continue;
-        }
-        const unsigned char t = p[1];
-        p += 2;
-        if (!is_sjis_trail(t)) {
-          *o++ = c;
-          if (t == 10) *o++ = 13;
-          *o++ = t;
-          continue;
-        }
-        const CodeCell cell = big5_for_pair(c, t, space_subst);
-        std::memcpy(o, &cell, 2);  // first, then second
-        o += 2;
-      }
+      unsigned char* o =
+          convert_blocks<SjisCodec<kSpaceSubst>>(p, p + run, out->fill);
       in->next = const_cast<unsigned char*>(p);
       advance_fill(out, o);
     }
-    if (!convert_one<false>(in, out, space_subst)) return;
+    if (!convert_one<false>(in, out, kSpaceSubst)) return;
   }
 }
 
@@ -152,6 +206,10 @@ void convert_sjis_to_big5(TextStream* in, TextStream* out) {
     while (convert_one<false>(in, out, space_subst)) {
     }
   } else {
-    convert_unpaged(in, out, space_subst);
+    if (space_subst) {
+      convert_unpaged<true>(in, out);
+    } else {
+      convert_unpaged<false>(in, out);
+    }
   }
 }
