@@ -158,8 +158,10 @@ class HugeInput(Folder):
             "%s input %d KiB" % kv for kv in peaks.items()), file=sys.stderr)
         for label, kib in peaks.items():
             self.assertLess(kib, MEMORY_LIMIT_KIB, label)
-        # The same, give or take a few pages the huge run happened to touch.
-        self.assertLessEqual(abs(peaks["3 GiB"] - peaks["1 MiB"]), 64)
+        # The same, give or take the pages a run happens to touch: runs of
+        # one input differ by up to ~100 KiB here, while memory that grew
+        # with the input would differ by far more for 3,000 times the bytes.
+        self.assertLessEqual(abs(peaks["3 GiB"] - peaks["1 MiB"]), 512)
 
 
 class LongLine(Folder):
