@@ -8,6 +8,7 @@
 #include "cli/pager.h"
 #include "cli/run_options.h"
 #include "convert/block_bits.h"
+#include "convert/char_step.h"
 #include "convert/lookup.h"
 
 namespace {
@@ -86,43 +87,21 @@ inline CodeCell sjis_for_pair(int lead, int trail, bool user_chars,
   return cell;
 }
 
-inline void put(TextStream* out, int b) {
-  write_byte(out, static_cast<unsigned char>(b));
-}
+// BIG5 for convert_char, with the -u and -s settings.
+struct Big5Pairs {
+  bool user_chars;
+  bool space_subst;
+  static bool is_lead(int c) { return is_big5_lead(c); }
+  static bool is_trail(int t) { return is_big5_trail(t); }
+  CodeCell pair(int c, int t) const {
+    return sjis_for_pair(c, t, user_chars, space_subst);
+  }
+};
 
-// One character, through read_byte and write_byte; false at the end of the
-// input. With kPaged the character is reported to the pager once, before
-// any byte of it is written; without it the calls are left out, since they
-// could do nothing.
 template <bool kPaged>
 bool convert_one(TextStream* in, TextStream* out, bool user_chars,
                  bool space_subst) {
-  const int c = read_byte(in);
-  if (c == END_OF_INPUT) return false;
-  if (!is_big5_lead(c)) {
-    if constexpr (kPaged) pager_account(c, 1);
-    put(out, c);
-    return true;
-  }
-  const int t = read_byte(in);
-  if (t == END_OF_INPUT) {
-    // A lead byte cut off by the end of the input is written alone.
-    if constexpr (kPaged) pager_account(c, 1);
-    put(out, c);
-    return false;
-  }
-  if constexpr (kPaged) pager_account(c, 2);
-  if (!is_big5_trail(t)) {
-    // Not a character: both bytes unchanged, and t does not start the
-    // next one.
-    put(out, c);
-    put(out, t);
-    return true;
-  }
-  const CodeCell cell = sjis_for_pair(c, t, user_chars, space_subst);
-  write_byte(out, cell.first);
-  write_byte(out, cell.second);
-  return true;
+  return convert_char<kPaged>(in, out, Big5Pairs{user_chars, space_subst});
 }
 
 // One character at p without the pager, into o, with a branch for each

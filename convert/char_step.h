@@ -1,0 +1,46 @@
+#ifndef ZANVER_CONVERT_CHAR_STEP_H
+#define ZANVER_CONVERT_CHAR_STEP_H
+
+// The character step both converters share, through read_byte and
+// write_byte: a single byte is copied, a lead byte with a valid trail byte
+// is converted, a lead byte with an invalid trail byte is copied with it
+// (the trail byte does not start the next character), and a lead byte cut
+// off by the end of the input is written alone.
+
+#include "cli/pager.h"
+#include "convert/code_cell.h"
+#include "io/text_stream.h"
+
+// One character from in to out; false at the end of the input. Code gives
+// is_lead(int c), is_trail(int t) and pair(int c, int t), the cell written
+// for a valid pair. With kPaged the character is reported to the pager
+// once, before any byte of it is written; without it the calls are left
+// out, since they could do nothing.
+template <bool kPaged, class Code>
+bool convert_char(TextStream* in, TextStream* out, const Code& code) {
+  const int c = read_byte(in);
+  if (c == END_OF_INPUT) return false;
+  if (!code.is_lead(c)) {
+    if constexpr (kPaged) pager_account(c, 1);
+    write_byte(out, static_cast<unsigned char>(c));
+    return true;
+  }
+  const int t = read_byte(in);
+  if (t == END_OF_INPUT) {
+    if constexpr (kPaged) pager_account(c, 1);
+    write_byte(out, static_cast<unsigned char>(c));
+    return false;
+  }
+  if constexpr (kPaged) pager_account(c, 2);
+  if (!code.is_trail(t)) {
+    write_byte(out, static_cast<unsigned char>(c));
+    write_byte(out, static_cast<unsigned char>(t));
+    return true;
+  }
+  const CodeCell cell = code.pair(c, t);
+  write_byte(out, cell.first);
+  write_byte(out, cell.second);
+  return true;
+}
+
+#endif
