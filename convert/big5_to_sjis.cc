@@ -1,6 +1,5 @@
 #include "convert/big5_to_sjis.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -161,26 +160,10 @@ struct Big5Codec {
   }
 };
 
-// The same loop without the pager, a run of characters at a time straight
-// between the two stream buffers: as many characters as the input buffer
-// holds whole and the output buffer has room for (at most two bytes out
-// per byte in, an LF being CR LF), then one character through convert_one,
-// which also refills the input and passes on the output.
 template <bool kUserChars, bool kSpaceSubst>
-void convert_unpaged(TextStream* in, TextStream* out) {
-  for (;;) {
-    const unsigned char* p = in->next;
-    const std::size_t avail = static_cast<std::size_t>(in->limit - p);
-    if (avail >= 2) {
-      const std::size_t run = std::min(avail - 1, output_room(out) / 2 - 1);
-      // p < end leaves p[1] inside the buffer.
-      unsigned char* o = convert_blocks<Big5Codec<kUserChars, kSpaceSubst>>(
-          p, p + run, out->fill);
-      in->next = const_cast<unsigned char*>(p);
-      advance_fill(out, o);
-    }
-    if (!convert_one<false>(in, out, kUserChars, kSpaceSubst)) return;
-  }
+void convert_big5_unpaged(TextStream* in, TextStream* out) {
+  convert_unpaged<Big5Codec<kUserChars, kSpaceSubst>>(
+      in, out, Big5Pairs{kUserChars, kSpaceSubst});
 }
 
 }  // namespace
@@ -198,14 +181,14 @@ void convert_big5_to_sjis(TextStream* in, TextStream* out) {
   } else {
     if (user_chars) {
       if (space_subst) {
-        convert_unpaged<true, true>(in, out);
+        convert_big5_unpaged<true, true>(in, out);
       } else {
-        convert_unpaged<true, false>(in, out);
+        convert_big5_unpaged<true, false>(in, out);
       }
     } else if (space_subst) {
-      convert_unpaged<false, true>(in, out);
+      convert_big5_unpaged<false, true>(in, out);
     } else {
-      convert_unpaged<false, false>(in, out);
+      convert_big5_unpaged<false, false>(in, out);
     }
   }
 }

@@ -1,6 +1,5 @@
 #include "convert/sjis_to_big5.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -148,28 +147,6 @@ struct SjisCodec {
   }
 };
 
-// The same loop without the pager, a run of characters at a time straight
-// between the two stream buffers: as many characters as the input buffer
-// holds whole and the output buffer has room for (at most two bytes out
-// per byte in, an LF being CR LF), then one character through convert_one,
-// which also refills the input and passes on the output.
-template <bool kSpaceSubst>
-void convert_unpaged(TextStream* in, TextStream* out) {
-  for (;;) {
-    const unsigned char* p = in->next;
-    const std::size_t avail = static_cast<std::size_t>(in->limit - p);
-    if (avail >= 2) {
-      const std::size_t run = std::min(avail - 1, output_room(out) / 2 - 1);
-      // p < end leaves p[1] inside the buffer.
-      unsigned char* o =
-          convert_blocks<SjisCodec<kSpaceSubst>>(p, p + run, out->fill);
-      in->next = const_cast<unsigned char*>(p);
-      advance_fill(out, o);
-    }
-    if (!convert_one<false>(in, out, kSpaceSubst)) return;
-  }
-}
-
 }  // namespace
 
 void convert_sjis_to_big5(TextStream* in, TextStream* out) {
@@ -183,9 +160,9 @@ void convert_sjis_to_big5(TextStream* in, TextStream* out) {
     }
   } else {
     if (space_subst) {
-      convert_unpaged<true>(in, out);
+      convert_unpaged<SjisCodec<true>>(in, out, SjisPairs{true});
     } else {
-      convert_unpaged<false>(in, out);
+      convert_unpaged<SjisCodec<false>>(in, out, SjisPairs{false});
     }
   }
 }
