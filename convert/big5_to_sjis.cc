@@ -128,32 +128,41 @@ unsigned char* convert_step(const unsigned char*& p, unsigned char* o) {
   return o + 2;
 }
 
-// The cell written for the bytes c, t when c is a lead byte and t a valid
-// trail byte, substituted as -u and -s say. For any other two bytes it is
-// some cell, which the caller does not use.
+// Writes at o the cell for the bytes c, t when c is a lead byte and t a
+// valid trail byte, substituted as -u and -s say; for any other two bytes
+// some cell. A cell written as it stands is copied from the table as it
+// is: built from its two bytes in a register, it would wait on the cell
+// written before it.
 template <bool kUserChars, bool kSpaceSubst>
-inline CodeCell cell_at(unsigned c, unsigned t) {
-  const CodeCell cell = Big5ToSjisTable[std::size_t{BIG5_BYTES.row_start[c]} +
-                                        BIG5_BYTES.cell[t]];
-  if (cell_needs_substitute(cell, kUserChars, kSpaceSubst)) {
-    return cell_substitute(cell, kUserChars, kSpaceSubst);
+inline void put_cell_at(unsigned c, unsigned t, unsigned char* o) {
+  const CodeCell* const cell =
+      &Big5ToSjisTable[std::size_t{BIG5_BYTES.row_start[c]} +
+                       BIG5_BYTES.cell[t]];
+  if (cell_needs_substitute(*cell, kUserChars, kSpaceSubst)) {
+    const CodeCell substitute = cell_substitute(*cell, kUserChars, kSpaceSubst);
+    o[0] = substitute.first;
+    o[1] = substitute.second;
+    return;
   }
-  return cell;
+  std::memcpy(o, cell, 2);  // first, then second
 }
 
-// BIG5 for convert_blocks. The masks: lead bytes, and as rare places the
-// LFs and the lead bytes not followed by a valid trail byte. A substituted
-// cell branches, rarely; with -u and -s as template parameters, the common
-// case (neither) tests only for the user-area rows.
+// BIG5 for convert_blocks: lead bytes 0xA1-0xFE, trail bytes 0x40-0x7E and
+// the lead bytes' range again, no slow lead bytes. A substituted cell
+// branches, rarely; with -u and -s as template parameters, the common case
+// (neither) tests only for the user-area rows.
 template <bool kUserChars, bool kSpaceSubst>
 struct Big5Codec {
   static BlockMasks masks(const unsigned char* p) {
     const std::uint64_t leads = bits_in_range(p, 0xA1, 0xFE);
-    const std::uint64_t trails = bits_in_range(p, 0x40, 0x7E) | leads;
-    return {leads, bits_in_range(p, 10, 10) | (leads & ~(trails >> 1))};
+    return {leads, bits_in_range(p, 0x40, 0x7E) | leads,
+            bits_in_range(p, 10, 10), 0};
   }
-  static CodeCell cell(unsigned c, unsigned t) {
-    return cell_at<kUserChars, kSpaceSubst>(c, t);
+  static void put_cell(unsigned c, unsigned t, unsigned char* o) {
+    put_cell_at<kUserChars, kSpaceSubst>(c, t, o);
+  }
+  static void put_slow_cell(unsigned c, unsigned t, unsigned char* o) {
+    put_cell(c, t, o);
   }
   static unsigned char* step(const unsigned char*& p, unsigned char* o) {
     return convert_step<kUserChars, kSpaceSubst>(p, o);

@@ -7,7 +7,6 @@
 // elsewhere, or with ZANVER_PORTABLE_BLOCK_BITS defined, one byte at a
 // time. Both give the same masks.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -47,79 +46,100 @@ inline std::uint64_t bits_in_range(const unsigned char* p, unsigned lo,
 #endif
 }
 
-// What convert_blocks needs to know of a block: bit k of leads is set when
-// the byte at k starts a pair if a character starts there; bit k of rare
-// when a character that starts at k needs the byte-by-byte step (an LF, an
-// invalid pair, or whatever else the converter wants to leave to it).
+// What convert_blocks needs to know of a block: bit k of each mask stands
+// for the byte at p + k.
 struct BlockMasks {
-  std::uint64_t leads;
-  std::uint64_t rare;
+  std::uint64_t leads;   // lead bytes
+  std::uint64_t trails;  // valid trail bytes
+  std::uint64_t lfs;     // LFs (each is written as CR LF, wherever it is)
+  std::uint64_t slow;    // lead bytes whose pairs Codec::slow_cell converts
 };
+
+// Where the pairs of a block start, when a character starts at bit 0: a
+// lead byte where a character starts takes the byte after it along, and
+// the byte after any other byte starts a character. In a run of lead bytes
+// the pairs therefore start at the run's first byte and every second byte
+// after it; a run begins after a byte that is not a lead byte. Adding the
+// first bits of the runs that begin at even bits carries through those
+// runs and clears them, which parts the runs by the parity of their
+// beginning without a loop.
+inline std::uint64_t pair_starts(std::uint64_t leads) {
+  constexpr std::uint64_t EVEN_BITS = 0x5555555555555555u;
+  const std::uint64_t run_begins = leads & ~(leads << 1);
+  const std::uint64_t odd_runs = (leads + (run_begins & EVEN_BITS)) & leads;
+  const std::uint64_t even_runs = leads & ~odd_runs;
+  return (even_runs & EVEN_BITS) | (odd_runs & ~EVEN_BITS);
+}
+
+// Writes the cells of the pairs that start at the set bits of pairs, each
+// at q + k for the pair at p + k: Codec::put_cell for all of them, then
+// Codec::put_slow_cell again for those in slow.
+template <class Codec>
+inline void store_pairs(const unsigned char* p, unsigned char* q,
+                        std::uint64_t pairs, std::uint64_t slow) {
+  for (std::uint64_t left = pairs; left != 0; left &= left - 1) {
+    const unsigned k = static_cast<unsigned>(__builtin_ctzll(left));
+    Codec::put_cell(p[k], p[k + 1], q + k);
+  }
+  for (std::uint64_t left = pairs & slow; left != 0; left &= left - 1) {
+    const unsigned k = static_cast<unsigned>(__builtin_ctzll(left));
+    Codec::put_slow_cell(p[k], p[k + 1], q + k);
+  }
+}
 
 // The characters of [p, end) without the pager, from p into o; end[0] may
 // be read, and o must have room for 2 bytes per byte of [p, end]. Returns
 // the new output position; p is moved past the last character converted,
 // which may end at end + 1. Codec gives, as static functions:
 //   BlockMasks masks(const unsigned char* block)     for 64 bytes;
-//   CodeCell cell(unsigned c, unsigned t)            what a pair that is not
-//                                                    rare writes;
+//   void put_cell(unsigned c, unsigned t, unsigned char* o)
+//                                                    writes at o the 2
+//                                                    bytes of a valid pair
+//                                                    whose lead byte is not
+//                                                    slow (for a slow one:
+//                                                    any 2 bytes);
+//   void put_slow_cell(unsigned c, unsigned t, unsigned char* o)
+//                                                    the same, when it is;
 //   unsigned char* step(const unsigned char*& p, unsigned char* o)
 //                                                    one character, any.
 //
-// A block of 64 bytes at a time: first its masks, then a stretch at a
-// time:
-// - at a pair, the four pairs from there are converted, and the position
-//   moves on past those of them that are pairs (1 to 4);
-// - at a single byte, eight bytes are copied, and the position moves on
-//   past those of them that are single bytes (1 to 8);
-// - at a rare place, one character goes through step.
-// The number of bytes a stretch takes comes from the masks, so the next
-// position does not wait on the bytes or the tables, and only the changes
-// between the three cases branch. What a stretch writes past its end is
-// garbage, but every byte of it is written again, rightly, by the
-// stretches that follow before the output moves past it. Until a rare
-// place the output position is the input position plus a fixed distance;
-// step may change it (an LF is CR LF), as may the last bytes of the run,
-// which go through step too.
+// A block of 64 bytes at a time, from a place where a character starts:
+// its bytes are copied as they stand, which is what every single byte and
+// every lead byte with an invalid trail byte writes; then the cells of
+// the valid pairs are written over their two bytes. Up to the first LF,
+// output byte k is input byte k; at each LF a CR is written and the rest
+// of the block is copied again one byte further on. A pair that starts at
+// the block's last byte is left to the next block, which starts there.
+// Only the loops over the set bits branch, and the bytes of the text
+// decide nothing else. The last bytes of the run, fewer than two blocks,
+// go through step.
 template <class Codec>
 unsigned char* convert_blocks(const unsigned char*& p_ref,
                               const unsigned char* const end,
                               unsigned char* o) {
   const unsigned char* p = p_ref;
-  // A stretch from byte 62 of the block reads 6 bytes beyond it.
-  while (static_cast<std::size_t>(end - p) >= BLOCK_BYTES + 8) {
+  // A copy from an LF at byte 63 reads the 63 bytes after the block.
+  while (static_cast<std::size_t>(end - p) >= 2 * BLOCK_BYTES) {
     const BlockMasks m = Codec::masks(p);
-    // The block ends before byte 63, whose trail byte is not in the masks:
-    // bit 63 of rare and of pair_leads is not used.
-    const std::uint64_t pair_leads = m.leads & ~m.rare;
-    const std::uint64_t not_single = m.leads | m.rare;
-    std::size_t i = 0;
-    while (i < BLOCK_BYTES - 1) {
-      if (((m.rare >> i) & 1u) != 0) {
-        const unsigned char* q = p + i;
-        unsigned char* const o_next = Codec::step(q, o + i);
-        i = static_cast<std::size_t>(q - p);
-        o = o_next - i;
-      } else if (((m.leads >> i) & 1u) != 0) {
-        for (std::size_t k = i; k < i + 8; k += 2) {
-          const CodeCell cell = Codec::cell(p[k], p[k + 1]);
-          // Byte by byte: copied as one CodeCell, the compiler builds the
-          // two bytes in a register that every pair then waits on.
-          o[k] = cell.first;
-          o[k + 1] = cell.second;
-        }
-        // Bits 0, 2, 4 and 6 of pair_leads >> i: pairs; bit 8 stops.
-        i += static_cast<std::size_t>(
-            __builtin_ctzll((~(pair_leads >> i) & 0x55u) | 0x100u));
-      } else {
-        std::memcpy(o + i, p + i, 8);
-        const std::size_t singles = static_cast<std::size_t>(
-            __builtin_ctzll((not_single >> i) | 0x100u));
-        i += std::min(singles, BLOCK_BYTES - i);
-      }
+    const std::uint64_t starts = pair_starts(m.leads);
+    const std::size_t length = BLOCK_BYTES - (starts >> 63);
+    // trails >> 1 has no bit 63: a pair from byte 63 is not written here.
+    std::uint64_t pairs = starts & (m.trails >> 1);
+    const std::uint64_t slow = pairs & m.slow;
+    std::memcpy(o, p, BLOCK_BYTES);
+    // The last byte of a block of 63 is the next block's first: no LF.
+    for (std::uint64_t lfs = m.lfs; lfs != 0; lfs &= lfs - 1) {
+      const unsigned k = static_cast<unsigned>(__builtin_ctzll(lfs));
+      const std::uint64_t before = pairs & ((std::uint64_t{1} << k) - 1);
+      store_pairs<Codec>(p, o, before, slow);
+      pairs ^= before;
+      o[k] = 13;
+      ++o;
+      std::memcpy(o + k, p + k, BLOCK_BYTES);
     }
-    p += i;
-    o += i;
+    store_pairs<Codec>(p, o, pairs, slow);
+    p += length;
+    o += length;
   }
   while (p < end) o = Codec::step(p, o);
   p_ref = p;

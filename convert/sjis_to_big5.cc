@@ -118,29 +118,34 @@ unsigned char* convert_step(const unsigned char*& p, unsigned char* o) {
   return o + 2;
 }
 
-// SJIS for convert_blocks. The masks: lead bytes, and as rare places the
-// LFs, the lead bytes not followed by a valid trail byte, and the lead
-// bytes 0xEB and 0xEC, whose rows hold the user-defined area. Only -s
+// SJIS for convert_blocks: lead bytes 0x81-0x9F and 0xE0-0xEE, trail
+// bytes 0x40-0x7E and 0x80-0xFC, and as slow lead bytes 0xEB and 0xEC,
+// whose rows hold the user-defined area and are not in the table. Only -s
 // changes a cell: with it as a template parameter, the common case tests
 // nothing.
 template <bool kSpaceSubst>
 struct SjisCodec {
   static BlockMasks masks(const unsigned char* p) {
-    const std::uint64_t leads =
-        bits_in_range(p, 0x81, 0x9F) | bits_in_range(p, 0xE0, 0xEE);
-    const std::uint64_t trails =
-        bits_in_range(p, 0x40, 0x7E) | bits_in_range(p, 0x80, 0xFC);
-    return {leads, bits_in_range(p, 10, 10) | bits_in_range(p, 0xEB, 0xEC) |
-                       (leads & ~(trails >> 1))};
+    return {bits_in_range(p, 0x81, 0x9F) | bits_in_range(p, 0xE0, 0xEE),
+            bits_in_range(p, 0x40, 0x7E) | bits_in_range(p, 0x80, 0xFC),
+            bits_in_range(p, 10, 10), bits_in_range(p, 0xEB, 0xEC)};
   }
-  static CodeCell cell(unsigned c, unsigned t) {
-    const CodeCell cell = SjisToBig5Table[std::size_t{SJIS_BYTES.row_start[c]} +
-                                          SJIS_BYTES.cell[t]];
+  static void put_cell(unsigned c, unsigned t, unsigned char* o) {
+    const CodeCell* const cell =
+        &SjisToBig5Table[std::size_t{SJIS_BYTES.row_start[c]} +
+                         SJIS_BYTES.cell[t]];
     // The marker is recognised by its first byte alone.
-    if (kSpaceSubst && cell.first == UNMAPPABLE_MARKER.first) {
-      return BIG5_FULLWIDTH_SPACE;
+    if (kSpaceSubst && cell->first == UNMAPPABLE_MARKER.first) {
+      std::memcpy(o, &BIG5_FULLWIDTH_SPACE, 2);
+      return;
     }
-    return cell;
+    std::memcpy(o, cell, 2);  // first, then second
+  }
+  static void put_slow_cell(unsigned c, unsigned t, unsigned char* o) {
+    const CodeCell cell = big5_for_pair(static_cast<int>(c),
+                                        static_cast<int>(t), kSpaceSubst);
+    o[0] = cell.first;
+    o[1] = cell.second;
   }
   static unsigned char* step(const unsigned char*& p, unsigned char* o) {
     return convert_step<kSpaceSubst>(p, o);
