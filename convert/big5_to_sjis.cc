@@ -103,77 +103,66 @@ bool convert_one(TextStream* in, TextStream* out, bool user_chars,
   return convert_char<kPaged>(in, out, Big5Pairs{user_chars, space_subst});
 }
 
-// One character at p without the pager, into o, with a branch for each
-// case; p[1] may be read. Returns the new output position and moves p past
-// the character.
-template <bool kUserChars, bool kSpaceSubst>
-unsigned char* convert_step(const unsigned char*& p, unsigned char* o) {
-  const unsigned char c = p[0];
-  if (!is_big5_lead(c)) {
-    if (c == 10) *o++ = 13;
-    *o++ = c;
-    p += 1;
-    return o;
-  }
-  const unsigned char t = p[1];
-  p += 2;
-  if (!is_big5_trail(t)) {
-    *o++ = c;
-    if (t == 10) *o++ = 13;
-    *o++ = t;
-    return o;
-  }
-  const CodeCell cell = sjis_for_pair(c, t, kUserChars, kSpaceSubst);
-  std::memcpy(o, &cell, 2);  // first, then second
-  return o + 2;
-}
+// The cells the unpaged loop writes: Big5ToSjisTable with every cell that
+// -u and -s change already changed, so that a pair is one read of it and
+// needs no test. Made once per run (for -u alone the table is used as it
+// stands).
+CodeCell g_run_cells[94 * 157];
 
-// Writes at o the cell for the bytes c, t when c is a lead byte and t a
-// valid trail byte, substituted as -u and -s say; for any other two bytes
-// some cell. A cell written as it stands is copied from the table as it
-// is: built from its two bytes in a register, it would wait on the cell
-// written before it.
-template <bool kUserChars, bool kSpaceSubst>
-inline void put_cell_at(unsigned c, unsigned t, unsigned char* o) {
-  const CodeCell* const cell =
-      &Big5ToSjisTable[std::size_t{BIG5_BYTES.row_start[c]} +
-                       BIG5_BYTES.cell[t]];
-  if (cell_needs_substitute(*cell, kUserChars, kSpaceSubst)) {
-    const CodeCell substitute = cell_substitute(*cell, kUserChars, kSpaceSubst);
-    o[0] = substitute.first;
-    o[1] = substitute.second;
-    return;
+const CodeCell* run_cells(bool user_chars, bool space_subst) {
+  if (user_chars && !space_subst) return Big5ToSjisTable;
+  for (std::size_t i = 0; i < 94 * 157; ++i) {
+    const CodeCell cell = Big5ToSjisTable[i];
+    g_run_cells[i] = cell_needs_substitute(cell, user_chars, space_subst)
+                         ? cell_substitute(cell, user_chars, space_subst)
+                         : cell;
   }
-  std::memcpy(o, cell, 2);  // first, then second
+  return g_run_cells;
 }
 
 // BIG5 for convert_blocks: lead bytes 0xA1-0xFE, trail bytes 0x40-0x7E and
-// the lead bytes' range again, no slow lead bytes. A substituted cell
-// branches, rarely; with -u and -s as template parameters, the common case
-// (neither) tests only for the user-area rows.
-template <bool kUserChars, bool kSpaceSubst>
+// the lead bytes' range again, no slow lead bytes; the cells come from the
+// run's table.
 struct Big5Codec {
+  const CodeCell* cells;
+
   static BlockMasks masks(const unsigned char* p) {
     const std::uint64_t leads = bits_in_range(p, 0xA1, 0xFE);
     return {leads, bits_in_range(p, 0x40, 0x7E) | leads,
             bits_in_range(p, 10, 10), 0};
   }
-  static void put_cell(unsigned c, unsigned t, unsigned char* o) {
-    put_cell_at<kUserChars, kSpaceSubst>(c, t, o);
+  // Any two bytes give a cell: row_start and cell are 0 for bytes that are
+  // not lead or trail bytes.
+  void put_cell(unsigned c, unsigned t, unsigned char* o) const {
+    std::memcpy(o,
+                &cells[std::size_t{BIG5_BYTES.row_start[c]} +
+                       BIG5_BYTES.cell[t]],
+                2);  // first, then second
   }
-  static void put_slow_cell(unsigned c, unsigned t, unsigned char* o) {
+  void put_slow_cell(unsigned c, unsigned t, unsigned char* o) const {
     put_cell(c, t, o);
   }
-  static unsigned char* step(const unsigned char*& p, unsigned char* o) {
-    return convert_step<kUserChars, kSpaceSubst>(p, o);
+  // One character at p, with a branch for each case; p[1] may be read.
+  unsigned char* step(const unsigned char*& p, unsigned char* o) const {
+    const unsigned char c = p[0];
+    if (!is_big5_lead(c)) {
+      if (c == 10) *o++ = 13;
+      *o++ = c;
+      p += 1;
+      return o;
+    }
+    const unsigned char t = p[1];
+    p += 2;
+    if (!is_big5_trail(t)) {
+      *o++ = c;
+      if (t == 10) *o++ = 13;
+      *o++ = t;
+      return o;
+    }
+    put_cell(c, t, o);
+    return o + 2;
   }
 };
-
-template <bool kUserChars, bool kSpaceSubst>
-void convert_big5_unpaged(TextStream* in, TextStream* out) {
-  convert_unpaged<Big5Codec<kUserChars, kSpaceSubst>>(
-      in, out, Big5Pairs{kUserChars, kSpaceSubst});
-}
 
 }  // namespace
 
@@ -188,16 +177,7 @@ void convert_big5_to_sjis(TextStream* in, TextStream* out) {
     while (convert_one<false>(in, out, user_chars, space_subst)) {
     }
   } else {
-    if (user_chars) {
-      if (space_subst) {
-        convert_big5_unpaged<true, true>(in, out);
-      } else {
-        convert_big5_unpaged<true, false>(in, out);
-      }
-    } else if (space_subst) {
-      convert_big5_unpaged<false, true>(in, out);
-    } else {
-      convert_big5_unpaged<false, false>(in, out);
-    }
+    convert_unpaged(Big5Codec{run_cells(user_chars, space_subst)}, in, out,
+                    Big5Pairs{user_chars, space_subst});
   }
 }

@@ -52,7 +52,7 @@ struct BlockMasks {
   std::uint64_t leads;   // lead bytes
   std::uint64_t trails;  // valid trail bytes
   std::uint64_t lfs;     // LFs (each is written as CR LF, wherever it is)
-  std::uint64_t slow;    // lead bytes whose pairs Codec::slow_cell converts
+  std::uint64_t slow;    // lead bytes whose pairs put_slow_cell writes
 };
 
 // Where the pairs of a block start, when a character starts at bit 0: a
@@ -72,26 +72,28 @@ inline std::uint64_t pair_starts(std::uint64_t leads) {
 }
 
 // Writes the cells of the pairs that start at the set bits of pairs, each
-// at q + k for the pair at p + k: Codec::put_cell for all of them, then
-// Codec::put_slow_cell again for those in slow.
+// at q + k for the pair at p + k: codec.put_cell for all of them, then
+// codec.put_slow_cell again for those in slow.
 template <class Codec>
-inline void store_pairs(const unsigned char* p, unsigned char* q,
-                        std::uint64_t pairs, std::uint64_t slow) {
+inline void store_pairs(const Codec& codec, const unsigned char* p,
+                        unsigned char* q, std::uint64_t pairs,
+                        std::uint64_t slow) {
   for (std::uint64_t left = pairs; left != 0; left &= left - 1) {
     const unsigned k = static_cast<unsigned>(__builtin_ctzll(left));
-    Codec::put_cell(p[k], p[k + 1], q + k);
+    codec.put_cell(p[k], p[k + 1], q + k);
   }
   for (std::uint64_t left = pairs & slow; left != 0; left &= left - 1) {
     const unsigned k = static_cast<unsigned>(__builtin_ctzll(left));
-    Codec::put_slow_cell(p[k], p[k + 1], q + k);
+    codec.put_slow_cell(p[k], p[k + 1], q + k);
   }
 }
 
 // The characters of [p, end) without the pager, from p into o; end[0] may
 // be read, and o must have room for 2 bytes per byte of [p, end]. Returns
 // the new output position; p is moved past the last character converted,
-// which may end at end + 1. Codec gives, as static functions:
-//   BlockMasks masks(const unsigned char* block)     for 64 bytes;
+// which may end at end + 1. codec gives:
+//   static BlockMasks masks(const unsigned char* block)
+//                                                    for 64 bytes;
 //   void put_cell(unsigned c, unsigned t, unsigned char* o)
 //                                                    writes at o the 2
 //                                                    bytes of a valid pair
@@ -114,7 +116,7 @@ inline void store_pairs(const unsigned char* p, unsigned char* q,
 // decide nothing else. The last bytes of the run, fewer than two blocks,
 // go through step.
 template <class Codec>
-unsigned char* convert_blocks(const unsigned char*& p_ref,
+unsigned char* convert_blocks(const Codec& codec, const unsigned char*& p_ref,
                               const unsigned char* const end,
                               unsigned char* o) {
   const unsigned char* p = p_ref;
@@ -131,17 +133,17 @@ unsigned char* convert_blocks(const unsigned char*& p_ref,
     for (std::uint64_t lfs = m.lfs; lfs != 0; lfs &= lfs - 1) {
       const unsigned k = static_cast<unsigned>(__builtin_ctzll(lfs));
       const std::uint64_t before = pairs & ((std::uint64_t{1} << k) - 1);
-      store_pairs<Codec>(p, o, before, slow);
+      store_pairs(codec, p, o, before, slow);
       pairs ^= before;
       o[k] = 13;
       ++o;
       std::memcpy(o + k, p + k, BLOCK_BYTES);
     }
-    store_pairs<Codec>(p, o, pairs, slow);
+    store_pairs(codec, p, o, pairs, slow);
     p += length;
     o += length;
   }
-  while (p < end) o = Codec::step(p, o);
+  while (p < end) o = codec.step(p, o);
   p_ref = p;
   return o;
 }

@@ -50,18 +50,19 @@ bool convert_char(TextStream* in, TextStream* out, const Code& code) {
 // The loop without the pager, a run of characters at a time straight
 // between the two stream buffers: as many characters as the input buffer
 // holds whole and the output buffer has room for (at most two bytes out
-// per byte in, an LF being CR LF) go through convert_blocks with Codec,
+// per byte in, an LF being CR LF) go through convert_blocks with codec,
 // then one character through convert_char with code, which also refills
 // the input and passes on the output.
 template <class Codec, class Code>
-void convert_unpaged(TextStream* in, TextStream* out, const Code& code) {
+void convert_unpaged(const Codec& codec, TextStream* in, TextStream* out,
+                     const Code& code) {
   for (;;) {
     const unsigned char* p = in->next;
     const std::size_t avail = static_cast<std::size_t>(in->limit - p);
     if (avail >= 2) {
       const std::size_t run = std::min(avail - 1, output_room(out) / 2 - 1);
       // p < end leaves p[1] inside the buffer.
-      unsigned char* o = convert_blocks<Codec>(p, p + run, out->fill);
+      unsigned char* o = convert_blocks(codec, p, p + run, out->fill);
       in->next = const_cast<unsigned char*>(p);
       advance_fill(out, o);
     }

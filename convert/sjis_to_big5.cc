@@ -93,62 +93,71 @@ bool convert_one(TextStream* in, TextStream* out, bool space_subst) {
   return convert_char<kPaged>(in, out, SjisPairs{space_subst});
 }
 
-// One character at p without the pager, into o, with a branch for each
-// case; p[1] may be read. Returns the new output position and moves p past
-// the character.
-template <bool kSpaceSubst>
-unsigned char* convert_step(const unsigned char*& p, unsigned char* o) {
-  const unsigned char c = p[0];
-  if (!is_sjis_lead(c)) {
-    if (c == 10) *o++ = 13;
-    *o++ = c;
-    p += 1;
-    return o;
+// The cells the unpaged loop writes for pairs outside rows 0xEB and 0xEC:
+// SjisToBig5Table, or with -s its copy with every marker already the
+// full-width space. Made once per run.
+CodeCell g_run_cells[44 * 188];
+
+const CodeCell* run_cells(bool space_subst) {
+  if (!space_subst) return SjisToBig5Table;
+  for (std::size_t i = 0; i < 44 * 188; ++i) {
+    const CodeCell cell = SjisToBig5Table[i];
+    // The marker is recognised by its first byte alone.
+    g_run_cells[i] =
+        cell.first == UNMAPPABLE_MARKER.first ? BIG5_FULLWIDTH_SPACE : cell;
   }
-  const unsigned char t = p[1];
-  p += 2;
-  if (!is_sjis_trail(t) && !is_user_char(c, t)) {
-    *o++ = c;
-    if (t == 10) *o++ = 13;
-    *o++ = t;
-    return o;
-  }
-  const CodeCell cell = big5_for_pair(c, t, kSpaceSubst);
-  std::memcpy(o, &cell, 2);  // first, then second
-  return o + 2;
+  return g_run_cells;
 }
 
 // SJIS for convert_blocks: lead bytes 0x81-0x9F and 0xE0-0xEE, trail
 // bytes 0x40-0x7E and 0x80-0xFC, and as slow lead bytes 0xEB and 0xEC,
-// whose rows hold the user-defined area and are not in the table. Only -s
-// changes a cell: with it as a template parameter, the common case tests
-// nothing.
-template <bool kSpaceSubst>
+// whose rows hold the user-defined area and are not in the table.
 struct SjisCodec {
+  const CodeCell* cells;
+  bool space_subst;
+
   static BlockMasks masks(const unsigned char* p) {
     return {bits_in_range(p, 0x81, 0x9F) | bits_in_range(p, 0xE0, 0xEE),
             bits_in_range(p, 0x40, 0x7E) | bits_in_range(p, 0x80, 0xFC),
             bits_in_range(p, 10, 10), bits_in_range(p, 0xEB, 0xEC)};
   }
-  static void put_cell(unsigned c, unsigned t, unsigned char* o) {
-    const CodeCell* const cell =
-        &SjisToBig5Table[std::size_t{SJIS_BYTES.row_start[c]} +
-                         SJIS_BYTES.cell[t]];
-    // The marker is recognised by its first byte alone.
-    if (kSpaceSubst && cell->first == UNMAPPABLE_MARKER.first) {
-      std::memcpy(o, &BIG5_FULLWIDTH_SPACE, 2);
-      return;
-    }
-    std::memcpy(o, cell, 2);  // first, then second
+  // Any two bytes give a cell: row_start and cell are 0 for bytes that are
+  // not lead or trail bytes, and for the lead bytes 0xEB and 0xEC.
+  void put_cell(unsigned c, unsigned t, unsigned char* o) const {
+    std::memcpy(o,
+                &cells[std::size_t{SJIS_BYTES.row_start[c]} +
+                       SJIS_BYTES.cell[t]],
+                2);  // first, then second
   }
-  static void put_slow_cell(unsigned c, unsigned t, unsigned char* o) {
+  void put_slow_cell(unsigned c, unsigned t, unsigned char* o) const {
     const CodeCell cell = big5_for_pair(static_cast<int>(c),
-                                        static_cast<int>(t), kSpaceSubst);
+                                        static_cast<int>(t), space_subst);
     o[0] = cell.first;
     o[1] = cell.second;
   }
-  static unsigned char* step(const unsigned char*& p, unsigned char* o) {
-    return convert_step<kSpaceSubst>(p, o);
+  // One character at p, with a branch for each case; p[1] may be read.
+  unsigned char* step(const unsigned char*& p, unsigned char* o) const {
+    const unsigned char c = p[0];
+    if (!is_sjis_lead(c)) {
+      if (c == 10) *o++ = 13;
+      *o++ = c;
+      p += 1;
+      return o;
+    }
+    const unsigned char t = p[1];
+    p += 2;
+    if (!is_sjis_trail(t)) {
+      *o++ = c;
+      if (t == 10) *o++ = 13;
+      *o++ = t;
+      return o;
+    }
+    if (c == 0xEB || c == 0xEC) {
+      put_slow_cell(c, t, o);
+    } else {
+      put_cell(c, t, o);
+    }
+    return o + 2;
   }
 };
 
@@ -164,10 +173,7 @@ void convert_sjis_to_big5(TextStream* in, TextStream* out) {
     while (convert_one<false>(in, out, space_subst)) {
     }
   } else {
-    if (space_subst) {
-      convert_unpaged<SjisCodec<true>>(in, out, SjisPairs{true});
-    } else {
-      convert_unpaged<SjisCodec<false>>(in, out, SjisPairs{false});
-    }
+    convert_unpaged(SjisCodec{run_cells(space_subst), space_subst}, in, out,
+                    SjisPairs{space_subst});
   }
 }
