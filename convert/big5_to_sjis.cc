@@ -127,9 +127,11 @@ struct Big5Codec {
   const CodeCell* cells;
 
   static BlockMasks masks(const unsigned char* p) {
-    const std::uint64_t leads = bits_in_range(p, 0xA1, 0xFE);
-    return {leads, bits_in_range(p, 0x40, 0x7E) | leads,
-            bits_in_range(p, 10, 10), 0};
+    return block_masks(p, [](Bytes16 b) {
+      const Bytes16 leads = bytes_in_range(b, 0xA1, 0xFE);
+      return ByteClasses{leads, bytes_or(bytes_in_range(b, 0x40, 0x7E), leads),
+                         bytes_equal(b, 10), no_bytes()};
+    });
   }
   // Any two bytes give a cell: row_start and cell are 0 for bytes that are
   // not lead or trail bytes.

@@ -3,7 +3,7 @@
 
 // The converters' unpaged loop, a block of 64 bytes at a time, and the
 // byte classes of a block at once: bit k of a mask stands for the byte at
-// p + k. With SSE2 (every x86-64 build) 16 bytes are compared at a time;
+// p + k. With SSE2 (every x86-64 build) 16 bytes are tested at a time;
 // elsewhere, or with ZANVER_PORTABLE_BLOCK_BITS defined, one byte at a
 // time. Both give the same masks.
 
@@ -19,32 +19,92 @@
 
 constexpr std::size_t BLOCK_BYTES = 64;
 
-// Bit k: lo <= p[k] <= hi, for the 64 bytes at p (lo <= hi <= 0xFF, and
-// not both 0 and 0xFF).
-inline std::uint64_t bits_in_range(const unsigned char* p, unsigned lo,
-                                   unsigned hi) {
+// 16 bytes, and the byte-wise tests the codecs' masks are made of: a test
+// gives 0xFF in each byte where it holds and 0 elsewhere.
 #if defined(__SSE2__) && !defined(ZANVER_PORTABLE_BLOCK_BITS)
+struct Bytes16 {
+  __m128i v;
+};
+inline Bytes16 load_bytes16(const unsigned char* p) {
+  return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))};
+}
+// lo <= b <= hi (lo <= hi <= 0xFF, and not both 0 and 0xFF).
+inline Bytes16 bytes_in_range(Bytes16 b, unsigned lo, unsigned hi) {
   // b - lo + 0x80 (mod 256), as a signed byte, is at most hi - lo - 0x80
   // exactly for b in lo..hi.
   const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80u - lo));
   const __m128i above = _mm_set1_epi8(static_cast<char>(hi - lo - 0x7Fu));
-  std::uint64_t bits = 0;
-  for (std::size_t k = 0; k < BLOCK_BYTES; k += 16) {
-    const __m128i v =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-    const __m128i in_range = _mm_cmpgt_epi8(above, _mm_add_epi8(v, shift));
-    bits |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(in_range))}
-            << k;
-  }
-  return bits;
-#else
-  std::uint64_t bits = 0;
-  for (std::size_t k = 0; k < BLOCK_BYTES; ++k) {
-    bits |= std::uint64_t{p[k] >= lo && p[k] <= hi} << k;
-  }
-  return bits;
-#endif
+  return {_mm_cmpgt_epi8(above, _mm_add_epi8(b.v, shift))};
 }
+inline Bytes16 bytes_equal(Bytes16 b, unsigned x) {
+  return {_mm_cmpeq_epi8(b.v, _mm_set1_epi8(static_cast<char>(x)))};
+}
+inline Bytes16 bytes_xor(Bytes16 b, unsigned x) {
+  return {_mm_xor_si128(b.v, _mm_set1_epi8(static_cast<char>(x)))};
+}
+inline Bytes16 bytes_or(Bytes16 a, Bytes16 b) {
+  return {_mm_or_si128(a.v, b.v)};
+}
+// a and not b.
+inline Bytes16 bytes_and_not(Bytes16 a, Bytes16 b) {
+  return {_mm_andnot_si128(b.v, a.v)};
+}
+inline Bytes16 no_bytes() { return {_mm_setzero_si128()}; }
+// Bit k: the test held for byte k.
+inline unsigned bytes_bits(Bytes16 m) {
+  return static_cast<unsigned>(_mm_movemask_epi8(m.v));
+}
+#else
+struct Bytes16 {
+  unsigned char b[16];
+};
+template <class F>
+inline Bytes16 bytes_each(Bytes16 a, F f) {
+  Bytes16 r;
+  for (std::size_t k = 0; k < 16; ++k) {
+    r.b[k] = f(a.b[k]) ? 0xFF : 0;
+  }
+  return r;
+}
+inline Bytes16 load_bytes16(const unsigned char* p) {
+  Bytes16 r;
+  std::memcpy(r.b, p, 16);
+  return r;
+}
+inline Bytes16 bytes_in_range(Bytes16 b, unsigned lo, unsigned hi) {
+  return bytes_each(b, [=](unsigned c) { return c >= lo && c <= hi; });
+}
+inline Bytes16 bytes_equal(Bytes16 b, unsigned x) {
+  return bytes_each(b, [=](unsigned c) { return c == x; });
+}
+inline Bytes16 bytes_xor(Bytes16 b, unsigned x) {
+  Bytes16 r;
+  for (std::size_t k = 0; k < 16; ++k) {
+    r.b[k] = static_cast<unsigned char>(b.b[k] ^ x);
+  }
+  return r;
+}
+inline Bytes16 bytes_or(Bytes16 a, Bytes16 b) {
+  Bytes16 r;
+  for (std::size_t k = 0; k < 16; ++k) {
+    r.b[k] = static_cast<unsigned char>(a.b[k] | b.b[k]);
+  }
+  return r;
+}
+inline Bytes16 bytes_and_not(Bytes16 a, Bytes16 b) {
+  Bytes16 r;
+  for (std::size_t k = 0; k < 16; ++k) {
+    r.b[k] = static_cast<unsigned char>(a.b[k] & ~b.b[k]);
+  }
+  return r;
+}
+inline Bytes16 no_bytes() { return Bytes16{}; }
+inline unsigned bytes_bits(Bytes16 m) {
+  unsigned bits = 0;
+  for (unsigned k = 0; k < 16; ++k) bits |= (unsigned{m.b[k]} >> 7) << k;
+  return bits;
+}
+#endif
 
 // What convert_blocks needs to know of a block: bit k of each mask stands
 // for the byte at p + k.
@@ -54,6 +114,29 @@ struct BlockMasks {
   std::uint64_t lfs;     // LFs (each is written as CR LF, wherever it is)
   std::uint64_t slow;    // lead bytes whose pairs put_slow_cell writes
 };
+
+// The same tests for 16 bytes.
+struct ByteClasses {
+  Bytes16 leads;
+  Bytes16 trails;
+  Bytes16 lfs;
+  Bytes16 slow;
+};
+
+// The masks of the 64 bytes at p, from classify(Bytes16) -> ByteClasses
+// applied to each 16 of them.
+template <class Classify>
+inline BlockMasks block_masks(const unsigned char* p, Classify classify) {
+  BlockMasks m{0, 0, 0, 0};
+  for (unsigned k = 0; k < BLOCK_BYTES; k += 16) {
+    const ByteClasses c = classify(load_bytes16(p + k));
+    m.leads |= std::uint64_t{bytes_bits(c.leads)} << k;
+    m.trails |= std::uint64_t{bytes_bits(c.trails)} << k;
+    m.lfs |= std::uint64_t{bytes_bits(c.lfs)} << k;
+    m.slow |= std::uint64_t{bytes_bits(c.slow)} << k;
+  }
+  return m;
+}
 
 // Where the pairs of a block start, when a character starts at bit 0: a
 // lead byte where a character starts takes the byte after it along, and
@@ -79,11 +162,11 @@ inline void store_pairs(const Codec& codec, const unsigned char* p,
                         unsigned char* q, std::uint64_t pairs,
                         std::uint64_t slow) {
   for (std::uint64_t left = pairs; left != 0; left &= left - 1) {
-    const unsigned k = static_cast<unsigned>(__builtin_ctzll(left));
+    const std::size_t k = static_cast<unsigned>(__builtin_ctzll(left));
     codec.put_cell(p[k], p[k + 1], q + k);
   }
   for (std::uint64_t left = pairs & slow; left != 0; left &= left - 1) {
-    const unsigned k = static_cast<unsigned>(__builtin_ctzll(left));
+    const std::size_t k = static_cast<unsigned>(__builtin_ctzll(left));
     codec.put_slow_cell(p[k], p[k + 1], q + k);
   }
 }

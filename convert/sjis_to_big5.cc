@@ -117,9 +117,13 @@ struct SjisCodec {
   bool space_subst;
 
   static BlockMasks masks(const unsigned char* p) {
-    return {bits_in_range(p, 0x81, 0x9F) | bits_in_range(p, 0xE0, 0xEE),
-            bits_in_range(p, 0x40, 0x7E) | bits_in_range(p, 0x80, 0xFC),
-            bits_in_range(p, 10, 10), bits_in_range(p, 0xEB, 0xEC)};
+    return block_masks(p, [](Bytes16 b) {
+      // b ^ 0x20 puts 0x81-0x9F and 0xE0-0xEE together as 0xA1-0xCE.
+      return ByteClasses{
+          bytes_in_range(bytes_xor(b, 0x20), 0xA1, 0xCE),
+          bytes_and_not(bytes_in_range(b, 0x40, 0xFC), bytes_equal(b, 0x7F)),
+          bytes_equal(b, 10), bytes_in_range(b, 0xEB, 0xEC)};
+    });
   }
   // Any two bytes give a cell: row_start and cell are 0 for bytes that are
   // not lead or trail bytes, and for the lead bytes 0xEB and 0xEC.
