@@ -111,11 +111,39 @@ CodeCell g_run_cells[94 * 157];
 
 const CodeCell* run_cells(bool user_chars, bool space_subst) {
   if (user_chars && !space_subst) return Big5ToSjisTable;
-  for (std::size_t i = 0; i < 94 * 157; ++i) {
-    const CodeCell cell = Big5ToSjisTable[i];
-    g_run_cells[i] = cell_needs_substitute(cell, user_chars, space_subst)
-                         ? cell_substitute(cell, user_chars, space_subst)
-                         : cell;
+  // Whether a cell is substituted depends on its first byte alone.
+  bool changed[256];
+  for (unsigned b = 0; b < 256; ++b) {
+    changed[b] = cell_needs_substitute(
+        CodeCell{static_cast<unsigned char>(b), 0}, user_chars, space_subst);
+  }
+  std::memcpy(g_run_cells, Big5ToSjisTable, sizeof g_run_cells);
+  // Eight cells at a time, looking only at cells whose first byte may be
+  // substituted: 0xEB and 0xEC without -u, the marker's 0x2A with -s.
+  static_assert(sizeof(CodeCell) == 2, "cells are two bytes");
+  const unsigned char* const bytes =
+      reinterpret_cast<const unsigned char*>(Big5ToSjisTable);
+  constexpr std::size_t CELLS = 94 * 157;
+  std::size_t i = 0;
+  for (; i + 8 <= CELLS; i += 8) {
+    const Bytes16 b = load_bytes16(bytes + 2 * i);
+    const unsigned hits =
+        (user_chars ? 0 : bytes_bits(bytes_in_range(b, 0xEB, 0xEC))) |
+        (space_subst ? bytes_bits(bytes_equal(b, UNMAPPABLE_MARKER.first))
+                     : 0);
+    // Bits 0, 2, .., 14 are the first bytes.
+    for (unsigned m = hits & 0x5555u; m != 0; m &= m - 1) {
+      CodeCell& cell = g_run_cells[i + static_cast<unsigned>(__builtin_ctz(m)) / 2];
+      if (changed[cell.first]) {
+        cell = cell_substitute(cell, user_chars, space_subst);
+      }
+    }
+  }
+  for (; i < CELLS; ++i) {
+    CodeCell& cell = g_run_cells[i];
+    if (changed[cell.first]) {
+      cell = cell_substitute(cell, user_chars, space_subst);
+    }
   }
   return g_run_cells;
 }
