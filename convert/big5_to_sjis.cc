@@ -34,8 +34,7 @@ struct ByteTables {
 constexpr ByteTables make_byte_tables() {
   ByteTables table{};
   for (unsigned b = 0; b < 256; ++b) {
-    table.valid_trail[b] =
-        (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE);
+    table.valid_trail[b] = (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE);
     table.cell[b] = static_cast<unsigned char>(
         table.valid_trail[b] ? big5_to_sjis_position(0xA1, b) : 0);
     table.row_start[b] = static_cast<unsigned short>(
@@ -105,35 +104,35 @@ bool convert_one(TextStream* in, TextStream* out, bool user_chars,
 
 // The cells the unpaged loop writes: Big5ToSjisTable with every cell that
 // -u and -s change already changed, so that a pair is one read of it and
-// needs no test. Made once per run (for -u alone the table is used as it
-// stands).
-CodeCell g_run_cells[94 * 157];
+// needs no test. Made once per run; one cell more, so that the last cell
+// can be read as 4 bytes.
+constexpr std::size_t CELLS = 94 * 157;
+CodeCell g_run_cells[CELLS + 1];
 
 const CodeCell* run_cells(bool user_chars, bool space_subst) {
-  if (user_chars && !space_subst) return Big5ToSjisTable;
+  std::memcpy(g_run_cells, Big5ToSjisTable, CELLS * sizeof(CodeCell));
+  if (user_chars && !space_subst) return g_run_cells;
   // Whether a cell is substituted depends on its first byte alone.
   bool changed[256];
   for (unsigned b = 0; b < 256; ++b) {
     changed[b] = cell_needs_substitute(
         CodeCell{static_cast<unsigned char>(b), 0}, user_chars, space_subst);
   }
-  std::memcpy(g_run_cells, Big5ToSjisTable, sizeof g_run_cells);
   // Eight cells at a time, looking only at cells whose first byte may be
   // substituted: 0xEB and 0xEC without -u, the marker's 0x2A with -s.
   static_assert(sizeof(CodeCell) == 2, "cells are two bytes");
   const unsigned char* const bytes =
       reinterpret_cast<const unsigned char*>(Big5ToSjisTable);
-  constexpr std::size_t CELLS = 94 * 157;
   std::size_t i = 0;
   for (; i + 8 <= CELLS; i += 8) {
     const Bytes16 b = load_bytes16(bytes + 2 * i);
     const unsigned hits =
         (user_chars ? 0 : bytes_bits(bytes_in_range(b, 0xEB, 0xEC))) |
-        (space_subst ? bytes_bits(bytes_equal(b, UNMAPPABLE_MARKER.first))
-                     : 0);
+        (space_subst ? bytes_bits(bytes_equal(b, UNMAPPABLE_MARKER.first)) : 0);
     // Bits 0, 2, .., 14 are the first bytes.
     for (unsigned m = hits & 0x5555u; m != 0; m &= m - 1) {
-      CodeCell& cell = g_run_cells[i + static_cast<unsigned>(__builtin_ctz(m)) / 2];
+      CodeCell& cell =
+          g_run_cells[i + static_cast<unsigned>(__builtin_ctz(m)) / 2];
       if (changed[cell.first]) {
         cell = cell_substitute(cell, user_chars, space_subst);
       }
@@ -161,13 +160,27 @@ struct Big5Codec {
                          bytes_equal(b, 10), no_bytes()};
     });
   }
+#if ZANVER_WIDE_BLOCKS
+  ZANVER_WIDE_TARGET static BlockMasks wide_masks(__m512i v) {
+    const std::uint64_t leads = wide_in_range(v, 0xA1, 0xFE);
+    return {leads, wide_in_range(v, 0x40, 0x7E) | leads, wide_equal(v, 10), 0};
+  }
+  // big5_to_sjis_position, 32 at a time.
+  ZANVER_WIDE_TARGET static __m512i wide_positions(__m512i c, __m512i t) {
+    const __m512i row = _mm512_mullo_epi16(
+        _mm512_sub_epi16(c, _mm512_set1_epi16(0xA1)), _mm512_set1_epi16(157));
+    const __m512i cell = _mm512_sub_epi16(t, _mm512_set1_epi16(0x40));
+    const __mmask32 upper = _mm512_cmpgt_epu16_mask(t, _mm512_set1_epi16(0x7E));
+    return _mm512_add_epi16(
+        row, _mm512_mask_sub_epi16(cell, upper, cell, _mm512_set1_epi16(0x22)));
+  }
+#endif
   // Any two bytes give a cell: row_start and cell are 0 for bytes that are
   // not lead or trail bytes.
   void put_cell(unsigned c, unsigned t, unsigned char* o) const {
-    std::memcpy(o,
-                &cells[std::size_t{BIG5_BYTES.row_start[c]} +
-                       BIG5_BYTES.cell[t]],
-                2);  // first, then second
+    std::memcpy(
+        o, &cells[std::size_t{BIG5_BYTES.row_start[c]} + BIG5_BYTES.cell[t]],
+        2);  // first, then second
   }
   void put_slow_cell(unsigned c, unsigned t, unsigned char* o) const {
     put_cell(c, t, o);

@@ -231,5 +231,4 @@ unsigned char* convert_blocks(const Codec& codec, const unsigned char*& p_ref,
   return o;
 }
 
-
 #endif

@@ -13,6 +13,7 @@
 #include "cli/pager.h"
 #include "convert/block_bits.h"
 #include "convert/code_cell.h"
+#include "convert/wide_blocks.h"
 #include "io/text_stream.h"
 
 // One character from in to out; false at the end of the input. Code gives
@@ -50,19 +51,23 @@ bool convert_char(TextStream* in, TextStream* out, const Code& code) {
 // The loop without the pager, a run of characters at a time straight
 // between the two stream buffers: as many characters as the input buffer
 // holds whole and the output buffer has room for (at most two bytes out
-// per byte in, an LF being CR LF) go through convert_blocks with codec,
+// per byte in, an LF being CR LF) go through convert_blocks (or
+// convert_blocks_wide, where the processor has it) with codec,
 // then one character through convert_char with code, which also refills
 // the input and passes on the output.
 template <class Codec, class Code>
 void convert_unpaged(const Codec& codec, TextStream* in, TextStream* out,
                      const Code& code) {
+  const bool wide = wide_blocks_enabled();
   for (;;) {
     const unsigned char* p = in->next;
     const std::size_t avail = static_cast<std::size_t>(in->limit - p);
     if (avail >= 2) {
       const std::size_t run = std::min(avail - 1, output_room(out) / 2 - 1);
       // p < end leaves p[1] inside the buffer.
-      unsigned char* o = convert_blocks(codec, p, p + run, out->fill);
+      unsigned char* o = wide
+                             ? convert_blocks_wide(codec, p, p + run, out->fill)
+                             : convert_blocks(codec, p, p + run, out->fill);
       in->next = const_cast<unsigned char*>(p);
       advance_fill(out, o);
     }

@@ -37,13 +37,11 @@ struct ByteTables {
 constexpr ByteTables make_byte_tables() {
   ByteTables table{};
   for (unsigned b = 0; b < 256; ++b) {
-    table.valid_trail[b] =
-        (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+    table.valid_trail[b] = (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
     table.cell[b] = static_cast<unsigned char>(
         table.valid_trail[b] ? sjis_to_big5_position(0x81, b) : 0);
-    const bool has_row =
-        (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEA) ||
-        (b >= 0xED && b <= 0xEE);
+    const bool has_row = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEA) ||
+                         (b >= 0xED && b <= 0xEE);
     table.row_start[b] = static_cast<unsigned short>(
         has_row ? sjis_to_big5_position(b, 0x40) : 0);
   }
@@ -94,17 +92,19 @@ bool convert_one(TextStream* in, TextStream* out, bool space_subst) {
 }
 
 // The cells the unpaged loop writes for pairs outside rows 0xEB and 0xEC:
-// SjisToBig5Table, or with -s its copy with every marker already the
-// full-width space. Made once per run.
-CodeCell g_run_cells[44 * 188];
+// SjisToBig5Table, with -s with every marker already the full-width space.
+// Made once per run; one cell more, so that the last cell can be read as 4
+// bytes.
+constexpr std::size_t CELLS = 44 * 188;
+CodeCell g_run_cells[CELLS + 1];
 
 const CodeCell* run_cells(bool space_subst) {
-  if (!space_subst) return SjisToBig5Table;
-  for (std::size_t i = 0; i < 44 * 188; ++i) {
+  for (std::size_t i = 0; i < CELLS; ++i) {
     const CodeCell cell = SjisToBig5Table[i];
     // The marker is recognised by its first byte alone.
-    g_run_cells[i] =
-        cell.first == UNMAPPABLE_MARKER.first ? BIG5_FULLWIDTH_SPACE : cell;
+    g_run_cells[i] = space_subst && cell.first == UNMAPPABLE_MARKER.first
+                         ? BIG5_FULLWIDTH_SPACE
+                         : cell;
   }
   return g_run_cells;
 }
@@ -125,17 +125,38 @@ struct SjisCodec {
           bytes_equal(b, 10), bytes_in_range(b, 0xEB, 0xEC)};
     });
   }
+#if ZANVER_WIDE_BLOCKS
+  ZANVER_WIDE_TARGET static BlockMasks wide_masks(__m512i v) {
+    return {
+        wide_in_range(_mm512_xor_si512(v, _mm512_set1_epi8(0x20)), 0xA1, 0xCE),
+        wide_in_range(v, 0x40, 0xFC) & ~wide_equal(v, 0x7F), wide_equal(v, 10),
+        wide_in_range(v, 0xEB, 0xEC)};
+  }
+  // sjis_to_big5_position, 32 at a time; rows 0xEB and 0xEC give positions
+  // in other rows, whose cells the slow pairs write over.
+  ZANVER_WIDE_TARGET static __m512i wide_positions(__m512i c, __m512i t) {
+    __m512i row = _mm512_sub_epi16(_mm512_xor_si512(c, _mm512_set1_epi16(0x20)),
+                                   _mm512_set1_epi16(0xA1));
+    const __mmask32 past_user =
+        _mm512_cmpge_epu16_mask(c, _mm512_set1_epi16(0xED));
+    row = _mm512_mask_sub_epi16(row, past_user, row, _mm512_set1_epi16(2));
+    const __m512i cell = _mm512_sub_epi16(t, _mm512_set1_epi16(0x40));
+    const __mmask32 upper = _mm512_cmpgt_epu16_mask(t, _mm512_set1_epi16(0x7E));
+    return _mm512_add_epi16(
+        _mm512_mullo_epi16(row, _mm512_set1_epi16(188)),
+        _mm512_mask_sub_epi16(cell, upper, cell, _mm512_set1_epi16(1)));
+  }
+#endif
   // Any two bytes give a cell: row_start and cell are 0 for bytes that are
   // not lead or trail bytes, and for the lead bytes 0xEB and 0xEC.
   void put_cell(unsigned c, unsigned t, unsigned char* o) const {
-    std::memcpy(o,
-                &cells[std::size_t{SJIS_BYTES.row_start[c]} +
-                       SJIS_BYTES.cell[t]],
-                2);  // first, then second
+    std::memcpy(
+        o, &cells[std::size_t{SJIS_BYTES.row_start[c]} + SJIS_BYTES.cell[t]],
+        2);  // first, then second
   }
   void put_slow_cell(unsigned c, unsigned t, unsigned char* o) const {
-    const CodeCell cell = big5_for_pair(static_cast<int>(c),
-                                        static_cast<int>(t), space_subst);
+    const CodeCell cell =
+        big5_for_pair(static_cast<int>(c), static_cast<int>(t), space_subst);
     o[0] = cell.first;
     o[1] = cell.second;
   }

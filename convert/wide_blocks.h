@@ -1,0 +1,156 @@
+#ifndef ZANVER_CONVERT_WIDE_BLOCKS_H
+#define ZANVER_CONVERT_WIDE_BLOCKS_H
+
+// The unpaged loop with AVX-512, on x86-64 processors that have it (with
+// VBMI2: byte compress and expand), chosen when the run starts: a block of
+// 64 bytes is tested in one step, the lead and trail bytes of its pairs
+// are packed together, their cells are gathered from the run's table in
+// two steps, and spread back to where the pairs were. It writes exactly
+// what convert_blocks writes. Builds for other machines, for Windows (whose
+// compilers here do not align the stack for 64-byte values) and with
+// ZANVER_PORTABLE_BLOCK_BITS leave it out; so does ZANVER_NO_WIDE_BLOCKS.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "convert/block_bits.h"
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32) && \
+    !defined(ZANVER_PORTABLE_BLOCK_BITS) && !defined(ZANVER_NO_WIDE_BLOCKS)
+#define ZANVER_WIDE_BLOCKS 1
+#else
+#define ZANVER_WIDE_BLOCKS 0
+#endif
+
+// Whether the runs use the wide loop: the processor has it and it is
+// allowed.
+bool wide_blocks_enabled();
+// A test seam: false makes the runs use convert_blocks, true the wide loop
+// again where the processor has it.
+void allow_wide_blocks(bool allowed);
+
+#if ZANVER_WIDE_BLOCKS
+
+// GCC 12 warns of its own AVX-512 intrinsics ("may be used
+// uninitialized") once they are inlined here.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+
+#define ZANVER_WIDE_TARGET \
+  __attribute__((target("avx512f,avx512bw,avx512vbmi2")))
+
+// Bit k: lo <= v[k] <= hi.
+ZANVER_WIDE_TARGET inline std::uint64_t wide_in_range(__m512i v, unsigned lo,
+                                                      unsigned hi) {
+  return _mm512_cmple_epu8_mask(
+      _mm512_sub_epi8(v, _mm512_set1_epi8(static_cast<char>(lo))),
+      _mm512_set1_epi8(static_cast<char>(hi - lo)));
+}
+ZANVER_WIDE_TARGET inline std::uint64_t wide_equal(__m512i v, unsigned x) {
+  return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(static_cast<char>(x)));
+}
+
+// The block's 64 output bytes without the LFs' CRs and the slow pairs: v
+// (the block) with the cells of the pairs at the set bits of pairs written
+// over their two bytes. w is the block one byte on: w[k] is v[k + 1]. The
+// codec gives the cells' positions in cells, 32 at a time, as 16-bit
+// numbers, from the lead and trail bytes as 16-bit numbers:
+//   static __m512i wide_positions(__m512i leads, __m512i trails)
+// cells must have 2 bytes readable after its last cell (a cell is read as
+// 4 bytes).
+template <class Codec>
+ZANVER_WIDE_TARGET inline __m512i wide_cells(const Codec& codec, __m512i v,
+                                             __m512i w, std::uint64_t pairs) {
+  // At most 32 pairs: no two start side by side, and none at byte 63.
+  const __m512i leads = _mm512_maskz_compress_epi8(pairs, v);
+  const __m512i trails = _mm512_maskz_compress_epi8(pairs, w);
+  const __m512i positions = Codec::wide_positions(
+      _mm512_cvtepu8_epi16(_mm512_castsi512_si256(leads)),
+      _mm512_cvtepu8_epi16(_mm512_castsi512_si256(trails)));
+  const unsigned count = static_cast<unsigned>(__builtin_popcountll(pairs));
+  const std::uint32_t live =
+      count >= 32 ? 0xFFFFFFFFu : (std::uint32_t{1} << count) - 1;
+  const __m512i low = _mm512_mask_i32gather_epi32(
+      _mm512_setzero_si512(), static_cast<__mmask16>(live),
+      _mm512_cvtepu16_epi32(_mm512_castsi512_si256(positions)), codec.cells, 2);
+  const __m512i high = _mm512_mask_i32gather_epi32(
+      _mm512_setzero_si512(), static_cast<__mmask16>(live >> 16),
+      _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(positions, 1)),
+      codec.cells, 2);
+  // The 32 cells as 16-bit numbers, first byte low: then their first and
+  // their second bytes, each to where it is written.
+  const __m512i cells =
+      _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(low)),
+                         _mm512_cvtepi32_epi16(high), 1);
+  const __m256i firsts = _mm512_cvtepi16_epi8(cells);
+  const __m256i seconds = _mm512_cvtepi16_epi8(_mm512_srli_epi16(cells, 8));
+  const __m512i out =
+      _mm512_mask_expand_epi8(v, pairs, _mm512_castsi256_si512(firsts));
+  return _mm512_mask_expand_epi8(out, pairs << 1,
+                                 _mm512_castsi256_si512(seconds));
+}
+
+// convert_blocks with the wide step; the codec gives, besides what
+// convert_blocks needs and wide_positions:
+//   static BlockMasks wide_masks(__m512i block)
+//   const CodeCell* cells                      the run's table
+template <class Codec>
+ZANVER_WIDE_TARGET unsigned char* convert_blocks_wide(
+    const Codec& codec, const unsigned char*& p_ref,
+    const unsigned char* const end, unsigned char* o) {
+  const unsigned char* p = p_ref;
+  // A block with LFs or slow pairs is made here first; the copy from an LF
+  // at byte 63 reads 63 bytes after it.
+  unsigned char made[2 * BLOCK_BYTES] = {};
+  while (static_cast<std::size_t>(end - p) >= 2 * BLOCK_BYTES) {
+    const __m512i v = _mm512_loadu_si512(p);
+    const BlockMasks m = Codec::wide_masks(v);
+    const std::uint64_t starts = pair_starts(m.leads);
+    const std::size_t length = BLOCK_BYTES - (starts >> 63);
+    const std::uint64_t pairs = starts & (m.trails >> 1);
+    const std::uint64_t slow = pairs & m.slow;
+    const __m512i out = wide_cells(codec, v, _mm512_loadu_si512(p + 1), pairs);
+    if ((m.lfs | slow) == 0) {
+      _mm512_storeu_si512(o, out);
+    } else {
+      _mm512_storeu_si512(made, out);
+      for (std::uint64_t left = slow; left != 0; left &= left - 1) {
+        const std::size_t k = static_cast<unsigned>(__builtin_ctzll(left));
+        codec.put_slow_cell(p[k], p[k + 1], made + k);
+      }
+      std::memcpy(o, made, BLOCK_BYTES);
+      for (std::uint64_t lfs = m.lfs; lfs != 0; lfs &= lfs - 1) {
+        const unsigned k = static_cast<unsigned>(__builtin_ctzll(lfs));
+        o[k] = 13;
+        ++o;
+        std::memcpy(o + k, made + k, BLOCK_BYTES);
+      }
+    }
+    p += length;
+    o += length;
+  }
+  p_ref = p;
+  return convert_blocks(codec, p_ref, end, o);
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+#else
+
+template <class Codec>
+unsigned char* convert_blocks_wide(const Codec& codec,
+                                   const unsigned char*& p_ref,
+                                   const unsigned char* const end,
+                                   unsigned char* o) {
+  return convert_blocks(codec, p_ref, end, o);
+}
+
+#endif
+
+#endif
