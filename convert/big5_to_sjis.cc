@@ -104,12 +104,17 @@ bool convert_one(TextStream* in, TextStream* out, bool user_chars,
 
 // The cells the unpaged loop writes: Big5ToSjisTable with every cell that
 // -u and -s change already changed, so that a pair is one read of it and
-// needs no test. Made once per run; one cell more, so that the last cell
-// can be read as 4 bytes.
+// needs no test. Made when a run starts (again only when the settings
+// differ from the last run's); one cell more, so that the last cell can be
+// read as 4 bytes.
 constexpr std::size_t CELLS = 94 * 157;
 CodeCell g_run_cells[CELLS + 1];
+int g_run_cells_settings = -1;  // what g_run_cells holds: -u + 2 * -s
 
 const CodeCell* run_cells(bool user_chars, bool space_subst) {
+  const int settings = (user_chars ? 1 : 0) + (space_subst ? 2 : 0);
+  if (settings == g_run_cells_settings) return g_run_cells;
+  g_run_cells_settings = settings;
   std::memcpy(g_run_cells, Big5ToSjisTable, CELLS * sizeof(CodeCell));
   if (user_chars && !space_subst) return g_run_cells;
   // Whether a cell is substituted depends on its first byte alone.

@@ -93,12 +93,16 @@ bool convert_one(TextStream* in, TextStream* out, bool space_subst) {
 
 // The cells the unpaged loop writes for pairs outside rows 0xEB and 0xEC:
 // SjisToBig5Table, with -s with every marker already the full-width space.
-// Made once per run; one cell more, so that the last cell can be read as 4
-// bytes.
+// Made when a run starts (again only when the setting differs from the
+// last run's); one cell more, so that the last cell can be read as 4 bytes.
 constexpr std::size_t CELLS = 44 * 188;
 CodeCell g_run_cells[CELLS + 1];
+int g_run_cells_settings = -1;  // what g_run_cells holds: -s
 
 const CodeCell* run_cells(bool space_subst) {
+  const int settings = space_subst ? 1 : 0;
+  if (settings == g_run_cells_settings) return g_run_cells;
+  g_run_cells_settings = settings;
   for (std::size_t i = 0; i < CELLS; ++i) {
     const CodeCell cell = SjisToBig5Table[i];
     // The marker is recognised by its first byte alone.

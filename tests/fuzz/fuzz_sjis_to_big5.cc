@@ -1,11 +1,13 @@
 // Fuzzes convert_sjis_to_big5. The first byte chooses -u (bit 0) and -s
 // (bit 1), so that all four combinations are exercised (-u must change
-// nothing in this direction); the rest is the input file.
+// nothing in this direction), and bit 2 turns the AVX-512 block loop off
+// where the processor has it; the rest is the input file.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "convert/sjis_to_big5.h"
+#include "convert/wide_blocks.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -25,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (size == 0) return 0;
   const bool user_chars = (data[0] & 1) != 0;
   const bool space_subst = (data[0] & 2) != 0;
+  allow_wide_blocks((data[0] & 4) == 0);
   const std::string out = fuzz::convert(convert_sjis_to_big5, data + 1,
                                         size - 1, user_chars, space_subst);
   fuzz::check_line_ends(out);
