@@ -6,7 +6,8 @@ bool processor_has_wide_blocks() {
 #if ZANVER_WIDE_BLOCKS
   return __builtin_cpu_supports("avx512f") &&
          __builtin_cpu_supports("avx512bw") &&
-         __builtin_cpu_supports("avx512vbmi2");
+         __builtin_cpu_supports("avx512vbmi2") &&
+         __builtin_cpu_supports("bmi2");
 #else
   return false;
 #endif

@@ -2,13 +2,14 @@
 #define ZANVER_CONVERT_WIDE_BLOCKS_H
 
 // The unpaged loop with AVX-512, on x86-64 processors that have it (with
-// VBMI2: byte compress and expand), chosen when the run starts: a block of
-// 64 bytes is tested in one step, the lead and trail bytes of its pairs
-// are packed together, their cells are gathered from the run's table in
-// two steps, and spread back to where the pairs were. It writes exactly
-// what convert_blocks writes. Builds for other machines, for Windows (whose
-// compilers here do not align the stack for 64-byte values) and with
-// ZANVER_PORTABLE_BLOCK_BITS leave it out; so does ZANVER_NO_WIDE_BLOCKS.
+// VBMI2: byte compress and expand; and BMI2), chosen when the run starts: a
+// block of 64 bytes is tested in one step, the lead and trail bytes of its
+// pairs are packed together, their cells are gathered from the run's table in
+// two steps, and spread back to where the pairs were; the CRs before the
+// LFs go in the same way. It writes exactly what convert_blocks writes. Builds
+// for other machines, for Windows (whose compilers here do not align the stack
+// for 64-byte values) and with ZANVER_PORTABLE_BLOCK_BITS leave it out; so does
+// ZANVER_NO_WIDE_BLOCKS.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,7 +42,7 @@ void allow_wide_blocks(bool allowed);
 #include <immintrin.h>
 
 #define ZANVER_WIDE_TARGET \
-  __attribute__((target("avx512f,avx512bw,avx512vbmi2")))
+  __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi2")))
 
 // Bit k: lo <= v[k] <= hi.
 ZANVER_WIDE_TARGET inline std::uint64_t wide_in_range(__m512i v, unsigned lo,
@@ -94,18 +95,48 @@ ZANVER_WIDE_TARGET inline __m512i wide_cells(const Codec& codec, __m512i v,
                                  _mm512_castsi256_si512(seconds));
 }
 
+// Where the bytes of a block go once a CR is written before each LF: bit s
+// of the 128-bit result (low 64 bits in *first, high in *second) is set
+// when output byte s is a byte of the block, clear when it is a CR (or
+// past the end). Every byte of the block takes two bits, a CR's and its
+// own, of which the CR's is kept only for an LF; the kept bits, packed
+// together in order, are the output bytes, and those that were a byte's
+// own are the bytes of the block. Each half of the block at once.
+ZANVER_WIDE_TARGET inline void wide_output_bytes(std::uint64_t lfs,
+                                                 std::uint64_t* first,
+                                                 std::uint64_t* second) {
+  constexpr std::uint64_t CR_BITS = 0x5555555555555555u;
+  constexpr std::uint64_t OWN_BITS = ~CR_BITS;
+  const std::uint64_t low =
+      _pext_u64(OWN_BITS, _pdep_u64(lfs & 0xFFFFFFFFu, CR_BITS) | OWN_BITS);
+  const std::uint64_t high =
+      _pext_u64(OWN_BITS, _pdep_u64(lfs >> 32, CR_BITS) | OWN_BITS);
+  // The low half's bits: 32, and one more for each of its LFs.
+  const unsigned low_length =
+      32 + static_cast<unsigned>(__builtin_popcountll(lfs & 0xFFFFFFFFu));
+  if (low_length < 64) {
+    *first = low | (high << low_length);
+    *second = high >> (64 - low_length);
+  } else {
+    *first = low;
+    *second = high;
+  }
+}
+
 // convert_blocks with the wide step; the codec gives, besides what
 // convert_blocks needs and wide_positions:
 //   static BlockMasks wide_masks(__m512i block)
 //   const CodeCell* cells                      the run's table
+// The LFs' CRs go in with two byte expands, so that a block with LFs takes
+// the same steps as one without.
 template <class Codec>
 ZANVER_WIDE_TARGET unsigned char* convert_blocks_wide(
     const Codec& codec, const unsigned char*& p_ref,
     const unsigned char* const end, unsigned char* o) {
   const unsigned char* p = p_ref;
-  // A block with LFs or slow pairs is made here first; the copy from an LF
-  // at byte 63 reads 63 bytes after it.
-  unsigned char made[2 * BLOCK_BYTES] = {};
+  const __m512i crs = _mm512_set1_epi8(13);
+  // The output of a block with slow pairs is made here first.
+  alignas(64) unsigned char made[BLOCK_BYTES];
   while (static_cast<std::size_t>(end - p) >= 2 * BLOCK_BYTES) {
     const __m512i v = _mm512_loadu_si512(p);
     const BlockMasks m = Codec::wide_masks(v);
@@ -113,25 +144,28 @@ ZANVER_WIDE_TARGET unsigned char* convert_blocks_wide(
     const std::size_t length = BLOCK_BYTES - (starts >> 63);
     const std::uint64_t pairs = starts & (m.trails >> 1);
     const std::uint64_t slow = pairs & m.slow;
-    const __m512i out = wide_cells(codec, v, _mm512_loadu_si512(p + 1), pairs);
-    if ((m.lfs | slow) == 0) {
-      _mm512_storeu_si512(o, out);
-    } else {
-      _mm512_storeu_si512(made, out);
+    __m512i out = wide_cells(codec, v, _mm512_loadu_si512(p + 1), pairs);
+    if (slow != 0) {
+      _mm512_store_si512(made, out);
       for (std::uint64_t left = slow; left != 0; left &= left - 1) {
         const std::size_t k = static_cast<unsigned>(__builtin_ctzll(left));
         codec.put_slow_cell(p[k], p[k + 1], made + k);
       }
-      std::memcpy(o, made, BLOCK_BYTES);
-      for (std::uint64_t lfs = m.lfs; lfs != 0; lfs &= lfs - 1) {
-        const unsigned k = static_cast<unsigned>(__builtin_ctzll(lfs));
-        o[k] = 13;
-        ++o;
-        std::memcpy(o + k, made + k, BLOCK_BYTES);
-      }
+      out = _mm512_load_si512(made);
     }
+    std::uint64_t first;
+    std::uint64_t second;
+    wide_output_bytes(m.lfs, &first, &second);
+    // The output: 64 bytes, then as many more as there are LFs. The bytes
+    // of the block that the first 64 take, then the rest.
+    const unsigned taken = static_cast<unsigned>(__builtin_popcountll(first));
+    const __m512i rest = _mm512_maskz_compress_epi8(
+        taken < 64 ? ~std::uint64_t{0} << taken : 0, out);
+    _mm512_storeu_si512(o, _mm512_mask_expand_epi8(crs, first, out));
+    _mm512_storeu_si512(o + BLOCK_BYTES,
+                        _mm512_mask_expand_epi8(crs, second, rest));
     p += length;
-    o += length;
+    o += length + static_cast<unsigned>(__builtin_popcountll(m.lfs));
   }
   p_ref = p;
   return convert_blocks(codec, p_ref, end, o);
