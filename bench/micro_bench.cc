@@ -14,6 +14,7 @@
 #include "cli/run_options.h"
 #include "convert/big5_to_sjis.h"
 #include "convert/sjis_to_big5.h"
+#include "convert/wide_blocks.h"
 #include "detect/detect_code.h"
 #include "io/text_stream.h"
 
@@ -55,6 +56,12 @@ void run_converter(benchmark::State& state,
                    void (*convert)(TextStream*, TextStream*)) {
   run_options.user_chars = static_cast<std::int16_t>(state.range(0));
   run_options.space_subst = static_cast<std::int16_t>(state.range(0));
+  allow_wide_blocks(state.range(1) != 0);
+  if (state.range(1) != 0 && !wide_blocks_enabled()) {
+    state.SkipWithError("no AVX-512 block loop on this processor");
+    allow_wide_blocks(true);
+    return;
+  }
   std::string sink;
   sink.reserve(text.size() * 2);
   for (auto _ : state) {
@@ -69,6 +76,7 @@ void run_converter(benchmark::State& state,
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(text.size()));
   run_options = RunOptions();
+  allow_wide_blocks(true);
 }
 
 void BM_big5_to_sjis(benchmark::State& state) {
@@ -97,9 +105,16 @@ void BM_detect_code(benchmark::State& state) {
 
 }  // namespace
 
-// Argument: -u and -s both off (0) or both on (1).
-BENCHMARK(BM_big5_to_sjis)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_sjis_to_big5)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Arguments: us, -u and -s both off (0) or both on (1); wide, the block
+// loop without (0) or with (1) AVX-512.
+BENCHMARK(BM_big5_to_sjis)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"us", "wide"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_sjis_to_big5)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"us", "wide"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_detect_code)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -121,7 +121,8 @@ def micro(build_dir, inputs):
                          capture_output=True, text=True, check=True).stdout
     rows = []
     for b in json.loads(out)["benchmarks"]:
-        if b.get("aggregate_name") == "median":
+        if (b.get("aggregate_name") == "median"
+                and not b.get("error_occurred")):
             rows.append((b["run_name"], b["bytes_per_second"] / 1e6))
     return rows
 
