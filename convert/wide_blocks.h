@@ -2,14 +2,14 @@
 #define ZANVER_CONVERT_WIDE_BLOCKS_H
 
 // The unpaged loop with AVX-512, on x86-64 processors that have it (with
-// VBMI2: byte compress and expand; and BMI2), chosen when the run starts: a
-// block of 64 bytes is tested in one step, the lead and trail bytes of its
-// pairs are packed together, their cells are gathered from the run's table in
-// two steps, and spread back to where the pairs were; the CRs before the
-// LFs go in the same way. It writes exactly what convert_blocks writes. Builds
-// for other machines, for Windows (whose compilers here do not align the stack
-// for 64-byte values) and with ZANVER_PORTABLE_BLOCK_BITS leave it out; so does
-// ZANVER_NO_WIDE_BLOCKS.
+// VBMI2: byte compress and expand; and BMI2), chosen when the run starts:
+// a block of 64 bytes is tested in one step, the lead and trail bytes of
+// its pairs are packed together, their cells are gathered from the run's
+// table in two steps, and spread back to where the pairs were; the CRs
+// before the LFs go in the same way. It writes exactly what convert_blocks
+// writes. Builds for other machines, for Windows (where GCC does not align
+// the stack for 64-byte values) and with ZANVER_PORTABLE_BLOCK_BITS leave
+// it out; so does ZANVER_NO_WIDE_BLOCKS (CMake: -DZANVER_WIDE_BLOCKS=OFF).
 
 #include <cstddef>
 #include <cstdint>
