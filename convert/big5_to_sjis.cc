@@ -190,26 +190,11 @@ struct Big5Codec {
   void put_slow_cell(unsigned c, unsigned t, unsigned char* o) const {
     put_cell(c, t, o);
   }
-  // One character at p, with a branch for each case; p[1] may be read.
-  unsigned char* step(const unsigned char*& p, unsigned char* o) const {
-    const unsigned char c = p[0];
-    if (!is_big5_lead(c)) {
-      if (c == 10) *o++ = 13;
-      *o++ = c;
-      p += 1;
-      return o;
-    }
-    const unsigned char t = p[1];
-    p += 2;
-    if (!is_big5_trail(t)) {
-      *o++ = c;
-      if (t == 10) *o++ = 13;
-      *o++ = t;
-      return o;
-    }
-    put_cell(c, t, o);
-    return o + 2;
+  static bool is_lead(unsigned c) { return is_big5_lead(static_cast<int>(c)); }
+  static bool is_trail(unsigned t) {
+    return is_big5_trail(static_cast<int>(t));
   }
+  static bool is_slow_lead(unsigned) { return false; }
 };
 
 }  // namespace

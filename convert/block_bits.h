@@ -171,6 +171,34 @@ inline void store_pairs(const Codec& codec, const unsigned char* p,
   }
 }
 
+// One character at p into o, with a branch for each case; p[1] may be
+// read. Returns the new output position and moves p past the character.
+template <class Codec>
+unsigned char* convert_step(const Codec& codec, const unsigned char*& p,
+                            unsigned char* o) {
+  const unsigned char c = p[0];
+  if (!Codec::is_lead(c)) {
+    if (c == 10) *o++ = 13;
+    *o++ = c;
+    p += 1;
+    return o;
+  }
+  const unsigned char t = p[1];
+  p += 2;
+  if (!Codec::is_trail(t)) {
+    *o++ = c;
+    if (t == 10) *o++ = 13;
+    *o++ = t;
+    return o;
+  }
+  if (Codec::is_slow_lead(c)) {
+    codec.put_slow_cell(c, t, o);
+  } else {
+    codec.put_cell(c, t, o);
+  }
+  return o + 2;
+}
+
 // The characters of [p, end) without the pager, from p into o; end[0] may
 // be read, and o must have room for 2 bytes per byte of [p, end]. Returns
 // the new output position; p is moved past the last character converted,
@@ -185,8 +213,8 @@ inline void store_pairs(const Codec& codec, const unsigned char* p,
 //                                                    any 2 bytes);
 //   void put_slow_cell(unsigned c, unsigned t, unsigned char* o)
 //                                                    the same, when it is;
-//   unsigned char* step(const unsigned char*& p, unsigned char* o)
-//                                                    one character, any.
+//   static bool is_lead(unsigned c), is_trail(unsigned t),
+//     is_slow_lead(unsigned c)                       for convert_step.
 //
 // A block of 64 bytes at a time, from a place where a character starts:
 // its bytes are copied as they stand, which is what every single byte and
@@ -197,7 +225,7 @@ inline void store_pairs(const Codec& codec, const unsigned char* p,
 // the block's last byte is left to the next block, which starts there.
 // Only the loops over the set bits branch, and the bytes of the text
 // decide nothing else. The last bytes of the run, fewer than two blocks,
-// go through step.
+// go through convert_step.
 template <class Codec>
 unsigned char* convert_blocks(const Codec& codec, const unsigned char*& p_ref,
                               const unsigned char* const end,
@@ -226,7 +254,7 @@ unsigned char* convert_blocks(const Codec& codec, const unsigned char*& p_ref,
     p += length;
     o += length;
   }
-  while (p < end) o = codec.step(p, o);
+  while (p < end) o = convert_step(codec, p, o);
   p_ref = p;
   return o;
 }

@@ -164,30 +164,11 @@ struct SjisCodec {
     o[0] = cell.first;
     o[1] = cell.second;
   }
-  // One character at p, with a branch for each case; p[1] may be read.
-  unsigned char* step(const unsigned char*& p, unsigned char* o) const {
-    const unsigned char c = p[0];
-    if (!is_sjis_lead(c)) {
-      if (c == 10) *o++ = 13;
-      *o++ = c;
-      p += 1;
-      return o;
-    }
-    const unsigned char t = p[1];
-    p += 2;
-    if (!is_sjis_trail(t)) {
-      *o++ = c;
-      if (t == 10) *o++ = 13;
-      *o++ = t;
-      return o;
-    }
-    if (c == 0xEB || c == 0xEC) {
-      put_slow_cell(c, t, o);
-    } else {
-      put_cell(c, t, o);
-    }
-    return o + 2;
+  static bool is_lead(unsigned c) { return is_sjis_lead(static_cast<int>(c)); }
+  static bool is_trail(unsigned t) {
+    return is_sjis_trail(static_cast<int>(t));
   }
+  static bool is_slow_lead(unsigned c) { return c == 0xEB || c == 0xEC; }
 };
 
 }  // namespace
