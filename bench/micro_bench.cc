@@ -14,9 +14,9 @@
 #include "cli/run_options.h"
 #include "convert/big5_to_sjis.h"
 #include "convert/sjis_to_big5.h"
-#include "convert/wide_blocks.h"
 #include "detect/detect_code.h"
 #include "io/text_stream.h"
+#include "io/wide_bytes.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ void run_converter(benchmark::State& state,
   run_options.space_subst = static_cast<std::int16_t>(state.range(0));
   allow_wide_blocks(state.range(1) != 0);
   if (state.range(1) != 0 && !wide_blocks_enabled()) {
-    state.SkipWithError("no AVX-512 block loop on this processor");
+    state.SkipWithError("no AVX-512 code on this processor");
     allow_wide_blocks(true);
     return;
   }
@@ -106,7 +106,7 @@ void BM_detect_code(benchmark::State& state) {
 }  // namespace
 
 // Arguments: us, -u and -s both off (0) or both on (1); wide, the block
-// loop without (0) or with (1) AVX-512.
+// loop and the reading rules without (0) or with (1) AVX-512.
 BENCHMARK(BM_big5_to_sjis)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"us", "wide"})

@@ -13,7 +13,7 @@
 
 #include "convert/big5_to_sjis.h"
 #include "convert/sjis_to_big5.h"
-#include "convert/wide_blocks.h"
+#include "io/wide_bytes.h"
 #include "tests/support/memory_run.h"
 
 namespace {

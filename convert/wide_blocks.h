@@ -1,48 +1,21 @@
 #ifndef ZANVER_CONVERT_WIDE_BLOCKS_H
 #define ZANVER_CONVERT_WIDE_BLOCKS_H
 
-// The unpaged loop with AVX-512, on x86-64 processors that have it (with
-// VBMI2: byte compress and expand; and BMI2), chosen when the run starts:
+// The unpaged loop with AVX-512 where the run uses it (io/wide_bytes.h):
 // a block of 64 bytes is tested in one step, the lead and trail bytes of
 // its pairs are packed together, their cells are gathered from the run's
 // table in two steps, and spread back to where the pairs were; the CRs
 // before the LFs go in the same way. It writes exactly what convert_blocks
-// writes. Builds for other machines, for Windows (where GCC does not align
-// the stack for 64-byte values) and with ZANVER_PORTABLE_BLOCK_BITS leave
-// it out; so does ZANVER_NO_WIDE_BLOCKS (CMake: -DZANVER_WIDE_BLOCKS=OFF).
+// writes.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "convert/block_bits.h"
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32) && \
-    !defined(ZANVER_PORTABLE_BLOCK_BITS) && !defined(ZANVER_NO_WIDE_BLOCKS)
-#define ZANVER_WIDE_BLOCKS 1
-#else
-#define ZANVER_WIDE_BLOCKS 0
-#endif
-
-// Whether the runs use the wide loop: the processor has it and it is
-// allowed.
-bool wide_blocks_enabled();
-// A test seam: false makes the runs use convert_blocks, true the wide loop
-// again where the processor has it.
-void allow_wide_blocks(bool allowed);
+#include "io/wide_bytes.h"
 
 #if ZANVER_WIDE_BLOCKS
-
-// GCC 12 warns of its own AVX-512 intrinsics ("may be used
-// uninitialized") once they are inlined here.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-
-#define ZANVER_WIDE_TARGET \
-  __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi2")))
 
 // Bit k: lo <= v[k] <= hi.
 ZANVER_WIDE_TARGET inline std::uint64_t wide_in_range(__m512i v, unsigned lo,
@@ -170,10 +143,6 @@ ZANVER_WIDE_TARGET unsigned char* convert_blocks_wide(
   p_ref = p;
   return convert_blocks(codec, p_ref, end, o);
 }
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 #else
 

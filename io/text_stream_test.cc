@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "io/wide_bytes.h"
 #include "tests/support/memory_run.h"
 
 namespace {
@@ -61,6 +62,46 @@ TEST(TextStreamRead, DropsEveryCrAndStopsAtEof) {
   for (const Case& c : cases) {
     EXPECT_EQ(hex(read_all(c.in)), hex(c.want)) << "input: " << hex(c.in);
   }
+}
+
+// Both ways of applying the rules (64 bytes at a time with AVX-512, where
+// the processor has it, and a run at a time), against the rules written
+// out, with CRs and a 0x1A at every place of a few 64-byte pieces.
+TEST(TextStreamRead, RulesHoldAtEveryPlaceOfA64BytePiece) {
+  const auto model = [](const std::string& in) {
+    std::string out;
+    for (char c : in) {
+      if (c == '\x1A') break;
+      if (c != '\r') out.push_back(c);
+    }
+    return out;
+  };
+  for (const bool wide : {false, true}) {
+    allow_wide_blocks(wide);
+    for (std::size_t length = 0; length <= 200; ++length) {
+      std::string base(length, 'a');
+      for (std::size_t i = 0; i < length; ++i) {
+        base[i] = static_cast<char>('a' + i % 26);
+      }
+      std::string inputs[4] = {base, base, base, std::string(length, '\r')};
+      for (std::size_t i = 1; i < length; i += 3) inputs[1][i] = '\r';
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string cr = base;
+        cr[at] = '\r';
+        std::string eof = inputs[1];
+        eof[at] = '\x1A';
+        for (const std::string& in : {cr, eof}) {
+          ASSERT_EQ(hex(read_all(in)), hex(model(in)))
+              << "input " << hex(in) << (wide ? " wide" : "");
+        }
+      }
+      for (const std::string& in : inputs) {
+        ASSERT_EQ(hex(read_all(in)), hex(model(in)))
+            << "input " << hex(in) << (wide ? " wide" : "");
+      }
+    }
+  }
+  allow_wide_blocks(true);
 }
 
 TEST(TextStreamRead, StaysEndedUntilRewound) {

@@ -1,13 +1,13 @@
 // Fuzzes convert_big5_to_sjis. The first byte chooses -u (bit 0) and -s
 // (bit 1), so that all four combinations are exercised, and bit 2 turns
-// the AVX-512 block loop off where the processor has it; the rest is the
-// input file.
+// the AVX-512 code (reading rules, block loop) off where the processor has
+// it; the rest is the input file.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "convert/big5_to_sjis.h"
-#include "convert/wide_blocks.h"
+#include "io/wide_bytes.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

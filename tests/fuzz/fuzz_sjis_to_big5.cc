@@ -1,13 +1,14 @@
 // Fuzzes convert_sjis_to_big5. The first byte chooses -u (bit 0) and -s
 // (bit 1), so that all four combinations are exercised (-u must change
-// nothing in this direction), and bit 2 turns the AVX-512 block loop off
-// where the processor has it; the rest is the input file.
+// nothing in this direction), and bit 2 turns the AVX-512 code (reading
+// rules, block loop) off where the processor has it; the rest is the input
+// file.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "convert/sjis_to_big5.h"
-#include "convert/wide_blocks.h"
+#include "io/wide_bytes.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

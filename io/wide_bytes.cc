@@ -1,4 +1,4 @@
-#include "convert/wide_blocks.h"
+#include "io/wide_bytes.h"
 
 namespace {
 
