@@ -20,19 +20,10 @@ inline bool is_big5_lead(int c) { return c >= 0xA1 && c <= 0xFE; }
 // ranges tested in turn cost a mispredicted branch on every other
 // character of real text.
 //
-// Beside it, for the unpaged loop, the position of a pair in
-// Big5ToSjisTable as the sum of two small table entries: row_start[c] for
-// the lead byte (0 for a byte that is not one) plus cell[t] for the trail
-// byte (0 for a byte that is not one). The sum is a position in the table
-// for any two bytes, so a step can read a cell before it knows whether it
-// has a pair, and then not use it.
-struct ByteTables {
-  bool valid_trail[256];
-  unsigned char cell[256];
-  unsigned short row_start[256];
-};
-constexpr ByteTables make_byte_tables() {
-  ByteTables table{};
+// Beside it, for the unpaged loop, the positions of pairs in
+// Big5ToSjisTable (PairTables).
+constexpr PairTables make_byte_tables() {
+  PairTables table{};
   for (unsigned b = 0; b < 256; ++b) {
     table.valid_trail[b] = (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE);
     table.cell[b] = static_cast<unsigned char>(
@@ -42,7 +33,7 @@ constexpr ByteTables make_byte_tables() {
   }
   return table;
 }
-constexpr ByteTables BIG5_BYTES = make_byte_tables();
+constexpr PairTables BIG5_BYTES = make_byte_tables();
 
 inline bool is_big5_trail(int t) { return BIG5_BYTES.valid_trail[t]; }
 
@@ -117,14 +108,9 @@ const CodeCell* run_cells(bool user_chars, bool space_subst) {
   g_run_cells_settings = settings;
   std::memcpy(g_run_cells, Big5ToSjisTable, CELLS * sizeof(CodeCell));
   if (user_chars && !space_subst) return g_run_cells;
-  // Whether a cell is substituted depends on its first byte alone.
-  bool changed[256];
-  for (unsigned b = 0; b < 256; ++b) {
-    changed[b] = cell_needs_substitute(
-        CodeCell{static_cast<unsigned char>(b), 0}, user_chars, space_subst);
-  }
-  // Eight cells at a time, looking only at cells whose first byte may be
-  // substituted: 0xEB and 0xEC without -u, the marker's 0x2A with -s.
+  // Eight cells at a time, looking only at the cells whose first byte is
+  // substituted (cell_needs_substitute): 0xEB and 0xEC without -u, the
+  // marker's 0x2A with -s.
   static_assert(sizeof(CodeCell) == 2, "cells are two bytes");
   const unsigned char* const bytes =
       reinterpret_cast<const unsigned char*>(Big5ToSjisTable);
@@ -138,14 +124,12 @@ const CodeCell* run_cells(bool user_chars, bool space_subst) {
     for (unsigned m = hits & 0x5555u; m != 0; m &= m - 1) {
       CodeCell& cell =
           g_run_cells[i + static_cast<unsigned>(__builtin_ctz(m)) / 2];
-      if (changed[cell.first]) {
-        cell = cell_substitute(cell, user_chars, space_subst);
-      }
+      cell = cell_substitute(cell, user_chars, space_subst);
     }
   }
   for (; i < CELLS; ++i) {
     CodeCell& cell = g_run_cells[i];
-    if (changed[cell.first]) {
+    if (cell_needs_substitute(cell, user_chars, space_subst)) {
       cell = cell_substitute(cell, user_chars, space_subst);
     }
   }

@@ -154,6 +154,17 @@ inline std::uint64_t pair_starts(std::uint64_t leads) {
   return (even_runs & EVEN_BITS) | (odd_runs & ~EVEN_BITS);
 }
 
+// Writes with codec.put_slow_cell the cells of the pairs that start at
+// the set bits of slow_pairs, each at q + k for the pair at p + k.
+template <class Codec>
+inline void store_slow_pairs(const Codec& codec, const unsigned char* p,
+                             unsigned char* q, std::uint64_t slow_pairs) {
+  for (std::uint64_t left = slow_pairs; left != 0; left &= left - 1) {
+    const std::size_t k = static_cast<unsigned>(__builtin_ctzll(left));
+    codec.put_slow_cell(p[k], p[k + 1], q + k);
+  }
+}
+
 // Writes the cells of the pairs that start at the set bits of pairs, each
 // at q + k for the pair at p + k: codec.put_cell for all of them, then
 // codec.put_slow_cell again for those in slow.
@@ -165,10 +176,7 @@ inline void store_pairs(const Codec& codec, const unsigned char* p,
     const std::size_t k = static_cast<unsigned>(__builtin_ctzll(left));
     codec.put_cell(p[k], p[k + 1], q + k);
   }
-  for (std::uint64_t left = pairs & slow; left != 0; left &= left - 1) {
-    const std::size_t k = static_cast<unsigned>(__builtin_ctzll(left));
-    codec.put_slow_cell(p[k], p[k + 1], q + k);
-  }
+  store_slow_pairs(codec, p, q, pairs & slow);
 }
 
 // One character at p into o, with a branch for each case; p[1] may be

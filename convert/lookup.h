@@ -53,6 +53,17 @@ inline CodeCell lookup_sjis_to_big5(unsigned lead, unsigned trail) {
   return SjisToBig5Table[sjis_to_big5_position(lead, trail)];
 }
 
+// Per byte, for a converter's loops: whether it is a valid trail byte, and
+// the position of a pair in the converter's table as the sum of two
+// entries, row_start for the lead byte plus cell for the trail byte (each
+// 0 for a byte that has none), so that any two bytes give a position in
+// the table.
+struct PairTables {
+  bool valid_trail[256];
+  unsigned char cell[256];
+  unsigned short row_start[256];
+};
+
 // PC-98 user-defined code -> BIG5 output; never the marker.
 // Precondition: lead 0xEB with trail 0x9F..0xFC, or lead 0xEC with trail
 // 0x40..0x9E other than 0x7F.

@@ -23,19 +23,11 @@ inline bool is_sjis_lead(int c) {
 // ranges tested in turn cost a mispredicted branch on many characters of
 // real text.
 //
-// Beside it, for the unpaged loop, the position of a pair in
-// SjisToBig5Table as the sum of two small table entries: row_start[c] for
-// a lead byte with a row in the table (0 for any other byte, 0xEB and 0xEC
-// among them) plus cell[t] for the trail byte (0 for a byte that is not
-// one). The sum is a position in the table for any two bytes, so a step can
-// read a cell before it knows whether it has a pair, and then not use it.
-struct ByteTables {
-  bool valid_trail[256];
-  unsigned char cell[256];
-  unsigned short row_start[256];
-};
-constexpr ByteTables make_byte_tables() {
-  ByteTables table{};
+// Beside it, for the unpaged loop, the positions of pairs in
+// SjisToBig5Table (PairTables); the lead bytes 0xEB and 0xEC have no row
+// there, so their row_start is 0.
+constexpr PairTables make_byte_tables() {
+  PairTables table{};
   for (unsigned b = 0; b < 256; ++b) {
     table.valid_trail[b] = (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
     table.cell[b] = static_cast<unsigned char>(
@@ -47,7 +39,7 @@ constexpr ByteTables make_byte_tables() {
   }
   return table;
 }
-constexpr ByteTables SJIS_BYTES = make_byte_tables();
+constexpr PairTables SJIS_BYTES = make_byte_tables();
 
 inline bool is_sjis_trail(int t) { return SJIS_BYTES.valid_trail[t]; }
 

@@ -120,10 +120,7 @@ ZANVER_WIDE_TARGET unsigned char* convert_blocks_wide(
     __m512i out = wide_cells(codec, v, _mm512_loadu_si512(p + 1), pairs);
     if (slow != 0) {
       _mm512_store_si512(made, out);
-      for (std::uint64_t left = slow; left != 0; left &= left - 1) {
-        const std::size_t k = static_cast<unsigned>(__builtin_ctzll(left));
-        codec.put_slow_cell(p[k], p[k + 1], made + k);
-      }
+      store_slow_pairs(codec, p, made, slow);
       out = _mm512_load_si512(made);
     }
     std::uint64_t first;
