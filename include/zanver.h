@@ -1,0 +1,182 @@
+/* libzanver: BIG5 <-> Shift-JIS (PC-98) conversion as a C library.
+ *
+ * The library holds no global state, does no I/O and never ends the
+ * process. Its tables are constant and shared: any number of converters
+ * and detectors may run at once on different threads. Nothing is allocated
+ * on the per-byte path; zanver_open allocates the converter's state once.
+ *
+ * Byte classes, as the whole library reads them:
+ *   BIG5:      lead bytes 0xA1..0xFE, trail bytes 0x40..0x7E and 0xA1..0xFE
+ *   Shift-JIS: lead bytes 0x81..0x9F and 0xE0..0xEE, trail bytes 0x40..0x7E
+ *              and 0x80..0xFC
+ * Every other byte where a character starts is a single-byte character.
+ */
+#ifndef ZANVER_H
+#define ZANVER_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(_WIN32) && defined(ZANVER_SHARED_BUILD)
+#define ZANVER_API __declspec(dllexport)
+#elif defined(__GNUC__)
+#define ZANVER_API __attribute__((visibility("default")))
+#else
+#define ZANVER_API
+#endif
+
+/* ---- Version ---------------------------------------------------------- */
+
+#define ZANVER_VERSION_MAJOR 1
+#define ZANVER_VERSION_MINOR 1
+#define ZANVER_VERSION_PATCH 0
+/* major * 10000 + minor * 100 + patch, for compile-time checks. */
+#define ZANVER_VERSION_NUMBER                                       \
+  (ZANVER_VERSION_MAJOR * 10000 + ZANVER_VERSION_MINOR * 100 + \
+   ZANVER_VERSION_PATCH)
+
+/* The version of the library actually linked: ZANVER_VERSION_NUMBER's form,
+ * and "1.1.0"'s form. */
+ZANVER_API int zanver_version_number(void);
+ZANVER_API const char* zanver_version_string(void);
+
+/* ---- Flags, shared by detection and conversion ------------------------ */
+
+/* The MS-DOS text rules: every CR (0x0D) of the input is dropped, the
+ * first 0x1A ends the input, and every LF is written as CR LF. */
+#define ZANVER_DOS_TEXT 0x1u
+/* Write the 188 BIG5 hanzi that Japanese sets lack as PC-98 user-defined
+ * codes (BIG5 to Shift-JIS only). */
+#define ZANVER_USER_CHARS 0x2u
+/* Write the target's full-width space instead of the marker "**" for a
+ * character without a counterpart. */
+#define ZANVER_FULLWIDTH_SPACE 0x4u
+/* Detection only: an input that starts with the UTF-8 byte-order mark, or
+ * whose first 64 KiB are well-formed UTF-8 holding a sequence of three or
+ * four bytes, is neither code (ZANVER_NONE). */
+#define ZANVER_DETECT_UTF8 0x8u
+
+/* ---- Detection -------------------------------------------------------- */
+
+/* What the input holds. */
+typedef enum zanver_code {
+  ZANVER_NONE = 0, /* neither code, or nothing decisive */
+  ZANVER_SJIS = 1,
+  ZANVER_BIG5 = 2
+} zanver_code;
+
+/* Why detection answered as it did. */
+typedef enum zanver_reason {
+  ZANVER_REASON_NOTHING = 0,  /* no decisive byte up to the end */
+  ZANVER_REASON_BYTE = 1,     /* the first decisive byte (see byte_offset) */
+  ZANVER_REASON_UTF8_BOM = 2, /* starts with EF BB BF */
+  ZANVER_REASON_UTF8 = 3      /* well-formed UTF-8 over its window */
+} zanver_reason;
+
+/* A detector's state: plain data, to be set up with zanver_detect_init and
+ * then only handled through the calls below. It may live anywhere (on the
+ * stack, say) and needs no release. */
+typedef struct zanver_detector {
+  unsigned flags;
+  int done;           /* 1 once the answer is known */
+  int code;           /* zanver_code, once done */
+  int reason;         /* zanver_reason, once done */
+  unsigned long long byte_offset; /* offset in the input of the deciding
+                                     byte (ZANVER_REASON_BYTE) */
+  int byte_value;     /* that byte, or -1 */
+  /* Internal state. */
+  unsigned long long seen;        /* input bytes taken so far */
+  unsigned long long counted;     /* bytes after the text rules so far */
+  int scan_code;      /* byte scan's answer so far, -1 while undecided */
+  unsigned long long scan_offset;
+  int scan_byte;
+  int skip_next;
+  int utf8_state;     /* -1: not UTF-8; else continuation bytes awaited */
+  int utf8_long;      /* a sequence of 3 or 4 bytes was met */
+  unsigned char utf8_lead;
+  unsigned char utf8_first_cont;
+  unsigned char bom_seen; /* how many bytes of EF BB BF matched so far */
+  unsigned char stopped;  /* a 0x1A ended the input */
+} zanver_detector;
+
+/* Result of zanver_detect_feed. */
+#define ZANVER_DETECT_NEED_MORE (-1)
+
+ZANVER_API void zanver_detect_init(zanver_detector* d, unsigned flags);
+/* Gives the next size bytes of the input. Returns the answer (a
+ * zanver_code) as soon as it is certain, else ZANVER_DETECT_NEED_MORE.
+ * Once answered, further calls return the same answer and take nothing. */
+ZANVER_API int zanver_detect_feed(zanver_detector* d, const void* data,
+                                  size_t size);
+/* The end of the input: returns the final answer (a zanver_code). */
+ZANVER_API int zanver_detect_finish(zanver_detector* d);
+/* One call over a whole buffer. */
+ZANVER_API int zanver_detect(const void* data, size_t size, unsigned flags);
+
+/* ---- Conversion ------------------------------------------------------- */
+
+typedef enum zanver_direction {
+  ZANVER_COPY = 0,         /* bytes copied, only the text rules applied */
+  ZANVER_BIG5_TO_SJIS = 1,
+  ZANVER_SJIS_TO_BIG5 = 2
+} zanver_direction;
+
+/* Results of zanver_convert and zanver_flush. */
+typedef enum zanver_result {
+  ZANVER_OK = 0,          /* all input taken (zanver_flush: all written) */
+  ZANVER_OUTPUT_FULL = 1, /* stopped for room in the output buffer */
+  ZANVER_END = 2,         /* a 0x1A ended the input (ZANVER_DOS_TEXT) */
+  ZANVER_STOPPED = 3,     /* the unit callback asked to stop */
+  ZANVER_INVALID = -1     /* a null converter or pointer argument */
+} zanver_result;
+
+typedef struct zanver_converter zanver_converter;
+
+/* Called once for every unit (character) before any byte of it is
+ * written: its first input byte and its width on screen in cells (1 or
+ * 2). A nonzero return stops the conversion before the unit is written;
+ * the unit is converted by the next call. */
+typedef int (*zanver_unit_fn)(void* context, int first_byte, int width);
+
+/* A converter for direction with flags; null when an argument is out of
+ * range or memory is lacking. */
+ZANVER_API zanver_converter* zanver_open(int direction, unsigned flags);
+ZANVER_API void zanver_close(zanver_converter* c);
+/* Back to the state just after zanver_open (the callback stays). */
+ZANVER_API void zanver_reset(zanver_converter* c);
+/* Sets or clears (fn null) the unit callback. */
+ZANVER_API void zanver_set_unit_callback(zanver_converter* c,
+                                         zanver_unit_fn fn, void* context);
+
+/* Converts from *in (*in_left bytes) into *out (*out_left bytes of room),
+ * as far as both allow, and moves the four values past what was taken and
+ * written. A lead byte at the end of the input is held in the state until
+ * the next call or zanver_flush. The input is never refused: every input
+ * byte leads to output. After ZANVER_END the rest of the input is taken
+ * and dropped. */
+ZANVER_API int zanver_convert(zanver_converter* c, const unsigned char** in,
+                              size_t* in_left, unsigned char** out,
+                              size_t* out_left);
+/* The end of the input: writes what the state still holds. Returns
+ * ZANVER_OK, or ZANVER_OUTPUT_FULL to be called again with more room. */
+ZANVER_API int zanver_flush(zanver_converter* c, unsigned char** out,
+                            size_t* out_left);
+
+/* Room that the output of size input bytes can need at most. */
+#define ZANVER_MAX_OUTPUT(size) (2 * (size_t)(size))
+
+/* Converts a whole buffer at once. Returns the size of the whole output;
+ * the output is written only when out_size is at least that, and out may
+ * be null to ask for the size. (size_t)-1 for an argument out of range. */
+ZANVER_API size_t zanver_convert_buffer(int direction, unsigned flags,
+                                        const void* in, size_t in_size,
+                                        void* out, size_t out_size);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
