@@ -3,7 +3,9 @@
 //
 //   zanver_micro_bench [benchmark flags] INPUT_DIR
 //
-// INPUT_DIR holds big5_1m.txt and sjis_1m.txt (python3 bench/make_inputs.py).
+// INPUT_DIR holds big5_1m.txt and sjis_1m.txt, and for the real text
+// (LF line ends, short lines) tutor_big5_1m.txt and tutor_sjis_1m.txt
+// (python3 bench/make_inputs.py).
 
 #include <benchmark/benchmark.h>
 
@@ -22,11 +24,13 @@ namespace {
 
 std::string g_input_dir = ".";
 
-std::vector<unsigned char> load(const char* name) {
+// The file's bytes; an optional file that is missing gives none.
+std::vector<unsigned char> load(const char* name, bool optional = false) {
   const std::string path = g_input_dir + "/" + name;
   std::vector<unsigned char> data;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) {
+    if (optional) return data;
     std::fprintf(stderr, "micro_bench: can't open %s\n", path.c_str());
     std::exit(2);
   }
@@ -49,6 +53,18 @@ const std::vector<unsigned char>& sjis_text() {
   return data;
 }
 
+const std::vector<unsigned char>& big5_tutor() {
+  static const std::vector<unsigned char> data =
+      load("tutor_big5_1m.txt", true);
+  return data;
+}
+
+const std::vector<unsigned char>& sjis_tutor() {
+  static const std::vector<unsigned char> data =
+      load("tutor_sjis_1m.txt", true);
+  return data;
+}
+
 // Runs one converter over the input per iteration, into a sink whose
 // storage is kept between iterations.
 void run_converter(benchmark::State& state,
@@ -56,6 +72,10 @@ void run_converter(benchmark::State& state,
                    void (*convert)(TextStream*, TextStream*)) {
   run_options.user_chars = static_cast<std::int16_t>(state.range(0));
   run_options.space_subst = static_cast<std::int16_t>(state.range(0));
+  if (text.empty()) {
+    state.SkipWithError("no such input (is vim-runtime installed?)");
+    return;
+  }
   allow_wide_blocks(state.range(1) != 0);
   if (state.range(1) != 0 && !wide_blocks_enabled()) {
     state.SkipWithError("no AVX-512 code on this processor");
@@ -87,6 +107,14 @@ void BM_sjis_to_big5(benchmark::State& state) {
   run_converter(state, sjis_text(), convert_sjis_to_big5);
 }
 
+void BM_big5_tutor_to_sjis(benchmark::State& state) {
+  run_converter(state, big5_tutor(), convert_big5_to_sjis);
+}
+
+void BM_sjis_tutor_to_big5(benchmark::State& state) {
+  run_converter(state, sjis_tutor(), convert_sjis_to_big5);
+}
+
 // The detector over input that decides nothing until its end: the whole
 // scan. (On real BIG5 or SJIS text it stops at the first few bytes.)
 void BM_detect_code(benchmark::State& state) {
@@ -112,6 +140,14 @@ BENCHMARK(BM_big5_to_sjis)
     ->ArgNames({"us", "wide"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_sjis_to_big5)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"us", "wide"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_big5_tutor_to_sjis)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"us", "wide"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_sjis_tutor_to_big5)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"us", "wide"})
     ->Unit(benchmark::kMillisecond);
