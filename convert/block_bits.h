@@ -225,42 +225,42 @@ unsigned char* convert_step(const Codec& codec, const unsigned char*& p,
 //     is_slow_lead(unsigned c)                       for convert_step.
 //
 // A block of 64 bytes at a time, from a place where a character starts:
-// its bytes are copied as they stand, which is what every single byte and
-// every lead byte with an invalid trail byte writes; then the cells of
-// the valid pairs are written over their two bytes. Up to the first LF,
-// output byte k is input byte k; at each LF a CR is written and the rest
-// of the block is copied again one byte further on. A pair that starts at
-// the block's last byte is left to the next block, which starts there.
-// Only the loops over the set bits branch, and the bytes of the text
-// decide nothing else. The last bytes of the run, fewer than two blocks,
-// go through convert_step.
+// its bytes are copied as they stand into made, which is what every
+// single byte and every lead byte with an invalid trail byte writes, and
+// the cells of the valid pairs are written over their two bytes there.
+// made goes to the output; at each LF a CR is written and the rest of made
+// copied again one byte further on, so that the pairs take one loop
+// whatever the LFs between them. A pair that starts at the block's last
+// byte is left to the next block, which starts there. Only the loops over
+// the set bits branch, and the bytes of the text decide nothing else. The
+// last bytes of the run, fewer than two blocks, go through convert_step.
 template <class Codec>
 unsigned char* convert_blocks(const Codec& codec, const unsigned char*& p_ref,
                               const unsigned char* const end,
                               unsigned char* o) {
   const unsigned char* p = p_ref;
-  // A copy from an LF at byte 63 reads the 63 bytes after the block.
+  // The block's output without the CRs, and after it the 64 bytes after
+  // the block (what a copy from an LF at byte 63 reads on).
+  alignas(16) unsigned char made[2 * BLOCK_BYTES];
   while (static_cast<std::size_t>(end - p) >= 2 * BLOCK_BYTES) {
     const BlockMasks m = Codec::masks(p);
     const std::uint64_t starts = pair_starts(m.leads);
     const std::size_t length = BLOCK_BYTES - (starts >> 63);
     // trails >> 1 has no bit 63: a pair from byte 63 is not written here.
-    std::uint64_t pairs = starts & (m.trails >> 1);
-    const std::uint64_t slow = pairs & m.slow;
-    std::memcpy(o, p, BLOCK_BYTES);
+    const std::uint64_t pairs = starts & (m.trails >> 1);
+    std::memcpy(made, p, 2 * BLOCK_BYTES);
+    store_pairs(codec, p, made, pairs, m.slow);
+    std::memcpy(o, made, BLOCK_BYTES);
     // The last byte of a block of 63 is the next block's first: no LF.
+    std::size_t crs = 0;
     for (std::uint64_t lfs = m.lfs; lfs != 0; lfs &= lfs - 1) {
       const unsigned k = static_cast<unsigned>(__builtin_ctzll(lfs));
-      const std::uint64_t before = pairs & ((std::uint64_t{1} << k) - 1);
-      store_pairs(codec, p, o, before, slow);
-      pairs ^= before;
-      o[k] = 13;
-      ++o;
-      std::memcpy(o + k, p + k, BLOCK_BYTES);
+      o[k + crs] = 13;
+      ++crs;
+      std::memcpy(o + k + crs, made + k, BLOCK_BYTES);
     }
-    store_pairs(codec, p, o, pairs, slow);
     p += length;
-    o += length;
+    o += length + crs;
   }
   while (p < end) o = convert_step(codec, p, o);
   p_ref = p;
