@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "convert/big5_to_sjis.h"
 #include "convert/sjis_to_big5.h"
@@ -98,33 +99,41 @@ TEST(BlockLoop, SjisEveryPairAsTheCharacterStepWritesIt) {
 }
 
 // Many LFs in one block (blank lines; an LF after every pair, or as every
-// trail byte), where the wide loop's CRs go in: as the other loop writes
-// them.
-TEST(BlockLoop, WideLoopWritesLfsAsTheOtherLoop) {
-  allow_wide_blocks(true);
-  if (!wide_blocks_enabled()) GTEST_SKIP() << "no AVX-512 here";
+// trail byte; short lines of pairs and ASCII), where the loops put in the
+// LFs' CRs.
+std::vector<std::string> lf_dense_inputs() {
   std::string blank_lines(300, '\n');
   std::string pairs_and_lfs;
   std::string lf_trails;
+  std::string short_lines;
   for (unsigned k = 0; k < 200; ++k) {
     pairs_and_lfs += std::string("\xA4\x40\xB0\xA1") +
                      std::string(k % 5, '\n') + std::string(k % 3, 'x');
     lf_trails += std::string(k % 4 == 0 ? "\xA4\n" : "\xA4\n\n");
+    short_lines += std::string(k % 7, 'a') + std::string(2 * (k % 11), '\x88') +
+                   "\xE0\x40\n";
   }
-  const std::string inputs[] = {blank_lines, "\xA4\x40" + blank_lines,
-                                blank_lines + std::string(64, '\xA4'),
-                                pairs_and_lfs, lf_trails};
-  for (const Converter convert : {convert_big5_to_sjis, convert_sjis_to_big5}) {
-    for (const std::string& in : inputs) {
+  return {blank_lines, "\xA4\x40" + blank_lines,
+          blank_lines + std::string(64, '\xA4'), pairs_and_lfs, lf_trails,
+          short_lines};
+}
+
+TEST(BlockLoop, LfDenseTextAsTheCharacterStepWritesIt) {
+  for (const Direction& d : {BIG5_TO_SJIS, SJIS_TO_BIG5}) {
+    for (const std::string& in : lf_dense_inputs()) {
       for (unsigned offset = 0; offset < 64; ++offset) {
         const std::string text = std::string(offset, 'a') + in;
-        allow_wide_blocks(false);
-        const std::string narrow =
-            convert_in_memory(convert, text, false, false, false);
+        const std::string step = paged_in_pieces(d, text, false, false);
+        for (const bool wide : {false, true}) {
+          allow_wide_blocks(wide);
+          if (wide && !wide_blocks_enabled()) break;
+          ASSERT_EQ(hex(convert_in_memory(d.convert, text, false, false,
+                                          false)),
+                    hex(step))
+              << "offset " << offset << " input " << hex(in)
+              << (wide ? " wide" : "");
+        }
         allow_wide_blocks(true);
-        ASSERT_EQ(hex(convert_in_memory(convert, text, false, false, false)),
-                  hex(narrow))
-            << "offset " << offset << " input " << hex(in);
       }
     }
   }
