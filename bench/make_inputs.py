@@ -173,9 +173,11 @@ def repeat_file(src, dst, size):
 
 
 def make_real(out, mb):
-    for name, src in real_sources():
+    sources = real_sources()
+    if any(src is None for _, src in sources):
+        print(TUTOR_HINT, file=sys.stderr)
+    for name, src in sources:
         if src is None:
-            print(TUTOR_HINT, file=sys.stderr)
             continue
         big = os.path.join(out, name + ".txt")
         repeat_file(src, big, mb * 1000 * 1000)
