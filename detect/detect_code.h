@@ -5,8 +5,8 @@
 
 enum InputKind { NONE = 0, SJIS = 1, BIG5 = 2 };
 
-// Classifies the input from its first byte, examining the bytes at even
-// positions only, up to the first decisive one. Leaves the stream wherever
+// Classifies the input from its first byte, examining the byte at each
+// character start up to the first decisive one. Leaves the stream wherever
 // it stopped.
 InputKind detect_code(TextStream* in);
 

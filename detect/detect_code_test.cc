@@ -28,7 +28,7 @@ const char* kind_name(InputKind k) {
   return k == SJIS ? "SJIS" : k == BIG5 ? "BIG5" : "NONE";
 }
 
-TEST(DetectCode, ExaminesEvenPositionsOnly) {
+TEST(DetectCode, ExaminesEachCharacterStart) {
   struct Case {
     std::string in;  // file bytes
     InputKind want;
@@ -37,30 +37,43 @@ TEST(DetectCode, ExaminesEvenPositionsOnly) {
       {"plain ASCII text\r\n", NONE},
       {"\x88\xEA", SJIS},
       {"\xA4\x40", BIG5},
-      // One letter in front puts the trail byte at the examined position.
-      {"A\xA4\x40", NONE},
+      // Single bytes in front, odd or even in number, are each examined
+      // and move nothing.
+      {"A\xA4\x40", BIG5},
       {"AB\xA4\x40", BIG5},
-      {"A\x88\xEA", NONE},
+      {"A\x88\xEA", SJIS},
       {"AB\x88\xEA", SJIS},
-      // A, then SJIS hiragana: 0x41, 0xA0 and 0xA2 are examined.
-      {"A\x82\xA0\x82\xA2", BIG5},
+      // A, then SJIS hiragana: the lead byte 0x82 is examined, never the
+      // trail byte 0xA0 or 0xA2.
+      {"A\x82\xA0\x82\xA2", SJIS},
+      // Real text: an odd number of ASCII bytes before the first kana.
+      {"Ver 3.00\r\n\x81\xA1\x83\x6F", SJIS},
+      {"<p>\x82\xB1\x82\xEA", SJIS},
       // CR LF reaches the detector as one byte.
-      {"AB\r\n\xA4\x40", NONE},
+      {"AB\r\n\xA4\x40", BIG5},
       {"ABC\r\n\xA4\x40", BIG5},
-      {"A\r\r\r\xA4\x40", NONE},
+      {"A\r\r\r\xA4\x40", BIG5},
       {"A\rB\xA4\x40", BIG5},
-      // 0xE0..0xEE lead in both codes; their trail bytes are skipped.
+      // 0xE0..0xEE lead in both codes; their trail bytes are skipped, also
+      // when they would decide.
       {"\xE0\x40\xE4\x40", NONE},
       {"\xEE\xA4", NONE},
+      {"\xE0\x88\xE4\xA4", NONE},
+      {"A\xE0\x88", NONE},
+      {"\xE0\x40\xA4\x40", BIG5},
+      {"\xE0\x40" "A\x88\xEA", SJIS},
+      {"\xE0", NONE},
       {"\xB1\xB2", BIG5},
       {"\xF0", BIG5},
       {"\xFF", BIG5},
       {"\xEF", BIG5},
-      {"A\xF0", NONE},
+      {"A\xF0", BIG5},
       {"ABC", NONE},
-      // The class edges: 0x80 and 0xA0 undecisive, 0x81, 0x9F, 0xA1, 0xDF
-      // decisive.
-      {"\x80\x88\xA0\x88\x40", NONE},
+      // The class edges: 0x80 and 0xA0 undecisive single bytes, 0x81,
+      // 0x9F, 0xA1, 0xDF decisive.
+      {"\x80\xA0\x80\xA0", NONE},
+      {"\x80\x88\x40", SJIS},
+      {"\xA0\xA1\x40", BIG5},
       {"\x81", SJIS},
       {"\x9F", SJIS},
       {"\xA1", BIG5},

@@ -1,7 +1,8 @@
 // Fuzzes detect_code: its answer must be the class of the first decisive
-// byte at an even position of the delivered input (CRs dropped, nothing
-// from a 0x1A on), and must not change when the bytes at odd positions are
-// replaced by other undecisive bytes.
+// byte at a character start of the delivered input (CRs dropped, nothing
+// from a 0x1A on), where a byte 0xE0-0xEE takes the next byte along
+// unseen, and must not change when those skipped bytes are replaced by
+// any other bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,10 +20,14 @@ InputKind byte_class(unsigned char b) {
   return NONE;
 }
 
+bool leads_in_both(unsigned char b) { return b >= 0xE0 && b <= 0xEE; }
+
 InputKind model(const std::string& in) {
-  for (std::size_t i = 0; i < in.size(); i += 2) {
-    const InputKind k = byte_class(static_cast<unsigned char>(in[i]));
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(in[i]);
+    const InputKind k = byte_class(b);
     if (k != NONE) return k;
+    if (leads_in_both(b)) ++i;
   }
   return NONE;
 }
@@ -42,18 +47,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const InputKind kind = detect(data, size);
   FUZZ_CHECK(kind == model(fuzz::delivered(data, size)));
 
-  // Replace every byte at an odd delivered position by an undecisive byte
-  // (never CR or 0x1A), different from it where it already was one.
+  // Replace every byte skipped as the trail of 0xE0-0xEE by another byte
+  // (never CR or 0x1A, which would move or end the input).
   std::vector<std::uint8_t> flipped(data, data + size);
-  std::size_t position = 0;
+  bool skip = false;
   for (std::size_t i = 0; i < size; ++i) {
     if (flipped[i] == fuzz::EOF_MARK) break;
     if (flipped[i] == fuzz::CR) continue;
-    if (position++ % 2 == 1) {
-      static const std::uint8_t kUndecisive[] = {0x00, 0x41, 0x80, 0xA0,
-                                                 0xE0, 0xEE, 0x0A};
-      flipped[i] = kUndecisive[(flipped[i] + i) % sizeof kUndecisive];
-      if (flipped[i] == data[i]) flipped[i] = 0x20;
+    if (skip) {
+      flipped[i] = static_cast<std::uint8_t>(flipped[i] + 0x55);
+      if (flipped[i] == fuzz::CR || flipped[i] == fuzz::EOF_MARK) {
+        flipped[i] = 0x88;
+      }
+      skip = false;
+    } else {
+      skip = leads_in_both(flipped[i]);
     }
   }
   FUZZ_CHECK(detect(flipped.data(), flipped.size()) == kind);

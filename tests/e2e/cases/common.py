@@ -73,9 +73,11 @@ NO = b"n\r\n"
 # fixed facts of the two code pages are used:
 #   BIG5 A4 40 (U+4E00) <-> SJIS 88 EA;
 #   SJIS E0 86 (U+7155) -> BIG5 BA B3 (U+7199, the form BIG5 has);
-#   SJIS 88 9F (U+4E9C) -> BIG5 A8 C8 (its traditional form U+4E9E).
-# NONE: the even positions hold E0, 41 and 40, all undecisive.
-IN_NONE = b"\xE0\x86\x41\xA4\x40"
+#   SJIS 88 9F (U+4E9C) -> BIG5 A8 C8 (its traditional form U+4E9E);
+#   BIG5 E0 43 (U+89DC) <-> SJIS E6 58; SJIS E0 43 (U+6F86) -> BIG5 BC E5.
+# NONE: the character starts hold E0, 41 and E0, all undecisive; E0 leads
+# in both codes, so the bytes after it are not examined.
+IN_NONE = b"\xE0\x86\x41\xE0\x43"
 # SJIS: 88 at position 0. As BIG5, 88 and 9F are single bytes.
 IN_SJIS = b"\x88\x9F\xA4\x40"
 # BIG5: A4 at position 0. As SJIS, A4 is a half-width katakana.
@@ -84,12 +86,12 @@ IN_BIG5 = b"\xA4\x40\x88\xEA"
 # What each converter writes for them.
 COPY = {"none": IN_NONE, "sjis": IN_SJIS, "big5": IN_BIG5}
 TO_SJIS = {
-    "none": b"\xE0\x86\x41\x88\xEA",  # E0 86: invalid BIG5 pair, unchanged
+    "none": b"\xE0\x86\x41\xE6\x58",  # E0 86: invalid BIG5 pair, unchanged
     "sjis": b"\x88\x9F\x88\xEA",
     "big5": b"\x88\xEA\x88\xEA",      # the last EA is a lone lead byte
 }
 TO_BIG5 = {
-    "none": b"\xBA\xB3\x41\xA4\x40",
+    "none": b"\xBA\xB3\x41\xBC\xE5",
     "sjis": b"\xA8\xC8\xA4\x40",
     "big5": b"\xA4\x40\xA4\x40",
 }

@@ -22,17 +22,26 @@ CASES = [
     for mode, row in TABLE.items()
     for i, kind in enumerate(["none", "sjis", "big5"])
 ] + [
-    # Detection looks at even positions only: a letter in front moves the
-    # BIG5 lead byte to an odd position, and the text is copied.
-    {"name": "odd-position-lead-is-not-seen", "args": ["in.txt"],
-     "files": {"in.txt": b"A\xa4\x40"}, "stdout": b"A\xa4\x40",
+    # Detection examines each character start: a letter in front changes
+    # nothing, and the BIG5 character after it is found.
+    {"name": "lead-after-one-letter-is-seen", "args": ["in.txt"],
+     "files": {"in.txt": b"A\xa4\x40"}, "stdout": b"A\x88\xea",
      "stderr": b""},
-    {"name": "even-position-lead-is-seen", "args": ["in.txt"],
+    {"name": "lead-after-two-letters-is-seen", "args": ["in.txt"],
      "files": {"in.txt": b"AB\xa4\x40"}, "stdout": b"AB\x88\xea",
      "stderr": b""},
-    # A CR LF counts as one byte for the positions.
-    {"name": "crlf-counts-once", "args": ["in.txt"],
-     "files": {"in.txt": b"AB\r\n\xa4\x40"}, "stdout": b"AB\r\n\xa4\x40",
+    # Shift-JIS after an odd number of ASCII bytes: its hiragana trail
+    # bytes (0xA0, 0xA2) are never examined.
+    {"name": "sjis-after-one-letter-is-seen", "args": ["in.txt"],
+     "files": {"in.txt": b"A\x88\x9f"}, "stdout": b"A\xa8\xc8",
+     "stderr": b""},
+    # The trail byte after 0xE0-0xEE (here A4) is skipped unseen.
+    {"name": "trail-of-lead-in-both-is-skipped", "args": ["in.txt"],
+     "files": {"in.txt": b"\xe0\xa4\x41"}, "stdout": b"\xe0\xa4\x41",
+     "stderr": b""},
+    # A CR LF counts as one byte and is a single byte.
+    {"name": "crlf-then-big5", "args": ["in.txt"],
+     "files": {"in.txt": b"AB\r\n\xa4\x40"}, "stdout": b"AB\r\n\x88\xea",
      "stderr": b""},
     # The first decisive byte decides: BIG5 here, though SJIS follows.
     {"name": "first-decisive-byte-wins", "args": ["in.txt"],
