@@ -76,6 +76,14 @@ inline int read_byte(TextStream* s) {
   return refill_and_read(s);
 }
 
+// The next byte under the reading rules, left to be read again, or
+// END_OF_INPUT. (A byte read_byte has just given stands at s->next - 1.)
+inline int peek_byte(TextStream* s) {
+  const int b = read_byte(s);
+  if (b != END_OF_INPUT) --s->next;
+  return b;
+}
+
 inline std::size_t held_bytes(const TextStream* s) {
   return static_cast<std::size_t>(s->fill - s->buf);
 }

@@ -90,10 +90,12 @@ TO_SJIS = {
     "sjis": b"\x88\x9F\x88\xEA",
     "big5": b"\x88\xEA\x88\xEA",      # the last EA is a lone lead byte
 }
+# As SJIS, A4 is the half-width katakana ､, written as the BIG5 cell of
+# its full-width form 、 (81 41), A1 4E.
 TO_BIG5 = {
     "none": b"\xBA\xB3\x41\xBC\xE5",
-    "sjis": b"\xA8\xC8\xA4\x40",
-    "big5": b"\xA4\x40\xA4\x40",
+    "sjis": b"\xA8\xC8\xA1\x4E\x40",
+    "big5": b"\xA1\x4E\x40\xA4\x40",
 }
 
 
