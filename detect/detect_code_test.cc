@@ -10,6 +10,9 @@ namespace {
 
 using test_support::hex;
 
+// The part of the input the UTF-8 check reads.
+constexpr std::size_t INPUT_WINDOW = 64 * 1024;
+
 struct Result {
   InputKind kind;
   int next;  // the byte read_byte gives after detect_code returned
@@ -89,6 +92,53 @@ TEST(DetectCode, ExaminesEachCharacterStart) {
   for (const Case& c : cases) {
     EXPECT_EQ(kind_name(detect(c.in).kind), std::string(kind_name(c.want)))
         << "input: " << hex(c.in);
+  }
+}
+
+// UTF-8 text is neither code: the byte-order mark, or well-formed UTF-8
+// with a sequence of three or four bytes over the first 64 KiB.
+TEST(DetectCode, Utf8IsNeither) {
+  const std::string ascii(INPUT_WINDOW, 'a');
+  // Japanese and Chinese text in UTF-8 that the byte scan takes for BIG5.
+  const std::string nihongo = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
+  const std::string a_kana = "\xE3\x82\xA2";  // ア: E3 skips 82, A2 decides
+  struct Case {
+    std::string in;
+    InputKind want;
+  } cases[] = {
+      {nihongo, NONE},
+      {"Title: " + nihongo + "\r\n" + a_kana, NONE},
+      {"\xE4\xB8\xAD\xE6\x96\x87", NONE},
+      {"\xF0\x9F\x98\x80 ok", NONE},
+      // The byte-order mark, whatever follows; a CR is dropped first.
+      {"\xEF\xBB\xBFhello", NONE},
+      {"\xEF\xBB\xBF\xA4\x40", NONE},
+      {"\xEF\xBB\xBF", NONE},
+      {"\xEF\r\xBB\xBF\x88\xEA", NONE},
+      {"\xEF\xBB\x40\xA4\x40", BIG5},
+      // Only two-byte sequences (Latin accents): the byte scan decides.
+      {"caf\xC3\xA9", BIG5},
+      // Not well-formed: a sequence cut by the end of the input, an
+      // overlong form, a surrogate, a byte that never occurs.
+      {a_kana + "\xE3\x82", BIG5},
+      {"\xE0\x80\xAF" + a_kana, BIG5},
+      {"\xED\xA0\x80" + a_kana, BIG5},
+      {a_kana + "\xFF", BIG5},
+      // BIG5 text that reads as one UTF-8 character (E5 A5 A4) before it
+      // breaks the rules (A4 A4).
+      {"\xE5\xA5\xA4\x40\xA4\xA4", BIG5},
+      // The window: a sequence beyond it does not count; one cut by its
+      // end counts as well-formed but not as a long sequence.
+      {ascii + a_kana, BIG5},
+      {ascii.substr(1) + a_kana, BIG5},
+      {nihongo + ascii.substr(nihongo.size() + 1) + a_kana, NONE},
+      {nihongo + ascii.substr(nihongo.size()) + "\xA4\x40", NONE},
+      {nihongo + ascii.substr(nihongo.size() + 1) + "\xA4\x40", BIG5},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(kind_name(detect(c.in).kind), std::string(kind_name(c.want)))
+        << "input: " << hex(c.in.substr(0, 24)) << " (" << c.in.size()
+        << " bytes)";
   }
 }
 

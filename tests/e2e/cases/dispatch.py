@@ -4,6 +4,9 @@ different (see common.py)."""
 
 from common import COPY, IN_BIG5, IN_NONE, IN_SJIS, TO_BIG5, TO_SJIS
 
+# Japanese in UTF-8: as bytes, E6 would skip 97 and A5 would decide BIG5.
+UTF8_TEXT = "日本語のテキスト\n".encode("utf-8")
+
 INPUTS = {"none": IN_NONE, "sjis": IN_SJIS, "big5": IN_BIG5}
 
 # mode option -> the converter for NONE, SJIS and BIG5 input.
@@ -43,6 +46,25 @@ CASES = [
     {"name": "crlf-then-big5", "args": ["in.txt"],
      "files": {"in.txt": b"AB\r\n\xa4\x40"}, "stdout": b"AB\r\n\x88\xea",
      "stderr": b""},
+    # UTF-8 text is neither code in the analysing modes: copied. -j and -b
+    # convert whatever the input holds.
+] + [
+    {"name": "utf8-copied%s" % mode, "args": list(opt) + ["in.txt"],
+     "files": {"in.txt": data}, "stdout": data.replace(b"\n", b"\r\n"),
+     "stderr": b""}
+    for mode, opt in (("", ()), ("-a", ("-a",)), ("-aj", ("-aj",)),
+                      ("-ab", ("-ab",)))
+    for data in (UTF8_TEXT, b"\xef\xbb\xbfhello\n")
+] + [
+    {"name": "utf8-mark-copied-whatever-follows", "args": ["in.txt"],
+     "files": {"in.txt": b"\xef\xbb\xbf\xa4\x40"},
+     "stdout": b"\xef\xbb\xbf\xa4\x40", "stderr": b""},
+    {"name": "utf8-converted-by-j", "args": ["-j", "in.txt"],
+     "files": {"in.txt": b"\xef\xbb\xbfhello"},
+     "stdout": b"**\x95\xcbello", "stderr": b""},  # EF BB, BF 68 as BIG5
+    {"name": "utf8-converted-by-b", "args": ["-b", "in.txt"],
+     "files": {"in.txt": b"\xe3\x82\xa2"},
+     "stdout": b"**\xa1\x75", "stderr": b""},  # E3 82, then A2 as the kana \uff62
     # The first decisive byte decides: BIG5 here, though SJIS follows.
     {"name": "first-decisive-byte-wins", "args": ["in.txt"],
      "files": {"in.txt": b"\xa4\x40\x88\xea\x88\xea"},
