@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "io/host.h"
 #include "io/platform.h"
@@ -42,6 +43,16 @@ PlatformHandle platform_open_write(const char* name) {
   do {
     fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
+  return fd < 0 ? NO_HANDLE : fd;
+}
+
+PlatformHandle platform_open_temporary() {
+  // tmpfile makes the file in the temporary folder and removes its name;
+  // the descriptor outlives the stdio stream it came with.
+  std::FILE* f = std::tmpfile();
+  if (f == nullptr) return NO_HANDLE;
+  const int fd = fcntl(fileno(f), F_DUPFD_CLOEXEC, 0);
+  std::fclose(f);
   return fd < 0 ? NO_HANDLE : fd;
 }
 

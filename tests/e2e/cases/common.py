@@ -8,6 +8,8 @@ Fields of a case (all but name optional):
   dirs          folders created before the run
   links         [("symlink", target, name) or ("hardlink", target, name)]
   modes         {relative path: permission bits} set before the run
+  fifos         {relative path: bytes}: a FIFO made before the run, whose
+                bytes are written to it once the program opens it (POSIX)
   stdin         bytes piped to standard input (default: none, at its end)
   stdout_to     a path standard output is sent to (stdout not compared)
   stdout, stderr  the exact bytes expected (None: not compared)
@@ -96,6 +98,19 @@ TO_BIG5 = {
     "none": b"\xBA\xB3\x41\xBC\xE5",
     "sjis": b"\xA8\xC8\xA1\x4E\x40",
     "big5": b"\xA1\x4E\x40\xA4\x40",
+}
+
+
+INPUTS = {"none": IN_NONE, "sjis": IN_SJIS, "big5": IN_BIG5}
+
+# mode option -> what is written for NONE, SJIS and BIG5 input: the copy or
+# one of the converters.
+DISPATCH = {
+    "-a": (COPY, TO_BIG5, TO_SJIS),
+    "-aj": (COPY, COPY, TO_SJIS),
+    "-ab": (COPY, TO_BIG5, COPY),
+    "-j": (TO_SJIS, TO_SJIS, TO_SJIS),
+    "-b": (TO_BIG5, TO_BIG5, TO_BIG5),
 }
 
 

@@ -2,27 +2,16 @@
 built so that the copy and the two converters all write something
 different (see common.py)."""
 
-from common import COPY, IN_BIG5, IN_NONE, IN_SJIS, TO_BIG5, TO_SJIS
+from common import DISPATCH, INPUTS
 
 # Japanese in UTF-8: as bytes, E6 would skip 97 and A5 would decide BIG5.
 UTF8_TEXT = "日本語のテキスト\n".encode("utf-8")
-
-INPUTS = {"none": IN_NONE, "sjis": IN_SJIS, "big5": IN_BIG5}
-
-# mode option -> the converter for NONE, SJIS and BIG5 input.
-TABLE = {
-    "-a": (COPY, TO_BIG5, TO_SJIS),
-    "-aj": (COPY, COPY, TO_SJIS),
-    "-ab": (COPY, TO_BIG5, COPY),
-    "-j": (TO_SJIS, TO_SJIS, TO_SJIS),
-    "-b": (TO_BIG5, TO_BIG5, TO_BIG5),
-}
 
 CASES = [
     {"name": "%s-%s" % (mode[1:], kind), "args": [mode, "in.txt"],
      "files": {"in.txt": INPUTS[kind]}, "stdout": row[i][kind],
      "stderr": b""}
-    for mode, row in TABLE.items()
+    for mode, row in DISPATCH.items()
     for i, kind in enumerate(["none", "sjis", "big5"])
 ] + [
     # Detection examines each character start: a letter in front changes
