@@ -246,7 +246,7 @@ class ManyArguments(Folder):
         with open(self.path("s.txt"), "wb") as f:
             f.write(b"\x88\xea\n")  # SJIS; -a and -b make it BIG5
         n = 100000
-        usage_start = b"ZANVER: "
+        usage_start = b"ZANVER "
         # (label, argv, exit, stdout starts with, stderr, o.txt content)
         cases = [
             ("names-after-the-output",

@@ -19,14 +19,29 @@ Fields of a case (all but name optional):
   steps, terminal, screen   see console.py
 """
 
+import os
+import re
+
 
 def crlf(text):
     """A str of ASCII text as the program writes it: LF as CR LF."""
     return text.replace("\n", "\r\n").encode("ascii")
 
 
+def project_version():
+    """The version set in CMakeLists.txt's project(), which the usage text's
+    title line carries."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                        "..", "..", "..", "CMakeLists.txt")
+    with open(path, encoding="utf-8") as f:
+        found = re.search(r"project\(zanver VERSION ([0-9.]+)", f.read())
+    return found.group(1)
+
+
+VERSION = project_version()
+
 USAGE = crlf(
-    "ZANVER: BIG5 <-> Shift-JIS text converter. "
+    "ZANVER " + VERSION + ": BIG5 <-> Shift-JIS text converter. "
     "Copyright (C) 2026 the ZANVER authors.\n"
     "usage: ZANVER [<-|/>option..] input_file [output_file]\n"
     "option:\n"
