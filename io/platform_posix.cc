@@ -3,7 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "io/host.h"
 #include "io/platform.h"
@@ -47,13 +48,19 @@ PlatformHandle platform_open_write(const char* name) {
 }
 
 PlatformHandle platform_open_temporary() {
-  // tmpfile makes the file in the temporary folder and removes its name;
-  // the descriptor outlives the stdio stream it came with.
-  std::FILE* f = std::tmpfile();
-  if (f == nullptr) return NO_HANDLE;
-  const int fd = fcntl(fileno(f), F_DUPFD_CLOEXEC, 0);
-  std::fclose(f);
-  return fd < 0 ? NO_HANDLE : fd;
+  // In $TMPDIR, else (or when that fails) in /tmp; its name removed at
+  // once.
+  const char* tmpdir = std::getenv("TMPDIR");
+  for (const char* dir : {tmpdir, "/tmp"}) {
+    if (dir == nullptr || *dir == '\0') continue;
+    std::string path = std::string(dir) + "/zanver-XXXXXX";
+    const int fd = mkstemp(&path[0]);
+    if (fd < 0) continue;
+    unlink(path.c_str());
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return fd;
+  }
+  return NO_HANDLE;
 }
 
 bool platform_exists(const char* name) {

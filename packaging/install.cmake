@@ -9,6 +9,16 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/README.md)
   list(APPEND ZANVER_README_FILES ${PROJECT_SOURCE_DIR}/README.md)
 endif()
 
+# The manual page as installed: zanver.1 with the project's version in its
+# title line.
+file(READ ${PROJECT_SOURCE_DIR}/zanver.1 ZANVER_MAN_TEXT)
+string(REGEX REPLACE "\"zanver [0-9.]+\"" "\"zanver ${PROJECT_VERSION}\""
+       ZANVER_MAN_TEXT "${ZANVER_MAN_TEXT}")
+set(ZANVER_MAN_SOURCE ${CMAKE_CURRENT_BINARY_DIR}/zanver.1)
+file(WRITE ${ZANVER_MAN_SOURCE} "${ZANVER_MAN_TEXT}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/zanver.1)
+
 if(WIN32)
   # The zip: bin/zanver.exe, with the README, the notice, the licence and
   # the manual page as plain text at its top, named so that Windows opens
@@ -24,9 +34,9 @@ if(WIN32)
     set(ZANVER_MANUAL_TEXT ${CMAKE_CURRENT_BINARY_DIR}/zanver-manual.txt)
     add_custom_command(
       OUTPUT ${ZANVER_MANUAL_TEXT}
-      COMMAND ${ZANVER_GROFF} -man -Tascii -P-cbou ${PROJECT_SOURCE_DIR}/zanver.1
+      COMMAND ${ZANVER_GROFF} -man -Tascii -P-cbou ${ZANVER_MAN_SOURCE}
               > ${ZANVER_MANUAL_TEXT}
-      DEPENDS ${PROJECT_SOURCE_DIR}/zanver.1
+      DEPENDS ${ZANVER_MAN_SOURCE}
       VERBATIM)
     add_custom_target(zanver_manual_text ALL DEPENDS ${ZANVER_MANUAL_TEXT})
     install(FILES ${ZANVER_MANUAL_TEXT} DESTINATION .)
@@ -37,14 +47,14 @@ else()
   # Debian keeps manual pages compressed; gzip -n leaves no time stamp in
   # the file, so the package is the same from one build to the next.
   find_program(ZANVER_GZIP gzip)
-  set(ZANVER_MAN_PAGE ${PROJECT_SOURCE_DIR}/zanver.1)
+  set(ZANVER_MAN_PAGE ${ZANVER_MAN_SOURCE})
   if(ZANVER_GZIP)
     set(ZANVER_MAN_PAGE ${CMAKE_CURRENT_BINARY_DIR}/zanver.1.gz)
     add_custom_command(
       OUTPUT ${ZANVER_MAN_PAGE}
-      COMMAND ${ZANVER_GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/zanver.1
+      COMMAND ${ZANVER_GZIP} -9 -n -c ${ZANVER_MAN_SOURCE}
               > ${ZANVER_MAN_PAGE}
-      DEPENDS ${PROJECT_SOURCE_DIR}/zanver.1
+      DEPENDS ${ZANVER_MAN_SOURCE}
       VERBATIM)
     add_custom_target(zanver_man_page ALL DEPENDS ${ZANVER_MAN_PAGE})
   endif()
