@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "convert/code_cell.h"
 
@@ -112,7 +113,8 @@ struct BlockMasks {
   std::uint64_t leads;   // lead bytes
   std::uint64_t trails;  // valid trail bytes
   std::uint64_t lfs;     // LFs (each is written as CR LF, wherever it is)
-  std::uint64_t slow;    // lead bytes whose pairs put_slow_cell writes
+  std::uint64_t slow;    // lead bytes whose pairs put_slow_cell writes,
+                         // and single bytes that put_wide_single writes
 };
 
 // The same tests for 16 bytes.
@@ -179,12 +181,26 @@ inline void store_pairs(const Codec& codec, const unsigned char* p,
   store_slow_pairs(codec, p, q, pairs & slow);
 }
 
+// Whether a Codec (or a Code of char_step.h) has single bytes written as
+// two bytes (is_wide_single), such as the half-width katakana of SJIS.
+template <class Codec, class = void>
+struct HasWideSingles : std::false_type {};
+template <class Codec>
+struct HasWideSingles<Codec, std::void_t<decltype(&Codec::is_wide_single)>>
+    : std::true_type {};
+
 // One character at p into o, with a branch for each case; p[1] may be
 // read. Returns the new output position and moves p past the character.
 template <class Codec>
 unsigned char* convert_step(const Codec& codec, const unsigned char*& p,
                             unsigned char* o) {
   const unsigned char c = p[0];
+  if constexpr (HasWideSingles<Codec>::value) {
+    if (Codec::is_wide_single(c)) {
+      p += codec.put_wide_single(p, o);
+      return o + 2;
+    }
+  }
   if (!Codec::is_lead(c)) {
     if (c == 10) *o++ = 13;
     *o++ = c;
@@ -207,6 +223,25 @@ unsigned char* convert_step(const Codec& codec, const unsigned char*& p,
   return o + 2;
 }
 
+// True when a single byte that is written as two bytes starts a character
+// of the block (or is taken along by one): the slow bytes that are neither
+// lead bytes nor the second byte of a pair.
+inline bool has_wide_singles(const BlockMasks& m, std::uint64_t starts) {
+  return (m.slow & ~m.leads & ~(starts << 1)) != 0;
+}
+
+// The characters of a block that starts at p, one at a time through
+// convert_step, up to the first that ends at or after p + length; p[length
+// + 1] may be read.
+template <class Codec>
+unsigned char* convert_block_by_steps(const Codec& codec,
+                                      const unsigned char*& p,
+                                      std::size_t length, unsigned char* o) {
+  const unsigned char* const stop = p + length;
+  while (p < stop) o = convert_step(codec, p, o);
+  return o;
+}
+
 // The characters of [p, end) without the pager, from p into o; end[0] may
 // be read, and o must have room for 2 bytes per byte of [p, end]. Returns
 // the new output position; p is moved past the last character converted,
@@ -222,7 +257,18 @@ unsigned char* convert_step(const Codec& codec, const unsigned char*& p,
 //   void put_slow_cell(unsigned c, unsigned t, unsigned char* o)
 //                                                    the same, when it is;
 //   static bool is_lead(unsigned c), is_trail(unsigned t),
-//     is_slow_lead(unsigned c)                       for convert_step.
+//     is_slow_lead(unsigned c)                       for convert_step;
+// and where the code has single bytes written as two bytes:
+//   static bool is_wide_single(unsigned c)
+//   std::size_t put_wide_single(const unsigned char* p, unsigned char* o)
+//                                                    writes at o the 2
+//                                                    bytes for the single
+//                                                    byte p[0], which may
+//                                                    take p[1] along;
+//                                                    returns 1 or 2, the
+//                                                    bytes taken.
+// Those single bytes are in the slow mask too; a block where one of them
+// starts a character goes through convert_step.
 //
 // A block of 64 bytes at a time, from a place where a character starts:
 // its bytes are copied as they stand into made, which is what every
@@ -246,6 +292,10 @@ unsigned char* convert_blocks(const Codec& codec, const unsigned char*& p_ref,
     const BlockMasks m = Codec::masks(p);
     const std::uint64_t starts = pair_starts(m.leads);
     const std::size_t length = BLOCK_BYTES - (starts >> 63);
+    if (has_wide_singles(m, starts)) {
+      o = convert_block_by_steps(codec, p, length, o);
+      continue;
+    }
     // trails >> 1 has no bit 63: a pair from byte 63 is not written here.
     const std::uint64_t pairs = starts & (m.trails >> 1);
     std::memcpy(made, p, 2 * BLOCK_BYTES);

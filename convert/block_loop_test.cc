@@ -4,8 +4,9 @@
 // byte, in every setting, at every offset in a block.
 //
 // The paged step converts the text in pieces of a few lines, so that the
-// pager never stops for a key; a piece ends after a byte that is neither a
-// lead byte nor a CR (which is dropped), which always ends a character.
+// pager never stops for a key; a piece ends after an ASCII byte other than
+// CR (which is dropped), which always ends a character: it is never a lead
+// byte, nor a mark that a half-width katakana before it takes along.
 
 #include <gtest/gtest.h>
 
@@ -23,17 +24,11 @@ using test_support::convert_in_memory;
 using test_support::Converter;
 using test_support::hex;
 
-bool is_big5_lead(unsigned char b) { return b >= 0xA1 && b <= 0xFE; }
-bool is_sjis_lead(unsigned char b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEE);
-}
-
 struct Direction {
   Converter convert;
-  bool (*is_lead)(unsigned char b);
 };
-const Direction BIG5_TO_SJIS = {convert_big5_to_sjis, is_big5_lead};
-const Direction SJIS_TO_BIG5 = {convert_sjis_to_big5, is_sjis_lead};
+const Direction BIG5_TO_SJIS = {convert_big5_to_sjis};
+const Direction SJIS_TO_BIG5 = {convert_sjis_to_big5};
 
 // The text through the paged step, in pieces of at least 24 bytes.
 std::string paged_in_pieces(const Direction& d, const std::string& text, bool u,
@@ -42,7 +37,7 @@ std::string paged_in_pieces(const Direction& d, const std::string& text, bool u,
   std::size_t from = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const unsigned char b = static_cast<unsigned char>(text[i]);
-    const bool piece_ends = i + 1 - from >= 24 && !d.is_lead(b) && b != 0x0D;
+    const bool piece_ends = i + 1 - from >= 24 && b < 0x80 && b != 0x0D;
     if (piece_ends || i + 1 == text.size()) {
       out += convert_in_memory(d.convert, text.substr(from, i + 1 - from), u, s,
                                true);
@@ -96,6 +91,41 @@ TEST(BlockLoop, Big5EveryPairAsTheCharacterStepWritesIt) {
 
 TEST(BlockLoop, SjisEveryPairAsTheCharacterStepWritesIt) {
   expect_same_as_step(SJIS_TO_BIG5, 0x00, 0xFF);
+}
+
+// Half-width katakana (written as two bytes each, with a following mark
+// as one character) among pairs, user-defined pairs, LFs and ASCII, at
+// every offset in a block, and a kana at the last byte of a block with its
+// mark in the next: as the character step writes them.
+TEST(BlockLoop, SjisKatakanaAsTheCharacterStepWritesThem) {
+  static const char* const pieces[] = {
+      "\xB6", "\xDE", "\xDF", "\xCA\xDF", "\xA1", "\x88\xEA", "\xEB\xA3",
+      "\n",   "a",    "\x83\xB1", "\x81\xDE", "\xDC\xDE", "\xE0\xDE"};
+  std::string mixed;
+  unsigned seed = 7;
+  for (unsigned k = 0; k < 3000; ++k) {
+    seed = seed * 1103515245u + 12345u;
+    mixed += pieces[(seed >> 16) % (sizeof pieces / sizeof pieces[0])];
+  }
+  const std::string edge = std::string(63, 'a') + "\xB6\xDE" +
+                           std::string(200, '\xB1') + "\xDE";
+  for (const bool wide : {false, true}) {
+    allow_wide_blocks(wide);
+    if (wide && !wide_blocks_enabled()) break;
+    for (const std::string& in : {mixed, edge}) {
+      for (unsigned offset = 0; offset < 64; ++offset) {
+        const std::string text = std::string(offset, 'a') + in;
+        for (const bool s : {false, true}) {
+          ASSERT_EQ(hex(convert_in_memory(convert_sjis_to_big5, text, false, s,
+                                          false)),
+                    hex(paged_in_pieces(SJIS_TO_BIG5, text, false, s)))
+              << "offset " << offset << " -s " << s
+              << (wide ? " wide" : "");
+        }
+      }
+    }
+  }
+  allow_wide_blocks(true);
 }
 
 // Many LFs in one block (blank lines; an LF after every pair, or as every

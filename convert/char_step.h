@@ -18,13 +18,28 @@
 
 // One character from in to out; false at the end of the input. Code gives
 // is_lead(int c), is_trail(int t) and pair(int c, int t), the cell written
-// for a valid pair. With kPaged the character is reported to the pager
-// once, before any byte of it is written; without it the calls are left
-// out, since they could do nothing.
+// for a valid pair; and where it has them (HasWideSingles),
+// is_wide_single(int c) and wide_single(int c, int next, bool* took_next),
+// the cell written for such a single byte, given the byte after it (or
+// END_OF_INPUT), which it may take along as part of the same unit. With
+// kPaged the character is reported to the pager once, before any byte of
+// it is written; without it the calls are left out, since they could do
+// nothing.
 template <bool kPaged, class Code>
 bool convert_char(TextStream* in, TextStream* out, const Code& code) {
   const int c = read_byte(in);
   if (c == END_OF_INPUT) return false;
+  if constexpr (HasWideSingles<Code>::value) {
+    if (code.is_wide_single(c)) {
+      bool took_next = false;
+      const CodeCell cell = code.wide_single(c, peek_byte(in), &took_next);
+      if (took_next) read_byte(in);
+      if constexpr (kPaged) pager_account(c, 2);
+      write_byte(out, cell.first);
+      write_byte(out, cell.second);
+      return true;
+    }
+  }
   if (!code.is_lead(c)) {
     if constexpr (kPaged) pager_account(c, 1);
     write_byte(out, static_cast<unsigned char>(c));

@@ -5,9 +5,12 @@
 
 enum InputKind { NONE = 0, SJIS = 1, BIG5 = 2 };
 
-// Classifies the input from its first byte, examining the bytes at even
-// positions only, up to the first decisive one. Leaves the stream wherever
-// it stopped.
+// Classifies the input from its first byte: NONE for UTF-8 text (the
+// byte-order mark, or well-formed UTF-8 with a sequence of three or four
+// bytes over the first 64 KiB); otherwise the class of the first decisive
+// byte at a character start. Leaves the stream wherever it stopped: after
+// the decisive byte once the UTF-8 check has failed, or at the end of what
+// it had to read.
 InputKind detect_code(TextStream* in);
 
 #endif
