@@ -15,12 +15,14 @@
 #include "convert/sjis_to_big5.h"
 #include "io/wide_bytes.h"
 #include "tests/support/memory_run.h"
+#include "tests/support/narrow_and_wide.h"
 
 namespace {
 
 using test_support::convert_in_memory;
 using test_support::Converter;
 using test_support::hex;
+using test_support::narrow_or_wide;
 
 bool is_big5_lead(unsigned char b) { return b >= 0xA1 && b <= 0xFE; }
 bool is_sjis_lead(unsigned char b) {
@@ -65,44 +67,47 @@ std::string row_text(unsigned c, unsigned offset) {
 }
 
 void expect_same_as_step(const Direction& d, unsigned first_lead,
-                         unsigned last_lead) {
-  for (const bool wide : {false, true}) {
-    allow_wide_blocks(wide);
-    if (wide && !wide_blocks_enabled()) break;
-    for (unsigned c = first_lead; c <= last_lead; ++c) {
-      if (c == 0x1A) continue;  // would end the input at once
-      for (unsigned offset = 0; offset < 3; ++offset) {
-        const std::string in = row_text(c, offset);
-        for (const bool u : {false, true}) {
-          for (const bool s : {false, true}) {
-            const std::string step = paged_in_pieces(d, in, u, s);
-            const std::string blocks =
-                convert_in_memory(d.convert, in, u, s, false);
-            ASSERT_EQ(hex(blocks), hex(step))
-                << "lead " << c << " offset " << offset << " -u " << u << " -s "
-                << s << (wide ? " wide" : "");
-          }
+                         unsigned last_lead, bool wide) {
+  for (unsigned c = first_lead; c <= last_lead; ++c) {
+    if (c == 0x1A) continue;  // would end the input at once
+    for (unsigned offset = 0; offset < 3; ++offset) {
+      const std::string in = row_text(c, offset);
+      for (const bool u : {false, true}) {
+        for (const bool s : {false, true}) {
+          const std::string step = paged_in_pieces(d, in, u, s);
+          const std::string blocks =
+              convert_in_memory(d.convert, in, u, s, false);
+          ASSERT_EQ(hex(blocks), hex(step))
+              << "lead " << c << " offset " << offset << " -u " << u << " -s "
+              << s << (wide ? " wide" : "");
         }
       }
     }
   }
-  allow_wide_blocks(true);
 }
 
-TEST(BlockLoop, Big5EveryPairAsTheCharacterStepWritesIt) {
-  expect_same_as_step(BIG5_TO_SJIS, 0x00, 0xFF);
+class BothLoops : public test_support::NarrowAndWide {};
+
+TEST_P(BothLoops, Big5EveryPairAsTheCharacterStepWritesIt) {
+  expect_same_as_step(BIG5_TO_SJIS, 0x00, 0xFF, GetParam());
 }
 
-TEST(BlockLoop, SjisEveryPairAsTheCharacterStepWritesIt) {
-  expect_same_as_step(SJIS_TO_BIG5, 0x00, 0xFF);
+TEST_P(BothLoops, SjisEveryPairAsTheCharacterStepWritesIt) {
+  expect_same_as_step(SJIS_TO_BIG5, 0x00, 0xFF, GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(BlockLoop, BothLoops, testing::Bool(),
+                         narrow_or_wide);
 
 // Many LFs in one block (blank lines; an LF after every pair, or as every
 // trail byte), where the wide loop's CRs go in: as the other loop writes
 // them.
 TEST(BlockLoop, WideLoopWritesLfsAsTheOtherLoop) {
   allow_wide_blocks(true);
-  if (!wide_blocks_enabled()) GTEST_SKIP() << "no AVX-512 here";
+  if (!wide_blocks_enabled()) {
+    GTEST_SKIP() << "needs AVX-512 (F, BW, VBMI2) and BMI2, which this "
+                    "processor or build lacks";
+  }
   std::string blank_lines(300, '\n');
   std::string pairs_and_lfs;
   std::string lf_trails;
