@@ -12,6 +12,7 @@
 #include <string>
 
 #include "convert/big5_to_sjis.h"
+#include "convert/byte_ranges.h"
 #include "convert/sjis_to_big5.h"
 #include "io/wide_bytes.h"
 #include "tests/support/memory_run.h"
@@ -24,17 +25,12 @@ using test_support::Converter;
 using test_support::hex;
 using test_support::narrow_or_wide;
 
-bool is_big5_lead(unsigned char b) { return b >= 0xA1 && b <= 0xFE; }
-bool is_sjis_lead(unsigned char b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEE);
-}
-
 struct Direction {
   Converter convert;
-  bool (*is_lead)(unsigned char b);
+  bool (*is_lead)(unsigned b);
 };
-const Direction BIG5_TO_SJIS = {convert_big5_to_sjis, is_big5_lead};
-const Direction SJIS_TO_BIG5 = {convert_sjis_to_big5, is_sjis_lead};
+const Direction BIG5_TO_SJIS = {convert_big5_to_sjis, is_big5_lead_byte};
+const Direction SJIS_TO_BIG5 = {convert_sjis_to_big5, is_sjis_lead_byte};
 
 // The text through the paged step, in pieces of at least 24 bytes.
 std::string paged_in_pieces(const Direction& d, const std::string& text, bool u,

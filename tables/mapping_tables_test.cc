@@ -9,9 +9,18 @@
 #include <cstddef>
 #include <set>
 
+#include "convert/byte_ranges.h"
 #include "convert/lookup.h"
 
 namespace {
+
+// A cell is two bytes, written first then second: the converters count on
+// room for two output bytes per input byte, and index the tables directly.
+static_assert(sizeof(CodeCell) == 2, "a cell is two bytes");
+static_assert(sizeof(Big5ToSjisTable) == 94 * 157 * 2 &&
+                  sizeof(SjisToBig5Table) == 44 * 188 * 2 &&
+                  sizeof(UserCharTable) == 188 * 2,
+              "the tables' sizes");
 
 unsigned code_of(CodeCell c) { return (unsigned{c.first} << 8) | c.second; }
 
@@ -30,21 +39,17 @@ unsigned user_char(unsigned code) {
 // Every valid code of each table, in storage order.
 template <typename F>
 void for_each_sjis(F f) {
-  for (unsigned lead = 0x81; lead <= 0xEE; ++lead) {
-    if ((lead > 0x9F && lead < 0xE0) || lead == 0xEB || lead == 0xEC) continue;
-    for (unsigned trail = 0x40; trail <= 0xFC; ++trail)
-      if (trail != 0x7F) f((lead << 8) | trail);
+  for (unsigned lead = 0; lead < 256; ++lead) {
+    if (!has_sjis_table_row(lead)) continue;
+    for (unsigned trail = 0; trail < 256; ++trail)
+      if (is_sjis_trail_byte(trail)) f((lead << 8) | trail);
   }
 }
 template <typename F>
 void for_each_user(F f) {
-  for (unsigned trail = 0x9F; trail <= 0xFC; ++trail) f(0xEB00 | trail);
-  for (unsigned trail = 0x40; trail <= 0x9E; ++trail)
-    if (trail != 0x7F) f(0xEC00 | trail);
-}
-
-bool is_big5_trail(unsigned b) {
-  return (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE);
+  for (unsigned lead : {0xEBu, 0xECu})
+    for (unsigned trail = 0; trail < 256; ++trail)
+      if (is_user_code(lead, trail)) f((lead << 8) | trail);
 }
 
 // ---------------------------------------------------------------- all cells
@@ -79,7 +84,7 @@ TEST(MappingTablesTest, SjisToBig5CellsAreBig5Codes) {
     const unsigned cell = sjis_to_big5(code);
     if (cell == kMarker) return;
     EXPECT_TRUE((cell >> 8) >= 0xA1 && (cell >> 8) <= 0xF9 &&
-                is_big5_trail(cell & 0xFF))
+                is_big5_trail_byte(cell & 0xFF))
         << std::hex << code << " -> " << cell;
   });
 }
@@ -89,7 +94,7 @@ TEST(MappingTablesTest, UserCellsAreBig5HanziNeverTheMarker) {
     const unsigned cell = user_char(code);
     const bool first_level = cell >= 0xA440 && cell <= 0xC67E;
     const bool second_level = cell >= 0xC940 && cell <= 0xF9D5;
-    EXPECT_TRUE((first_level || second_level) && is_big5_trail(cell & 0xFF))
+    EXPECT_TRUE((first_level || second_level) && is_big5_trail_byte(cell & 0xFF))
         << std::hex << code << " -> " << cell;
   });
 }
