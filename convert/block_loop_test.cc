@@ -11,26 +11,23 @@
 
 #include <string>
 
-#include "convert/big5_to_sjis.h"
 #include "convert/byte_ranges.h"
-#include "convert/sjis_to_big5.h"
-#include "io/wide_bytes.h"
-#include "tests/support/memory_run.h"
+#include "convert/cpu_features.h"
+#include "tests/support/convert_run.h"
 #include "tests/support/narrow_and_wide.h"
 
 namespace {
 
 using test_support::convert_in_memory;
-using test_support::Converter;
 using test_support::hex;
 using test_support::narrow_or_wide;
 
 struct Direction {
-  Converter convert;
+  int convert;  // zanver_direction
   bool (*is_lead)(unsigned b);
 };
-const Direction BIG5_TO_SJIS = {convert_big5_to_sjis, is_big5_lead_byte};
-const Direction SJIS_TO_BIG5 = {convert_sjis_to_big5, is_sjis_lead_byte};
+const Direction BIG5_TO_SJIS = {ZANVER_BIG5_TO_SJIS, is_big5_lead_byte};
+const Direction SJIS_TO_BIG5 = {ZANVER_SJIS_TO_BIG5, is_sjis_lead_byte};
 
 // The text through the paged step, in pieces of at least 24 bytes.
 std::string paged_in_pieces(const Direction& d, const std::string& text, bool u,
@@ -72,7 +69,7 @@ void expect_same_as_step(const Direction& d, unsigned first_lead,
         for (const bool s : {false, true}) {
           const std::string step = paged_in_pieces(d, in, u, s);
           const std::string blocks =
-              convert_in_memory(d.convert, in, u, s, false);
+              convert_in_memory(d.convert, in, u, s, false, wide);
           ASSERT_EQ(hex(blocks), hex(step))
               << "lead " << c << " offset " << offset << " -u " << u << " -s "
               << s << (wide ? " wide" : "");
@@ -82,6 +79,8 @@ void expect_same_as_step(const Direction& d, unsigned first_lead,
   }
 }
 
+// Each loop: the one of 16-byte compares (or single bytes) and the
+// AVX-512 one, skipped with a reason where the processor lacks it.
 class BothLoops : public test_support::NarrowAndWide {};
 
 TEST_P(BothLoops, Big5EveryPairAsTheCharacterStepWritesIt) {
@@ -99,8 +98,7 @@ INSTANTIATE_TEST_SUITE_P(BlockLoop, BothLoops, testing::Bool(),
 // trail byte), where the wide loop's CRs go in: as the other loop writes
 // them.
 TEST(BlockLoop, WideLoopWritesLfsAsTheOtherLoop) {
-  allow_wide_blocks(true);
-  if (!wide_blocks_enabled()) {
+  if (!cpu_has_wide_blocks()) {
     GTEST_SKIP() << "needs AVX-512 (F, BW, VBMI2) and BMI2, which this "
                     "processor or build lacks";
   }
@@ -115,14 +113,12 @@ TEST(BlockLoop, WideLoopWritesLfsAsTheOtherLoop) {
   const std::string inputs[] = {blank_lines, "\xA4\x40" + blank_lines,
                                 blank_lines + std::string(64, '\xA4'),
                                 pairs_and_lfs, lf_trails};
-  for (const Converter convert : {convert_big5_to_sjis, convert_sjis_to_big5}) {
+  for (const int convert : {ZANVER_BIG5_TO_SJIS, ZANVER_SJIS_TO_BIG5}) {
     for (const std::string& in : inputs) {
       for (unsigned offset = 0; offset < 64; ++offset) {
         const std::string text = std::string(offset, 'a') + in;
-        allow_wide_blocks(false);
         const std::string narrow =
-            convert_in_memory(convert, text, false, false, false);
-        allow_wide_blocks(true);
+            convert_in_memory(convert, text, false, false, false, false);
         ASSERT_EQ(hex(convert_in_memory(convert, text, false, false, false)),
                   hex(narrow))
             << "offset " << offset << " input " << hex(in);

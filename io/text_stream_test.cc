@@ -70,7 +70,14 @@ TEST(TextStreamRead, DropsEveryCrAndStopsAtEof) {
 // the processor has it, and a run at a time), against the rules written
 // out, with CRs and a 0x1A at every place of a few 64-byte pieces. The
 // AVX-512 way is skipped, and says so, where the processor lacks it.
-class BothReadings : public test_support::NarrowAndWide {};
+class BothReadings : public test_support::NarrowAndWide {
+ protected:
+  void SetUp() override {
+    NarrowAndWide::SetUp();
+    allow_wide_blocks(GetParam());
+  }
+  void TearDown() override { allow_wide_blocks(true); }
+};
 
 TEST_P(BothReadings, RulesHoldAtEveryPlaceOfA64BytePiece) {
   const bool wide = GetParam();

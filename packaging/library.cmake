@@ -59,6 +59,10 @@ set_target_properties(zanver_shared PROPERTIES
   SOVERSION ${ZANVER_LIBRARY_VERSION_MAJOR})
 set_target_properties(zanver_static PROPERTIES EXPORT_NAME zanver_static)
 target_compile_definitions(zanver_shared PRIVATE ZANVER_SHARED_BUILD)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  # Everything the library uses is in it or in the libraries it names.
+  target_link_options(zanver_shared PRIVATE -Wl,--no-undefined)
+endif()
 # The same names for a build that takes this one in with add_subdirectory.
 add_library(zanver::zanver ALIAS zanver_shared)
 add_library(zanver::zanver_static ALIAS zanver_static)

@@ -14,20 +14,18 @@
 
 #include <string>
 
-#include "io/wide_bytes.h"
+#include "convert/cpu_features.h"
 
 namespace test_support {
 
 class NarrowAndWide : public testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    allow_wide_blocks(GetParam());
-    if (GetParam() && !wide_blocks_enabled()) {
+    if (GetParam() && !cpu_has_wide_blocks()) {
       GTEST_SKIP() << "needs AVX-512 (F, BW, VBMI2) and BMI2, which this "
                       "processor or build lacks";
     }
   }
-  void TearDown() override { allow_wide_blocks(true); }
 };
 
 inline std::string narrow_or_wide(const testing::TestParamInfo<bool>& param) {
