@@ -58,6 +58,11 @@ set_target_properties(zanver_shared PROPERTIES
   VERSION ${ZANVER_LIBRARY_VERSION}
   SOVERSION ${ZANVER_LIBRARY_VERSION_MAJOR})
 set_target_properties(zanver_static PROPERTIES EXPORT_NAME zanver_static)
+# The static library is C++ inside: a program in C that links it needs the
+# C++ runtime too (pkg-config names it in Libs.private).
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT APPLE AND NOT WIN32)
+  target_link_libraries(zanver_static INTERFACE stdc++ m)
+endif()
 target_compile_definitions(zanver_shared PRIVATE ZANVER_SHARED_BUILD)
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   # Everything the library uses is in it or in the libraries it names.
