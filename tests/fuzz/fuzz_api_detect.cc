@@ -14,8 +14,8 @@ namespace {
 
 constexpr std::size_t WINDOW = 64 * 1024;
 
-// Whether text[0, n) is well-formed UTF-8 holding a sequence of 3 or 4
-// bytes; a sequence cut at n counts when cut_ok.
+// Whether text[0, n) is well-formed UTF-8 holding a whole sequence of 3 or
+// 4 bytes; a sequence cut at n is allowed when cut_ok.
 bool long_utf8(const std::string& text, std::size_t n, bool cut_ok) {
   bool has_long = false;
   for (std::size_t i = 0; i < n;) {
@@ -39,7 +39,7 @@ bool long_utf8(const std::string& text, std::size_t n, bool cut_ok) {
       return false;
     }
     for (std::size_t k = 1; k < length; ++k) {
-      if (i + k >= n) return cut_ok && (has_long || length >= 3);
+      if (i + k >= n) return cut_ok && has_long;
       const unsigned c = static_cast<unsigned char>(text[i + k]);
       if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) return false;
     }
