@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "convert/block_bits.h"
+#include "convert/byte_ranges.h"
 #include "convert/char_step.h"
 #include "convert/lookup.h"
 #include "convert/wide_blocks.h"
@@ -13,7 +14,9 @@ namespace {
 
 // BIG5 lead bytes: 0xA1-0xFE. Every other byte where a character starts
 // (0x00-0xA0, 0xFF) is a single-byte character.
-inline bool is_big5_lead(int c) { return c >= 0xA1 && c <= 0xFE; }
+inline bool is_big5_lead(int c) {
+  return is_big5_lead_byte(static_cast<unsigned>(c));
+}
 
 // BIG5 trail bytes: 0x40-0x7E, 0xA1-0xFE. Looked up in a table: the two
 // ranges tested in turn cost a mispredicted branch on every other
@@ -24,11 +27,11 @@ inline bool is_big5_lead(int c) { return c >= 0xA1 && c <= 0xFE; }
 constexpr PairTables make_byte_tables() {
   PairTables table{};
   for (unsigned b = 0; b < 256; ++b) {
-    table.valid_trail[b] = (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE);
+    table.valid_trail[b] = is_big5_trail_byte(b);
     table.cell[b] = static_cast<unsigned char>(
         table.valid_trail[b] ? big5_to_sjis_position(0xA1, b) : 0);
     table.row_start[b] = static_cast<unsigned short>(
-        b >= 0xA1 && b <= 0xFE ? big5_to_sjis_position(b, 0x40) : 0);
+        is_big5_lead_byte(b) ? big5_to_sjis_position(b, 0x40) : 0);
   }
   return table;
 }

@@ -4,8 +4,8 @@
 // The converters' unpaged loop, a block of 64 bytes at a time, and the
 // byte classes of a block at once: bit k of a mask stands for the byte at
 // p + k. With SSE2 (every x86-64 build) 16 bytes are tested at a time;
-// elsewhere, or with ZANVER_PORTABLE_BLOCK_BITS defined, one byte at a
-// time. Both give the same masks.
+// elsewhere, or with ZANVER_SIMD_NONE defined (CMake: -DZANVER_SIMD=NONE),
+// one byte at a time. Both give the same masks.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +14,7 @@
 
 #include "tables/code_cell.h"
 
-#if defined(__SSE2__) && !defined(ZANVER_PORTABLE_BLOCK_BITS)
+#if defined(__SSE2__) && !defined(ZANVER_SIMD_NONE)
 #include <emmintrin.h>
 #endif
 
@@ -22,7 +22,7 @@ constexpr std::size_t BLOCK_BYTES = 64;
 
 // 16 bytes, and the byte-wise tests the codecs' masks are made of: a test
 // gives 0xFF in each byte where it holds and 0 elsewhere.
-#if defined(__SSE2__) && !defined(ZANVER_PORTABLE_BLOCK_BITS)
+#if defined(__SSE2__) && !defined(ZANVER_SIMD_NONE)
 struct Bytes16 {
   __m128i v;
 };

@@ -15,11 +15,13 @@
 
 #include "convert/cpu_features.h"
 #include "tests/support/convert_run.h"
+#include "tests/support/narrow_and_wide.h"
 
 namespace {
 
 using test_support::convert_in_memory;
 using test_support::hex;
+using test_support::narrow_or_wide;
 
 struct Direction {
   int convert;  // zanver_direction
@@ -58,41 +60,43 @@ std::string row_text(unsigned c, unsigned offset) {
 }
 
 void expect_same_as_step(const Direction& d, unsigned first_lead,
-                         unsigned last_lead) {
-  for (const bool wide : {false, true}) {
-    if (wide && !cpu_has_wide_blocks()) break;
-    for (unsigned c = first_lead; c <= last_lead; ++c) {
-      if (c == 0x1A) continue;  // would end the input at once
-      for (unsigned offset = 0; offset < 3; ++offset) {
-        const std::string in = row_text(c, offset);
-        for (const bool u : {false, true}) {
-          for (const bool s : {false, true}) {
-            const std::string step = paged_in_pieces(d, in, u, s);
-            const std::string blocks =
-                convert_in_memory(d.convert, in, u, s, false, wide);
-            ASSERT_EQ(hex(blocks), hex(step))
-                << "lead " << c << " offset " << offset << " -u " << u << " -s "
-                << s << (wide ? " wide" : "");
-          }
+                         unsigned last_lead, bool wide) {
+  for (unsigned c = first_lead; c <= last_lead; ++c) {
+    if (c == 0x1A) continue;  // would end the input at once
+    for (unsigned offset = 0; offset < 3; ++offset) {
+      const std::string in = row_text(c, offset);
+      for (const bool u : {false, true}) {
+        for (const bool s : {false, true}) {
+          const std::string step = paged_in_pieces(d, in, u, s);
+          const std::string blocks =
+              convert_in_memory(d.convert, in, u, s, false, wide);
+          ASSERT_EQ(hex(blocks), hex(step))
+              << "lead " << c << " offset " << offset << " -u " << u << " -s "
+              << s << (wide ? " wide" : "");
         }
       }
     }
   }
 }
 
-TEST(BlockLoop, Big5EveryPairAsTheCharacterStepWritesIt) {
-  expect_same_as_step(BIG5_TO_SJIS, 0x00, 0xFF);
+// Each loop: the one of 16-byte compares (or single bytes) and the
+// AVX-512 one, skipped with a reason where the processor lacks it.
+class BothLoops : public test_support::NarrowAndWide {};
+
+TEST_P(BothLoops, Big5EveryPairAsTheCharacterStepWritesIt) {
+  expect_same_as_step(BIG5_TO_SJIS, 0x00, 0xFF, GetParam());
 }
 
-TEST(BlockLoop, SjisEveryPairAsTheCharacterStepWritesIt) {
-  expect_same_as_step(SJIS_TO_BIG5, 0x00, 0xFF);
+TEST_P(BothLoops, SjisEveryPairAsTheCharacterStepWritesIt) {
+  expect_same_as_step(SJIS_TO_BIG5, 0x00, 0xFF, GetParam());
 }
 
 // Half-width katakana (written as two bytes each, with a following mark
 // as one character) among pairs, user-defined pairs, LFs and ASCII, at
 // every offset in a block, and a kana at the last byte of a block with its
 // mark in the next: as the character step writes them.
-TEST(BlockLoop, SjisKatakanaAsTheCharacterStepWritesThem) {
+TEST_P(BothLoops, SjisKatakanaAsTheCharacterStepWritesThem) {
+  const bool wide = GetParam();
   static const char* const pieces[] = {
       "\xB6", "\xDE", "\xDF", "\xCA\xDF", "\xA1", "\x88\xEA", "\xEB\xA3",
       "\n",   "a",    "\x83\xB1", "\x81\xDE", "\xDC\xDE", "\xE0\xDE"};
@@ -104,18 +108,14 @@ TEST(BlockLoop, SjisKatakanaAsTheCharacterStepWritesThem) {
   }
   const std::string edge = std::string(63, 'a') + "\xB6\xDE" +
                            std::string(200, '\xB1') + "\xDE";
-  for (const bool wide : {false, true}) {
-    if (wide && !cpu_has_wide_blocks()) break;
-    for (const std::string& in : {mixed, edge}) {
-      for (unsigned offset = 0; offset < 64; ++offset) {
-        const std::string text = std::string(offset, 'a') + in;
-        for (const bool s : {false, true}) {
-          ASSERT_EQ(hex(convert_in_memory(ZANVER_SJIS_TO_BIG5, text, false, s,
-                                          false, wide)),
-                    hex(paged_in_pieces(SJIS_TO_BIG5, text, false, s)))
-              << "offset " << offset << " -s " << s
-              << (wide ? " wide" : "");
-        }
+  for (const std::string& in : {mixed, edge}) {
+    for (unsigned offset = 0; offset < 64; ++offset) {
+      const std::string text = std::string(offset, 'a') + in;
+      for (const bool s : {false, true}) {
+        ASSERT_EQ(hex(convert_in_memory(ZANVER_SJIS_TO_BIG5, text, false, s,
+                                        false, wide)),
+                  hex(paged_in_pieces(SJIS_TO_BIG5, text, false, s)))
+            << "offset " << offset << " -s " << s;
       }
     }
   }
@@ -141,23 +141,21 @@ std::vector<std::string> lf_dense_inputs() {
           short_lines};
 }
 
-TEST(BlockLoop, LfDenseTextAsTheCharacterStepWritesIt) {
+TEST_P(BothLoops, LfDenseTextAsTheCharacterStepWritesIt) {
   for (const Direction& d : {BIG5_TO_SJIS, SJIS_TO_BIG5}) {
     for (const std::string& in : lf_dense_inputs()) {
       for (unsigned offset = 0; offset < 64; ++offset) {
         const std::string text = std::string(offset, 'a') + in;
-        const std::string step = paged_in_pieces(d, text, false, false);
-        for (const bool wide : {false, true}) {
-          if (wide && !cpu_has_wide_blocks()) break;
-          ASSERT_EQ(hex(convert_in_memory(d.convert, text, false, false,
-                                          false, wide)),
-                    hex(step))
-              << "offset " << offset << " input " << hex(in)
-              << (wide ? " wide" : "");
-        }
+        ASSERT_EQ(hex(convert_in_memory(d.convert, text, false, false, false,
+                                        GetParam())),
+                  hex(paged_in_pieces(d, text, false, false)))
+            << "offset " << offset << " input " << hex(in);
       }
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(BlockLoop, BothLoops, testing::Bool(),
+                         narrow_or_wide);
 
 }  // namespace

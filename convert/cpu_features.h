@@ -5,15 +5,18 @@
 // expand) and BMI2, on x86-64 processors that have them: the reading rules
 // (convert/text_rules.h) and the converters' block loop
 // (convert/wide_blocks.h). Builds for other machines, for Windows (where
-// GCC does not align the stack for 64-byte values) and with
-// ZANVER_PORTABLE_BLOCK_BITS leave it out; so does ZANVER_NO_WIDE_BLOCKS
-// (CMake: -DZANVER_WIDE_BLOCKS=OFF).
+// GCC does not align the stack for 64-byte values) leave it out; so do
+// ZANVER_SIMD_SSE2 and ZANVER_SIMD_NONE (CMake: -DZANVER_SIMD=SSE2 or
+// NONE). ZANVER_SIMD_AVX512 makes a target without it an error.
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32) && \
-    !defined(ZANVER_PORTABLE_BLOCK_BITS) && !defined(ZANVER_NO_WIDE_BLOCKS)
+    !defined(ZANVER_SIMD_SSE2) && !defined(ZANVER_SIMD_NONE)
 #define ZANVER_WIDE_BLOCKS 1
 #else
 #define ZANVER_WIDE_BLOCKS 0
+#endif
+#if defined(ZANVER_SIMD_AVX512) && !ZANVER_WIDE_BLOCKS
+#error "ZANVER_SIMD=AVX512: this target has no AVX-512 code (x86-64, GCC or Clang, not Windows)"
 #endif
 
 // Whether this build has the wide code and the processor can run it. The

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "convert/block_bits.h"
+#include "convert/byte_ranges.h"
 #include "convert/char_step.h"
 #include "convert/lookup.h"
 #include "convert/wide_blocks.h"
@@ -15,7 +16,7 @@ namespace {
 // character starts (0x00-0x80, 0xA0-0xDF with the half-width katakana,
 // 0xEF-0xFF) is a single-byte character.
 inline bool is_sjis_lead(int c) {
-  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEE);
+  return is_sjis_lead_byte(static_cast<unsigned>(c));
 }
 
 // The half-width katakana 0xA1-0xDF. BIG5 has no single bytes there (they
@@ -34,13 +35,11 @@ inline bool is_half_width_kana(int c) { return c >= 0xA1 && c <= 0xDF; }
 constexpr PairTables make_byte_tables() {
   PairTables table{};
   for (unsigned b = 0; b < 256; ++b) {
-    table.valid_trail[b] = (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+    table.valid_trail[b] = is_sjis_trail_byte(b);
     table.cell[b] = static_cast<unsigned char>(
         table.valid_trail[b] ? sjis_to_big5_position(0x81, b) : 0);
-    const bool has_row = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEA) ||
-                         (b >= 0xED && b <= 0xEE);
     table.row_start[b] = static_cast<unsigned short>(
-        has_row ? sjis_to_big5_position(b, 0x40) : 0);
+        has_sjis_table_row(b) ? sjis_to_big5_position(b, 0x40) : 0);
   }
   return table;
 }
@@ -51,9 +50,7 @@ inline bool is_sjis_trail(int t) { return SJIS_BYTES.valid_trail[t]; }
 // The PC-98 user-defined area: 0xEB9F-0xEBFC and 0xEC40-0xEC9E without
 // 0xEC7F.
 inline bool is_user_char(int lead, int trail) {
-  if (lead == 0xEB) return trail >= 0x9F && trail <= 0xFC;
-  if (lead == 0xEC) return trail >= 0x40 && trail <= 0x9E && trail != 0x7F;
-  return false;
+  return is_user_code(static_cast<unsigned>(lead), static_cast<unsigned>(trail));
 }
 
 // The two bytes written for the pair (lead, trail), lead a lead byte and

@@ -6,10 +6,12 @@
 
 #include "io/wide_bytes.h"
 #include "tests/support/memory_run.h"
+#include "tests/support/narrow_and_wide.h"
 
 namespace {
 
 using test_support::hex;
+using test_support::narrow_or_wide;
 
 // The stream reads bytes in place: they must outlive it.
 TextStream* open_input(const std::string& bytes) {
@@ -73,8 +75,19 @@ TEST(TextStreamRead, DropsEveryCrAndStopsAtEof) {
 
 // Both ways of applying the rules (64 bytes at a time with AVX-512, where
 // the processor has it, and a run at a time), against the rules written
-// out, with CRs and a 0x1A at every place of a few 64-byte pieces.
-TEST(TextStreamRead, RulesHoldAtEveryPlaceOfA64BytePiece) {
+// out, with CRs and a 0x1A at every place of a few 64-byte pieces. The
+// AVX-512 way is skipped, and says so, where the processor lacks it.
+class BothReadings : public test_support::NarrowAndWide {
+ protected:
+  void SetUp() override {
+    NarrowAndWide::SetUp();
+    allow_wide_blocks(GetParam());
+  }
+  void TearDown() override { allow_wide_blocks(true); }
+};
+
+TEST_P(BothReadings, RulesHoldAtEveryPlaceOfA64BytePiece) {
+  const bool wide = GetParam();
   const auto model = [](const std::string& in) {
     std::string out;
     for (char c : in) {
@@ -83,33 +96,32 @@ TEST(TextStreamRead, RulesHoldAtEveryPlaceOfA64BytePiece) {
     }
     return out;
   };
-  for (const bool wide : {false, true}) {
-    allow_wide_blocks(wide);
-    for (std::size_t length = 0; length <= 200; ++length) {
-      std::string base(length, 'a');
-      for (std::size_t i = 0; i < length; ++i) {
-        base[i] = static_cast<char>('a' + i % 26);
-      }
-      std::string inputs[4] = {base, base, base, std::string(length, '\r')};
-      for (std::size_t i = 1; i < length; i += 3) inputs[1][i] = '\r';
-      for (std::size_t at = 0; at < length; ++at) {
-        std::string cr = base;
-        cr[at] = '\r';
-        std::string eof = inputs[1];
-        eof[at] = '\x1A';
-        for (const std::string& in : {cr, eof}) {
-          ASSERT_EQ(hex(read_all(in)), hex(model(in)))
-              << "input " << hex(in) << (wide ? " wide" : "");
-        }
-      }
-      for (const std::string& in : inputs) {
+  for (std::size_t length = 0; length <= 200; ++length) {
+    std::string base(length, 'a');
+    for (std::size_t i = 0; i < length; ++i) {
+      base[i] = static_cast<char>('a' + i % 26);
+    }
+    std::string inputs[4] = {base, base, base, std::string(length, '\r')};
+    for (std::size_t i = 1; i < length; i += 3) inputs[1][i] = '\r';
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string cr = base;
+      cr[at] = '\r';
+      std::string eof = inputs[1];
+      eof[at] = '\x1A';
+      for (const std::string& in : {cr, eof}) {
         ASSERT_EQ(hex(read_all(in)), hex(model(in)))
             << "input " << hex(in) << (wide ? " wide" : "");
       }
     }
+    for (const std::string& in : inputs) {
+      ASSERT_EQ(hex(read_all(in)), hex(model(in)))
+          << "input " << hex(in) << (wide ? " wide" : "");
+    }
   }
-  allow_wide_blocks(true);
 }
+
+INSTANTIATE_TEST_SUITE_P(TextStreamRead, BothReadings, testing::Bool(),
+                         narrow_or_wide);
 
 TEST(TextStreamRead, StaysEndedUntilRewound) {
   const std::string bytes = "A\x1A" "B";

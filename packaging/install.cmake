@@ -110,4 +110,31 @@ else()
   endif()
 endif()
 
+if(ZANVER_LIBRARY AND NOT WIN32)
+  # Three Debian packages, by component: zanver (the program, which holds
+  # its own copy of the converters), libzanver1 (the shared library) and
+  # libzanver-dev (what building against the library needs).
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+  set(CPACK_COMPONENTS_ALL program library dev)
+  set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME zanver)
+  set(CPACK_COMPONENT_PROGRAM_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+  set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME
+      libzanver${ZANVER_LIBRARY_VERSION_MAJOR})
+  set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
+  set(CPACK_COMPONENT_LIBRARY_DESCRIPTION
+      "libzanver, the shared library: BIG5 <-> Shift-JIS (PC-98) conversion\n\
+and detection for any program, through a small C interface. It holds no\n\
+global state and does no I/O; converters run in parallel threads.")
+  set(CPACK_DEBIAN_DEV_PACKAGE_NAME libzanver-dev)
+  set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+  set(CPACK_COMPONENT_DEV_DEPENDS library)
+  set(CPACK_COMPONENT_DEV_DESCRIPTION
+      "libzanver, for building against it: the header zanver.h, the static\n\
+library, a pkg-config file (zanver) and a CMake package (find_package(zanver),\n\
+target zanver::zanver).")
+endif()
+
 include(CPack)

@@ -1,11 +1,5 @@
 # End-to-end tests: run the built zanver and compare its bytes, one CTest
 # test per topic (tests/e2e/cases/<topic>.py).
-find_package(Python3 COMPONENTS Interpreter)
-if(NOT Python3_Interpreter_FOUND)
-  message(WARNING "Python 3 not found: end-to-end tests are not run")
-  return()
-endif()
-
 file(GLOB ZANVER_E2E_TOPIC_FILES CONFIGURE_DEPENDS
      ${CMAKE_CURRENT_LIST_DIR}/e2e/cases/*.py)
 foreach(file IN LISTS ZANVER_E2E_TOPIC_FILES)

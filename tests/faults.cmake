@@ -6,11 +6,6 @@
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
   return()
 endif()
-find_package(Python3 COMPONENTS Interpreter)
-if(NOT Python3_Interpreter_FOUND)
-  message(WARNING "Python 3 not found: fault and limit tests are not run")
-  return()
-endif()
 
 set(ZANVER_FAULT_GROUPS FullFileSystem Permissions Signals EarlyClosedPipe)
 foreach(group IN LISTS ZANVER_FAULT_GROUPS)

@@ -2,10 +2,6 @@
 if(WIN32 OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
   return()
 endif()
-find_package(Python3 COMPONENTS Interpreter)
-if(NOT Python3_Interpreter_FOUND)
-  return()
-endif()
 add_test(NAME interrupt.blocks
          COMMAND ${Python3_EXECUTABLE}
                  ${CMAKE_CURRENT_LIST_DIR}/interrupt/blocks.py

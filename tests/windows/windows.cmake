@@ -1,7 +1,7 @@
 # Programs for the Windows tests that run under wine
-# (tests/windows/console_under_wine.py).
+# (tests/windows/console_under_wine.py), built only when asked for.
 if(WIN32)
-  add_executable(zanver_interrupt_probe
+  add_executable(zanver_interrupt_probe EXCLUDE_FROM_ALL
                  ${CMAKE_CURRENT_LIST_DIR}/interrupt_probe.cc)
   target_link_libraries(zanver_interrupt_probe PRIVATE zanver_program)
   if(MINGW)

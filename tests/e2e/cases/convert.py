@@ -1,5 +1,7 @@
 """Both converters' byte classes and the -u and -s settings, through the
-whole program."""
+whole program: one case for each option and each kind of byte sequence.
+The cells themselves are checked by the unit tests and by
+tables/iconv_check.py, every pair through this program."""
 
 from common import OK
 
@@ -12,19 +14,11 @@ def case(name, args, data, want):
 B2S = [
     # (name, options, BIG5 input, SJIS output)
     ("one", [], b"\xa4\x40", b"\x88\xea"),
-    ("middle", [], b"\xa4\xa4", b"\x92\x86"),
-    ("fullwidth-space", [], b"\xa1\x40", b"\x81\x40"),
     ("marker", [], b"\xa1\x5f", b"**"),
     ("marker-s", ["-s"], b"\xa1\x5f", b"\x81\x40"),
     ("you-fallback", [], b"\xa7\x41", b"\x9b\x95"),
-    ("you-fallback-s", ["-s"], b"\xa7\x41", b"\x9b\x95"),
     ("you-user", ["-u"], b"\xa7\x41", b"\xeb\xa3"),
-    ("she-fallback", [], b"\xa6\x6f", b"\x91\xbc"),
-    ("she-user", ["-u"], b"\xa6\x6f", b"\xeb\xa2"),
     ("user-cell-marker", [], b"\xa4\x4e", b"**"),
-    ("user-cell-s", ["-s"], b"\xa4\x4e", b"\x81\x40"),
-    ("user-cell-u", ["-u"], b"\xa4\x4e", b"\xec\x45"),
-    ("user-cell-us", ["-u", "-s"], b"\xa4\x4e", b"\xec\x45"),
     ("lead-then-lf", [], b"\xa4\r\n", b"\xa4\r\n"),
     ("invalid-trails", [], b"\xa4\xff\xa4\x7f\xa4\xa0\xa4\x20",
      b"\xa4\xff\xa4\x7f\xa4\xa0\xa4\x20"),
@@ -36,8 +30,6 @@ B2S = [
 S2B = [
     # (name, options, SJIS input, BIG5 output)
     ("one", [], b"\x88\xea", b"\xa4\x40"),
-    ("fullwidth-space", [], b"\x81\x40", b"\xa1\x40"),
-    ("hiragana", [], b"\x82\x9f", b"\xc6\xe7"),
     ("marker", [], b"\x81\xbe", b"**"),
     ("marker-s", ["-s"], b"\x81\xbe", b"\xa1\x40"),
     ("user-area-first", [], b"\xeb\x9f", b"\xba\xd0"),
