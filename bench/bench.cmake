@@ -15,5 +15,5 @@ if(NOT benchmark_FOUND)
   return()
 endif()
 add_executable(zanver_micro_bench ${CMAKE_CURRENT_LIST_DIR}/micro_bench.cc)
-target_link_libraries(zanver_micro_bench PRIVATE zanver_core
+target_link_libraries(zanver_micro_bench PRIVATE zanver_program
                       benchmark::benchmark)

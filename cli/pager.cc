@@ -25,8 +25,7 @@ bool pager_active() {
   return run_options.pause == 1 && run_options.output_arg == 0;
 }
 
-void pager_account(int byte, int width) {
-  if (!pager_active()) return;
+int pager_unit(void*, int byte, int width) {
   column = static_cast<std::int16_t>(column + width);
   // A unit that runs past the last cell starts the next line; its own cells
   // are not carried over. An LF that ends a full line counts once.
@@ -34,7 +33,10 @@ void pager_account(int byte, int width) {
     line = static_cast<std::int16_t>(line + 1);
     column = 0;
   }
-  if (line != PROMPT_LINE) return;
+  return line == PROMPT_LINE ? 1 : 0;
+}
+
+void pager_prompt() {
   TextStream* out = standard_output();
   write_text(out, PAGER_PROMPT);
   const int key = read_key();

@@ -1,15 +1,18 @@
 #ifndef ZANVER_CLI_PAGER_H
 #define ZANVER_CLI_PAGER_H
 
-// Reports one unit about to be written to standard output: its first input
-// byte and its width in screen cells (1 or 2). With -p and no output file it
-// counts lines of an 80-column screen and, after each 23 lines, shows a
-// prompt and waits for a key; Esc ends the run with exit code 4.
-// Converters call it once per unit, before writing the unit.
-void pager_account(int byte, int width);
+// The converters' unit callback (zanver_unit_fn) for standard output: given
+// each unit's first input byte and its width in screen cells (1 or 2)
+// before the unit is written, it counts lines of an 80-column screen and
+// asks to stop before the unit that comes after 23 lines.
+int pager_unit(void* context, int byte, int width);
 
-// True when pager_account can do anything in this run (-p given and no
-// output file named); converters may skip the calls when it is false.
+// What follows that stop: shows the prompt and waits for a key; Esc ends
+// the run with exit code 4, any other key starts a new screen.
+void pager_prompt();
+
+// True when the pager has work in this run (-p given and no output file
+// named); without it no callback is set.
 bool pager_active();
 
 // Puts the counters back to their start values (for tests).

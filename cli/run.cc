@@ -5,9 +5,10 @@
 #include "cli/messages.h"
 #include "cli/pager.h"
 #include "cli/run_options.h"
-#include "convert/big5_to_sjis.h"
-#include "convert/sjis_to_big5.h"
+#include "convert/zanver_internal.h"
 #include "io/console.h"
+#include "io/stream_convert.h"
+#include "io/wide_bytes.h"
 
 RunOptions run_options;
 
@@ -16,17 +17,17 @@ namespace {
 constexpr int KEY_ENTER = 13;
 
 // Rows: ConvMode 1..5; columns: InputKind NONE, SJIS, BIG5.
-const Converter DISPATCH[5][3] = {
+const int DISPATCH[5][3] = {
     // ANALYSE
-    {copy_through, convert_sjis_to_big5, convert_big5_to_sjis},
+    {ZANVER_COPY, ZANVER_SJIS_TO_BIG5, ZANVER_BIG5_TO_SJIS},
     // ANALYSE_TO_SJIS
-    {copy_through, copy_through, convert_big5_to_sjis},
+    {ZANVER_COPY, ZANVER_COPY, ZANVER_BIG5_TO_SJIS},
     // ANALYSE_TO_BIG5
-    {copy_through, convert_sjis_to_big5, copy_through},
+    {ZANVER_COPY, ZANVER_SJIS_TO_BIG5, ZANVER_COPY},
     // TO_SJIS
-    {convert_big5_to_sjis, convert_big5_to_sjis, convert_big5_to_sjis},
+    {ZANVER_BIG5_TO_SJIS, ZANVER_BIG5_TO_SJIS, ZANVER_BIG5_TO_SJIS},
     // TO_BIG5
-    {convert_sjis_to_big5, convert_sjis_to_big5, convert_sjis_to_big5},
+    {ZANVER_SJIS_TO_BIG5, ZANVER_SJIS_TO_BIG5, ZANVER_SJIS_TO_BIG5},
 };
 
 // Writes "<text>'<name>'\n" to the error stream unless -y was given.
@@ -80,15 +81,19 @@ TextStream* open_output(const TextStream* in, const char* name) {
 
 }  // namespace
 
-void copy_through(TextStream* in, TextStream* out) {
-  const bool paged = pager_active();
-  for (int c = read_byte(in); c != END_OF_INPUT; c = read_byte(in)) {
-    if (paged) pager_account(c, 1);
-    write_byte(out, static_cast<unsigned char>(c));
-  }
+void convert_text(int direction, TextStream* in, TextStream* out) {
+  ConvertSettings settings;
+  settings.user_chars = run_options.user_chars != 0;
+  settings.space_subst = run_options.space_subst != 0;
+  settings.crlf = true;  // the input stream has dropped the CRs already
+  settings.wide = wide_blocks_enabled();
+  zanver_converter converter;
+  zanver_init_converter(&converter, direction, settings, false);
+  if (pager_active()) zanver_set_unit_callback(&converter, pager_unit, nullptr);
+  convert_stream(&converter, in, out, pager_prompt);
 }
 
-Converter choose_converter(int mode, InputKind kind) {
+int choose_direction(int mode, InputKind kind) {
   return DISPATCH[mode - ANALYSE][kind];
 }
 
@@ -122,7 +127,7 @@ void run(int argc, const char* const* argv) {
 
   const InputKind kind = detect_code(in);
   rewind_input(in);
-  choose_converter(run_options.mode, kind)(in, out);
+  convert_text(choose_direction(run_options.mode, kind), in, out);
   close_all_files();
 
   if (input_file_read_failed()) {

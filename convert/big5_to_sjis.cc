@@ -4,11 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "cli/pager.h"
-#include "cli/run_options.h"
 #include "convert/block_bits.h"
 #include "convert/char_step.h"
 #include "convert/lookup.h"
+#include "convert/wide_blocks.h"
 
 namespace {
 
@@ -87,27 +86,20 @@ struct Big5Pairs {
   }
 };
 
-template <bool kPaged>
-bool convert_one(TextStream* in, TextStream* out, bool user_chars,
-                 bool space_subst) {
-  return convert_char<kPaged>(in, out, Big5Pairs{user_chars, space_subst});
-}
-
-// The cells the unpaged loop writes: Big5ToSjisTable with every cell that
+// The cells the block loop writes: Big5ToSjisTable with every cell that
 // -u and -s change already changed, so that a pair is one read of it and
-// needs no test. Made when a run starts (again only when the settings
-// differ from the last run's); one cell more, so that the last cell can be
-// read as 4 bytes.
+// needs no test; one cell more, so that the last cell can be read as 4
+// bytes. Made once for each setting, on its first use, and constant from
+// then on.
 constexpr std::size_t CELLS = 94 * 157;
-CodeCell g_run_cells[CELLS + 1];
-int g_run_cells_settings = -1;  // what g_run_cells holds: -u + 2 * -s
+struct RunCells {
+  CodeCell cells[CELLS + 1];
+  RunCells(bool user_chars, bool space_subst);
+};
 
-const CodeCell* run_cells(bool user_chars, bool space_subst) {
-  const int settings = (user_chars ? 1 : 0) + (space_subst ? 2 : 0);
-  if (settings == g_run_cells_settings) return g_run_cells;
-  g_run_cells_settings = settings;
-  std::memcpy(g_run_cells, Big5ToSjisTable, CELLS * sizeof(CodeCell));
-  if (user_chars && !space_subst) return g_run_cells;
+RunCells::RunCells(bool user_chars, bool space_subst) : cells{} {
+  std::memcpy(cells, Big5ToSjisTable, CELLS * sizeof(CodeCell));
+  if (user_chars && !space_subst) return;
   // Eight cells at a time, looking only at the cells whose first byte is
   // substituted (cell_needs_substitute): 0xEB and 0xEC without -u, the
   // marker's 0x2A with -s.
@@ -122,37 +114,38 @@ const CodeCell* run_cells(bool user_chars, bool space_subst) {
         (space_subst ? bytes_bits(bytes_equal(b, UNMAPPABLE_MARKER.first)) : 0);
     // Bits 0, 2, .., 14 are the first bytes.
     for (unsigned m = hits & 0x5555u; m != 0; m &= m - 1) {
-      CodeCell& cell =
-          g_run_cells[i + static_cast<unsigned>(__builtin_ctz(m)) / 2];
+      CodeCell& cell = cells[i + static_cast<unsigned>(__builtin_ctz(m)) / 2];
       cell = cell_substitute(cell, user_chars, space_subst);
     }
   }
   for (; i < CELLS; ++i) {
-    CodeCell& cell = g_run_cells[i];
+    CodeCell& cell = cells[i];
     if (cell_needs_substitute(cell, user_chars, space_subst)) {
       cell = cell_substitute(cell, user_chars, space_subst);
     }
   }
-  return g_run_cells;
 }
 
 // BIG5 for convert_blocks: lead bytes 0xA1-0xFE, trail bytes 0x40-0x7E and
 // the lead bytes' range again, no slow lead bytes; the cells come from the
 // run's table.
+template <bool kCrLf>
 struct Big5Codec {
+  static constexpr bool CR_LF = kCrLf;
   const CodeCell* cells;
 
   static BlockMasks masks(const unsigned char* p) {
     return block_masks(p, [](Bytes16 b) {
       const Bytes16 leads = bytes_in_range(b, 0xA1, 0xFE);
       return ByteClasses{leads, bytes_or(bytes_in_range(b, 0x40, 0x7E), leads),
-                         bytes_equal(b, 10), no_bytes()};
+                         kCrLf ? bytes_equal(b, 10) : no_bytes(), no_bytes()};
     });
   }
 #if ZANVER_WIDE_BLOCKS
   ZANVER_WIDE_TARGET static BlockMasks wide_masks(__m512i v) {
     const std::uint64_t leads = wide_in_range(v, 0xA1, 0xFE);
-    return {leads, wide_in_range(v, 0x40, 0x7E) | leads, wide_equal(v, 10), 0};
+    return {leads, wide_in_range(v, 0x40, 0x7E) | leads,
+            kCrLf ? wide_equal(v, 10) : 0, 0};
   }
   // big5_to_sjis_position, 32 at a time.
   ZANVER_WIDE_TARGET static __m512i wide_positions(__m512i c, __m512i t) {
@@ -183,18 +176,37 @@ struct Big5Codec {
 
 }  // namespace
 
-void convert_big5_to_sjis(TextStream* in, TextStream* out) {
-  const bool user_chars = run_options.user_chars != 0;
-  const bool space_subst = run_options.space_subst != 0;
-  if (pager_active()) {
-    while (convert_one<true>(in, out, user_chars, space_subst)) {
+const CodeCell* big5_to_sjis_cells(bool user_chars, bool space_subst) {
+  if (user_chars) {
+    if (space_subst) {
+      static const RunCells both(true, true);
+      return both.cells;
     }
-  } else if (out->kind == STREAM_CONSOLE) {
-    // A console passes each line on at once: byte by byte.
-    while (convert_one<false>(in, out, user_chars, space_subst)) {
-    }
-  } else {
-    convert_unpaged(Big5Codec{run_cells(user_chars, space_subst)}, in, out,
-                    Big5Pairs{user_chars, space_subst});
+    static const RunCells user(true, false);
+    return user.cells;
   }
+  if (space_subst) {
+    static const RunCells space(false, true);
+    return space.cells;
+  }
+  static const RunCells plain(false, false);
+  return plain.cells;
+}
+
+bool big5_to_sjis_step(const ConvertSettings& settings, const unsigned char* p,
+                       const unsigned char* end, bool at_end, Unit* unit) {
+  return char_step(Big5Pairs{settings.user_chars, settings.space_subst}, p,
+                   end, at_end, settings.crlf, unit);
+}
+
+unsigned char* big5_to_sjis_blocks(const ConvertSettings& settings,
+                                   const CodeCell* cells,
+                                   const unsigned char*& p,
+                                   const unsigned char* end, unsigned char* o) {
+  if (settings.crlf) {
+    return convert_blocks_either(Big5Codec<true>{cells}, settings.wide, p, end,
+                                 o);
+  }
+  return convert_blocks_either(Big5Codec<false>{cells}, settings.wide, p, end,
+                               o);
 }

@@ -1,10 +1,26 @@
 #ifndef ZANVER_CONVERT_BIG5_TO_SJIS_H
 #define ZANVER_CONVERT_BIG5_TO_SJIS_H
 
-#include "io/text_stream.h"
+// BIG5 to SJIS, in memory: the character step and the block loop.
 
-// Converts BIG5 text to SJIS, character by character, from in to out.
-// Reads run_options.user_chars (-u) and run_options.space_subst (-s).
-void convert_big5_to_sjis(TextStream* in, TextStream* out);
+#include "convert/convert_settings.h"
+#include "tables/code_cell.h"
+
+// The table the block loop reads for -u and -s: constant, shared by every
+// converter.
+const CodeCell* big5_to_sjis_cells(bool user_chars, bool space_subst);
+
+// One character at p into unit; see char_step (convert/char_step.h).
+bool big5_to_sjis_step(const ConvertSettings& settings, const unsigned char* p,
+                       const unsigned char* end, bool at_end, Unit* unit);
+
+// The characters of [p, end) into o, a block of 64 bytes at a time, with
+// cells from big5_to_sjis_cells; see convert_blocks
+// (convert/block_bits.h): end[0] may be read, o needs room for 2 bytes
+// per byte of [p, end], and p is moved past the last character converted.
+unsigned char* big5_to_sjis_blocks(const ConvertSettings& settings,
+                                   const CodeCell* cells,
+                                   const unsigned char*& p,
+                                   const unsigned char* end, unsigned char* o);
 
 #endif

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/support/memory_run.h"
+#include "tests/support/convert_run.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ using test_support::hex;
 
 // The converter over memory streams with the given -u, -s and -p.
 std::string to_sjis(const std::string& in, bool u, bool s, bool paged) {
-  return convert_in_memory(convert_big5_to_sjis, in, u, s, paged);
+  return convert_in_memory(ZANVER_BIG5_TO_SJIS, in, u, s, paged);
 }
 
 struct Case {

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "convert/code_cell.h"
+#include "tables/code_cell.h"
 
 #if defined(__SSE2__) && !defined(ZANVER_PORTABLE_BLOCK_BITS)
 #include <emmintrin.h>
@@ -186,7 +186,7 @@ unsigned char* convert_step(const Codec& codec, const unsigned char*& p,
                             unsigned char* o) {
   const unsigned char c = p[0];
   if (!Codec::is_lead(c)) {
-    if (c == 10) *o++ = 13;
+    if (Codec::CR_LF && c == 10) *o++ = 13;
     *o++ = c;
     p += 1;
     return o;
@@ -195,7 +195,7 @@ unsigned char* convert_step(const Codec& codec, const unsigned char*& p,
   p += 2;
   if (!Codec::is_trail(t)) {
     *o++ = c;
-    if (t == 10) *o++ = 13;
+    if (Codec::CR_LF && t == 10) *o++ = 13;
     *o++ = t;
     return o;
   }
@@ -222,7 +222,11 @@ unsigned char* convert_step(const Codec& codec, const unsigned char*& p,
 //   void put_slow_cell(unsigned c, unsigned t, unsigned char* o)
 //                                                    the same, when it is;
 //   static bool is_lead(unsigned c), is_trail(unsigned t),
-//     is_slow_lead(unsigned c)                       for convert_step.
+//     is_slow_lead(unsigned c)                       for convert_step;
+//   static constexpr bool CR_LF                      whether an LF is
+//                                                    written as CR LF
+//                                                    (without it, masks()
+//                                                    gives no LFs).
 //
 // A block of 64 bytes at a time, from a place where a character starts:
 // its bytes are copied as they stand, which is what every single byte and

@@ -11,15 +11,12 @@
 
 #include <string>
 
-#include "convert/big5_to_sjis.h"
-#include "convert/sjis_to_big5.h"
-#include "io/wide_bytes.h"
-#include "tests/support/memory_run.h"
+#include "convert/cpu_features.h"
+#include "tests/support/convert_run.h"
 
 namespace {
 
 using test_support::convert_in_memory;
-using test_support::Converter;
 using test_support::hex;
 
 bool is_big5_lead(unsigned char b) { return b >= 0xA1 && b <= 0xFE; }
@@ -28,11 +25,11 @@ bool is_sjis_lead(unsigned char b) {
 }
 
 struct Direction {
-  Converter convert;
+  int convert;  // zanver_direction
   bool (*is_lead)(unsigned char b);
 };
-const Direction BIG5_TO_SJIS = {convert_big5_to_sjis, is_big5_lead};
-const Direction SJIS_TO_BIG5 = {convert_sjis_to_big5, is_sjis_lead};
+const Direction BIG5_TO_SJIS = {ZANVER_BIG5_TO_SJIS, is_big5_lead};
+const Direction SJIS_TO_BIG5 = {ZANVER_SJIS_TO_BIG5, is_sjis_lead};
 
 // The text through the paged step, in pieces of at least 24 bytes.
 std::string paged_in_pieces(const Direction& d, const std::string& text, bool u,
@@ -67,8 +64,7 @@ std::string row_text(unsigned c, unsigned offset) {
 void expect_same_as_step(const Direction& d, unsigned first_lead,
                          unsigned last_lead) {
   for (const bool wide : {false, true}) {
-    allow_wide_blocks(wide);
-    if (wide && !wide_blocks_enabled()) break;
+    if (wide && !cpu_has_wide_blocks()) break;
     for (unsigned c = first_lead; c <= last_lead; ++c) {
       if (c == 0x1A) continue;  // would end the input at once
       for (unsigned offset = 0; offset < 3; ++offset) {
@@ -77,7 +73,7 @@ void expect_same_as_step(const Direction& d, unsigned first_lead,
           for (const bool s : {false, true}) {
             const std::string step = paged_in_pieces(d, in, u, s);
             const std::string blocks =
-                convert_in_memory(d.convert, in, u, s, false);
+                convert_in_memory(d.convert, in, u, s, false, wide);
             ASSERT_EQ(hex(blocks), hex(step))
                 << "lead " << c << " offset " << offset << " -u " << u << " -s "
                 << s << (wide ? " wide" : "");
@@ -86,7 +82,6 @@ void expect_same_as_step(const Direction& d, unsigned first_lead,
       }
     }
   }
-  allow_wide_blocks(true);
 }
 
 TEST(BlockLoop, Big5EveryPairAsTheCharacterStepWritesIt) {
@@ -101,8 +96,7 @@ TEST(BlockLoop, SjisEveryPairAsTheCharacterStepWritesIt) {
 // trail byte), where the wide loop's CRs go in: as the other loop writes
 // them.
 TEST(BlockLoop, WideLoopWritesLfsAsTheOtherLoop) {
-  allow_wide_blocks(true);
-  if (!wide_blocks_enabled()) GTEST_SKIP() << "no AVX-512 here";
+  if (!cpu_has_wide_blocks()) GTEST_SKIP() << "no AVX-512 here";
   std::string blank_lines(300, '\n');
   std::string pairs_and_lfs;
   std::string lf_trails;
@@ -114,14 +108,12 @@ TEST(BlockLoop, WideLoopWritesLfsAsTheOtherLoop) {
   const std::string inputs[] = {blank_lines, "\xA4\x40" + blank_lines,
                                 blank_lines + std::string(64, '\xA4'),
                                 pairs_and_lfs, lf_trails};
-  for (const Converter convert : {convert_big5_to_sjis, convert_sjis_to_big5}) {
+  for (const int convert : {ZANVER_BIG5_TO_SJIS, ZANVER_SJIS_TO_BIG5}) {
     for (const std::string& in : inputs) {
       for (unsigned offset = 0; offset < 64; ++offset) {
         const std::string text = std::string(offset, 'a') + in;
-        allow_wide_blocks(false);
         const std::string narrow =
-            convert_in_memory(convert, text, false, false, false);
-        allow_wide_blocks(true);
+            convert_in_memory(convert, text, false, false, false, false);
         ASSERT_EQ(hex(convert_in_memory(convert, text, false, false, false)),
                   hex(narrow))
             << "offset " << offset << " input " << hex(in);

@@ -5,7 +5,7 @@
 // indexed read of a constant table; it never fails. The caller checks the
 // byte ranges first: a code outside a lookup's precondition has no cell.
 
-#include "convert/code_cell.h"
+#include "tables/code_cell.h"
 #include "tables/mapping_tables.h"
 
 // "**": the source code has no counterpart. A cell is the marker exactly

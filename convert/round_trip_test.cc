@@ -5,11 +5,11 @@
 #include "convert/big5_to_sjis.h"
 #include "convert/lookup.h"
 #include "convert/sjis_to_big5.h"
-#include "tests/support/memory_run.h"
+#include "tests/support/convert_run.h"
 
 namespace {
 
-std::string run(test_support::Converter convert, const std::string& in,
+std::string run(int convert, const std::string& in,
                 bool u) {
   return test_support::convert_in_memory(convert, in, u, false, false);
 }
@@ -27,9 +27,9 @@ const char kBig5Text[] =
 TEST(RoundTrip, Big5TextComesBackByteForByte) {
   const std::string big5 = kBig5Text;
   for (const bool u : {false, true}) {
-    const std::string sjis = run(convert_big5_to_sjis, big5, u);
+    const std::string sjis = run(ZANVER_BIG5_TO_SJIS, big5, u);
     EXPECT_EQ(sjis.find('*'), std::string::npos);
-    EXPECT_TRUE(run(convert_sjis_to_big5, sjis, false) == big5) << "-u " << u;
+    EXPECT_TRUE(run(ZANVER_SJIS_TO_BIG5, sjis, false) == big5) << "-u " << u;
   }
 }
 
@@ -50,11 +50,11 @@ TEST(RoundTrip, UserDefinedCharactersSurviveWithU) {
     }
   }
   ASSERT_EQ(user_codes.size(), 2u * 188u);
-  const std::string sjis = run(convert_big5_to_sjis, big5, true);
+  const std::string sjis = run(ZANVER_BIG5_TO_SJIS, big5, true);
   EXPECT_TRUE(sjis == user_codes);
-  EXPECT_TRUE(run(convert_sjis_to_big5, sjis, false) == big5);
+  EXPECT_TRUE(run(ZANVER_SJIS_TO_BIG5, sjis, false) == big5);
   // Without -u none of them is written as a user-defined code.
-  const std::string plain = run(convert_big5_to_sjis, big5, false);
+  const std::string plain = run(ZANVER_BIG5_TO_SJIS, big5, false);
   ASSERT_EQ(plain.size(), big5.size());
   for (std::size_t i = 0; i < plain.size(); i += 2) {
     const unsigned char lead = static_cast<unsigned char>(plain[i]);

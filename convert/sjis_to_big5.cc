@@ -4,11 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "cli/pager.h"
-#include "cli/run_options.h"
 #include "convert/block_bits.h"
 #include "convert/char_step.h"
 #include "convert/lookup.h"
+#include "convert/wide_blocks.h"
 
 namespace {
 
@@ -78,37 +77,32 @@ struct SjisPairs {
   CodeCell pair(int c, int t) const { return big5_for_pair(c, t, space_subst); }
 };
 
-template <bool kPaged>
-bool convert_one(TextStream* in, TextStream* out, bool space_subst) {
-  return convert_char<kPaged>(in, out, SjisPairs{space_subst});
-}
-
-// The cells the unpaged loop writes for pairs outside rows 0xEB and 0xEC:
-// SjisToBig5Table, with -s with every marker already the full-width space.
-// Made when a run starts (again only when the setting differs from the
-// last run's); one cell more, so that the last cell can be read as 4 bytes.
+// The cells the block loop writes for pairs outside rows 0xEB and 0xEC:
+// SjisToBig5Table, with -s with every marker already the full-width space;
+// one cell more, so that the last cell can be read as 4 bytes. Made once
+// for each setting, on its first use, and constant from then on.
 constexpr std::size_t CELLS = 44 * 188;
-CodeCell g_run_cells[CELLS + 1];
-int g_run_cells_settings = -1;  // what g_run_cells holds: -s
+struct RunCells {
+  CodeCell cells[CELLS + 1];
+  explicit RunCells(bool space_subst);
+};
 
-const CodeCell* run_cells(bool space_subst) {
-  const int settings = space_subst ? 1 : 0;
-  if (settings == g_run_cells_settings) return g_run_cells;
-  g_run_cells_settings = settings;
+RunCells::RunCells(bool space_subst) : cells{} {
   for (std::size_t i = 0; i < CELLS; ++i) {
     const CodeCell cell = SjisToBig5Table[i];
     // The marker is recognised by its first byte alone.
-    g_run_cells[i] = space_subst && cell.first == UNMAPPABLE_MARKER.first
-                         ? BIG5_FULLWIDTH_SPACE
-                         : cell;
+    cells[i] = space_subst && cell.first == UNMAPPABLE_MARKER.first
+                   ? BIG5_FULLWIDTH_SPACE
+                   : cell;
   }
-  return g_run_cells;
 }
 
 // SJIS for convert_blocks: lead bytes 0x81-0x9F and 0xE0-0xEE, trail
 // bytes 0x40-0x7E and 0x80-0xFC, and as slow lead bytes 0xEB and 0xEC,
 // whose rows hold the user-defined area and are not in the table.
+template <bool kCrLf>
 struct SjisCodec {
+  static constexpr bool CR_LF = kCrLf;
   const CodeCell* cells;
   bool space_subst;
 
@@ -118,15 +112,16 @@ struct SjisCodec {
       return ByteClasses{
           bytes_in_range(bytes_xor(b, 0x20), 0xA1, 0xCE),
           bytes_and_not(bytes_in_range(b, 0x40, 0xFC), bytes_equal(b, 0x7F)),
-          bytes_equal(b, 10), bytes_in_range(b, 0xEB, 0xEC)};
+          kCrLf ? bytes_equal(b, 10) : no_bytes(),
+          bytes_in_range(b, 0xEB, 0xEC)};
     });
   }
 #if ZANVER_WIDE_BLOCKS
   ZANVER_WIDE_TARGET static BlockMasks wide_masks(__m512i v) {
     return {
         wide_in_range(_mm512_xor_si512(v, _mm512_set1_epi8(0x20)), 0xA1, 0xCE),
-        wide_in_range(v, 0x40, 0xFC) & ~wide_equal(v, 0x7F), wide_equal(v, 10),
-        wide_in_range(v, 0xEB, 0xEC)};
+        wide_in_range(v, 0x40, 0xFC) & ~wide_equal(v, 0x7F),
+        kCrLf ? wide_equal(v, 10) : 0, wide_in_range(v, 0xEB, 0xEC)};
   }
   // sjis_to_big5_position, 32 at a time; rows 0xEB and 0xEC give positions
   // in other rows, whose cells the slow pairs write over.
@@ -165,17 +160,29 @@ struct SjisCodec {
 
 }  // namespace
 
-void convert_sjis_to_big5(TextStream* in, TextStream* out) {
-  const bool space_subst = run_options.space_subst != 0;
-  if (pager_active()) {
-    while (convert_one<true>(in, out, space_subst)) {
-    }
-  } else if (out->kind == STREAM_CONSOLE) {
-    // A console passes each line on at once: byte by byte.
-    while (convert_one<false>(in, out, space_subst)) {
-    }
-  } else {
-    convert_unpaged(SjisCodec{run_cells(space_subst), space_subst}, in, out,
-                    SjisPairs{space_subst});
+const CodeCell* sjis_to_big5_cells(bool space_subst) {
+  if (space_subst) {
+    static const RunCells space(true);
+    return space.cells;
   }
+  static const RunCells plain(false);
+  return plain.cells;
+}
+
+bool sjis_to_big5_step(const ConvertSettings& settings, const unsigned char* p,
+                       const unsigned char* end, bool at_end, Unit* unit) {
+  return char_step(SjisPairs{settings.space_subst}, p, end, at_end,
+                   settings.crlf, unit);
+}
+
+unsigned char* sjis_to_big5_blocks(const ConvertSettings& settings,
+                                   const CodeCell* cells,
+                                   const unsigned char*& p,
+                                   const unsigned char* end, unsigned char* o) {
+  if (settings.crlf) {
+    return convert_blocks_either(
+        SjisCodec<true>{cells, settings.space_subst}, settings.wide, p, end, o);
+  }
+  return convert_blocks_either(SjisCodec<false>{cells, settings.space_subst},
+                               settings.wide, p, end, o);
 }

@@ -1,11 +1,27 @@
 #ifndef ZANVER_CONVERT_SJIS_TO_BIG5_H
 #define ZANVER_CONVERT_SJIS_TO_BIG5_H
 
-#include "io/text_stream.h"
+// SJIS to BIG5, in memory: the character step and the block loop. The
+// PC-98 user-defined area is always converted; -u changes nothing here.
 
-// Converts SJIS text to BIG5, character by character, from in to out.
-// The PC-98 user-defined area is always converted; reads
-// run_options.space_subst (-s).
-void convert_sjis_to_big5(TextStream* in, TextStream* out);
+#include "convert/convert_settings.h"
+#include "tables/code_cell.h"
+
+// The table the block loop reads for -s: constant, shared by every
+// converter.
+const CodeCell* sjis_to_big5_cells(bool space_subst);
+
+// One character at p into unit; see char_step (convert/char_step.h).
+bool sjis_to_big5_step(const ConvertSettings& settings, const unsigned char* p,
+                       const unsigned char* end, bool at_end, Unit* unit);
+
+// The characters of [p, end) into o, a block of 64 bytes at a time, with
+// cells from sjis_to_big5_cells; see convert_blocks
+// (convert/block_bits.h): end[0] may be read, o needs room for 2 bytes
+// per byte of [p, end], and p is moved past the last character converted.
+unsigned char* sjis_to_big5_blocks(const ConvertSettings& settings,
+                                   const CodeCell* cells,
+                                   const unsigned char*& p,
+                                   const unsigned char* end, unsigned char* o);
 
 #endif

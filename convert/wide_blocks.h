@@ -1,19 +1,19 @@
 #ifndef ZANVER_CONVERT_WIDE_BLOCKS_H
 #define ZANVER_CONVERT_WIDE_BLOCKS_H
 
-// The unpaged loop with AVX-512 where the run uses it (io/wide_bytes.h):
-// a block of 64 bytes is tested in one step, the lead and trail bytes of
-// its pairs are packed together, their cells are gathered from the run's
-// table in two steps, and spread back to where the pairs were; the CRs
-// before the LFs go in the same way. It writes exactly what convert_blocks
-// writes.
+// The unpaged loop with AVX-512 where the processor has it
+// (convert/cpu_features.h): a block of 64 bytes is tested in one step, the
+// lead and trail bytes of its pairs are packed together, their cells are
+// gathered from the run's table in two steps, and spread back to where the
+// pairs were; the CRs before the LFs go in the same way. It writes exactly
+// what convert_blocks writes.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "convert/block_bits.h"
-#include "io/wide_bytes.h"
+#include "convert/cpu_features.h"
 
 #if ZANVER_WIDE_BLOCKS
 
@@ -152,5 +152,15 @@ unsigned char* convert_blocks_wide(const Codec& codec,
 }
 
 #endif
+
+// convert_blocks, or convert_blocks_wide with wide.
+template <class Codec>
+unsigned char* convert_blocks_either(const Codec& codec, bool wide,
+                                     const unsigned char*& p,
+                                     const unsigned char* const end,
+                                     unsigned char* o) {
+  return wide ? convert_blocks_wide(codec, p, end, o)
+              : convert_blocks(codec, p, end, o);
+}
 
 #endif

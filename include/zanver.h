@@ -55,11 +55,22 @@ ZANVER_API const char* zanver_version_string(void);
  * character without a counterpart. */
 #define ZANVER_FULLWIDTH_SPACE 0x4u
 /* Detection only: an input that starts with the UTF-8 byte-order mark, or
- * whose first 64 KiB are well-formed UTF-8 holding a sequence of three or
- * four bytes, is neither code (ZANVER_NONE). */
+ * whose first 64 KiB (after the text rules, with ZANVER_DOS_TEXT; the
+ * whole input when shorter) are well-formed UTF-8 holding a sequence of
+ * three or four bytes, is neither code (ZANVER_NONE). A sequence cut by
+ * the 64 KiB window's end counts as well-formed; one cut by the end of a
+ * shorter input does not. */
 #define ZANVER_DETECT_UTF8 0x8u
 
 /* ---- Detection -------------------------------------------------------- */
+
+/* The byte scan examines the input's bytes from the first: 0x81..0x9F
+ * decide SJIS; 0xA1..0xDF and 0xEF..0xFF decide BIG5; after 0xE0..0xEE,
+ * lead bytes of both codes, the next byte is skipped unseen; any other
+ * byte (0x00..0x80, 0xA0) is a single byte in both and the next byte is
+ * examined. The first decisive byte examined decides. With
+ * ZANVER_DOS_TEXT the scan sees the input as the text rules deliver it (no
+ * CRs, nothing from the first 0x1A on). */
 
 /* What the input holds. */
 typedef enum zanver_code {
@@ -85,7 +96,8 @@ typedef struct zanver_detector {
   int code;           /* zanver_code, once done */
   int reason;         /* zanver_reason, once done */
   unsigned long long byte_offset; /* offset in the input of the deciding
-                                     byte (ZANVER_REASON_BYTE) */
+                                     byte (ZANVER_REASON_BYTE), counting
+                                     every byte given, CRs too */
   int byte_value;     /* that byte, or -1 */
   /* Internal state. */
   unsigned long long seen;        /* input bytes taken so far */
@@ -135,14 +147,28 @@ typedef enum zanver_result {
 
 typedef struct zanver_converter zanver_converter;
 
-/* Called once for every unit (character) before any byte of it is
- * written: its first input byte and its width on screen in cells (1 or
- * 2). A nonzero return stops the conversion before the unit is written;
- * the unit is converted by the next call. */
+/* The unit callback, for a pager's accounting. It is called exactly once
+ * for every unit (character) of the input, before any byte of the unit is
+ * written, with the unit's first input byte and its width on screen in
+ * cells: 2 for a lead byte with the byte after it (whatever is written for
+ * the pair), 1 for any other byte and for a lead byte left alone at the
+ * end of the input. An LF, or a CR LF under ZANVER_DOS_TEXT, is the unit
+ * 0x0A of width 1; a lead byte followed by an LF is one unit of width 2.
+ *
+ * A nonzero return stops the call (zanver_convert or zanver_flush) with
+ * ZANVER_STOPPED: the unit's input bytes are taken, nothing of it is
+ * written, and everything before it is. The next call writes the unit
+ * first, without calling back for it again, then goes on. So a pager that
+ * returns nonzero at the unit that ends its last line shows its prompt
+ * when the call returns, after the text before that unit, and then simply
+ * calls again.
+ *
+ * With a callback set every unit takes the converter's slow path. */
 typedef int (*zanver_unit_fn)(void* context, int first_byte, int width);
 
-/* A converter for direction with flags; null when an argument is out of
- * range or memory is lacking. */
+/* A converter for direction with flags (ZANVER_DETECT_UTF8 is allowed and
+ * changes nothing here); null when an argument is out of range or memory
+ * is lacking. */
 ZANVER_API zanver_converter* zanver_open(int direction, unsigned flags);
 ZANVER_API void zanver_close(zanver_converter* c);
 /* Back to the state just after zanver_open (the callback stays). */
@@ -160,8 +186,11 @@ ZANVER_API void zanver_set_unit_callback(zanver_converter* c,
 ZANVER_API int zanver_convert(zanver_converter* c, const unsigned char** in,
                               size_t* in_left, unsigned char** out,
                               size_t* out_left);
-/* The end of the input: writes what the state still holds. Returns
- * ZANVER_OK, or ZANVER_OUTPUT_FULL to be called again with more room. */
+/* The end of the input: writes what the state still holds (a lead byte
+ * held at the end is written alone). Returns ZANVER_OK, after which the
+ * converter is as after zanver_reset; ZANVER_OUTPUT_FULL, to be called
+ * again with more room; or ZANVER_STOPPED when the unit callback stopped
+ * it, to be called again. */
 ZANVER_API int zanver_flush(zanver_converter* c, unsigned char** out,
                             size_t* out_left);
 

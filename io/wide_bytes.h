@@ -1,20 +1,10 @@
 #ifndef ZANVER_IO_WIDE_BYTES_H
 #define ZANVER_IO_WIDE_BYTES_H
 
-// Work on 64 bytes at a time with AVX-512 (F, BW, VBMI2: byte compress and
-// expand) and BMI2, on x86-64 processors that have them, chosen when the
-// run starts: the reading rules (io/text_stream.cc) and the converters'
-// block loop (convert/wide_blocks.h). Builds for other machines, for
-// Windows (where GCC does not align the stack for 64-byte values) and with
-// ZANVER_PORTABLE_BLOCK_BITS leave it out; so does ZANVER_NO_WIDE_BLOCKS
-// (CMake: -DZANVER_WIDE_BLOCKS=OFF).
+// The run's choice of the AVX-512 code (convert/cpu_features.h) for its
+// reading rules and its converters.
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32) && \
-    !defined(ZANVER_PORTABLE_BLOCK_BITS) && !defined(ZANVER_NO_WIDE_BLOCKS)
-#define ZANVER_WIDE_BLOCKS 1
-#else
-#define ZANVER_WIDE_BLOCKS 0
-#endif
+#include "convert/cpu_features.h"
 
 // Whether the run uses the wide code: the processor has it and it is
 // allowed.
@@ -22,21 +12,5 @@ bool wide_blocks_enabled();
 // A test seam: false makes the run use the other code, true the wide code
 // again where the processor has it.
 void allow_wide_blocks(bool allowed);
-
-#if ZANVER_WIDE_BLOCKS
-// GCC 12 warns of its own AVX-512 intrinsics ("may be used
-// uninitialized") once they are inlined.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-
-#define ZANVER_WIDE_TARGET \
-  __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi2")))
-#endif
 
 #endif

@@ -1,7 +1,7 @@
 #ifndef ZANVER_TABLES_MAPPING_TABLES_H
 #define ZANVER_TABLES_MAPPING_TABLES_H
 
-#include "convert/code_cell.h"
+#include "tables/code_cell.h"
 
 // BIG5 -> SJIS: 94 rows (lead 0xA1..0xFE) of 157 cells
 // (trail 0x40..0x7E, then 0xA1..0xFE).

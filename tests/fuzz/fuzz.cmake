@@ -1,6 +1,7 @@
 # libFuzzer targets (configure with -DZANVER_FUZZ=ON
-# -DCMAKE_CXX_COMPILER=clang++). The core library gets the coverage
-# instrumentation and the sanitizers; each target links the fuzzer's main.
+# -DCMAKE_CXX_COMPILER=clang++). The library and the program's code get the
+# coverage instrumentation and the sanitizers; each target links the
+# fuzzer's main.
 # tests/fuzz/run_fuzz.sh builds and runs them for a bounded time.
 if(NOT ZANVER_FUZZ)
   return()
@@ -10,17 +11,19 @@ if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
 endif()
 
 set(ZANVER_FUZZ_SANITIZERS address,undefined)
-target_compile_options(zanver_core PRIVATE
-  -fsanitize=fuzzer-no-link,${ZANVER_FUZZ_SANITIZERS}
-  -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
-# Whatever links the instrumented library needs the sanitizer runtimes.
-target_link_options(zanver_core INTERFACE -fsanitize=${ZANVER_FUZZ_SANITIZERS})
+foreach(lib IN ITEMS zanver_core zanver_program)
+  target_compile_options(${lib} PRIVATE
+    -fsanitize=fuzzer-no-link,${ZANVER_FUZZ_SANITIZERS}
+    -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
+  # Whatever links the instrumented code needs the sanitizer runtimes.
+  target_link_options(${lib} INTERFACE -fsanitize=${ZANVER_FUZZ_SANITIZERS})
+endforeach()
 
 set(ZANVER_FUZZ_TARGETS detect_code big5_to_sjis sjis_to_big5 arg_scan
     round_trip)
 foreach(name IN LISTS ZANVER_FUZZ_TARGETS)
   add_executable(fuzz_${name} ${CMAKE_CURRENT_LIST_DIR}/fuzz_${name}.cc)
-  target_link_libraries(fuzz_${name} PRIVATE zanver_core)
+  target_link_libraries(fuzz_${name} PRIVATE zanver_program)
   target_compile_options(fuzz_${name} PRIVATE
     -fsanitize=fuzzer,${ZANVER_FUZZ_SANITIZERS}
     -fno-sanitize-recover=all -fno-omit-frame-pointer -g)

@@ -1,4 +1,4 @@
-// Fuzzes convert_big5_to_sjis. The first byte chooses -u (bit 0) and -s
+// Fuzzes the program's BIG5 to SJIS conversion. The first byte chooses -u (bit 0) and -s
 // (bit 1), so that all four combinations are exercised, and bit 2 turns
 // the AVX-512 code (reading rules, block loop) off where the processor has
 // it; the rest is the input file.
@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "convert/big5_to_sjis.h"
 #include "io/wide_bytes.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -26,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const bool user_chars = (data[0] & 1) != 0;
   const bool space_subst = (data[0] & 2) != 0;
   allow_wide_blocks((data[0] & 4) == 0);
-  const std::string out = fuzz::convert(convert_big5_to_sjis, data + 1,
+  const std::string out = fuzz::convert(ZANVER_BIG5_TO_SJIS, data + 1,
                                         size - 1, user_chars, space_subst);
   fuzz::check_line_ends(out);
   const std::string in = fuzz::delivered(data + 1, size - 1);

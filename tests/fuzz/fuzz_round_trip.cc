@@ -13,9 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/big5_to_sjis.h"
 #include "convert/lookup.h"
-#include "convert/sjis_to_big5.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -101,10 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     }
   }
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(big5.data());
-  const std::string sjis = fuzz::convert(convert_big5_to_sjis, bytes,
+  const std::string sjis = fuzz::convert(ZANVER_BIG5_TO_SJIS, bytes,
                                          big5.size(), user_chars, space_subst);
   const std::string back = fuzz::convert(
-      convert_sjis_to_big5, reinterpret_cast<const std::uint8_t*>(sjis.data()),
+      ZANVER_SJIS_TO_BIG5, reinterpret_cast<const std::uint8_t*>(sjis.data()),
       sjis.size(), user_chars, space_subst);
   FUZZ_CHECK(back == want);
   return 0;

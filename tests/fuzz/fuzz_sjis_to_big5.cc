@@ -1,4 +1,4 @@
-// Fuzzes convert_sjis_to_big5. The first byte chooses -u (bit 0) and -s
+// Fuzzes the program's SJIS to BIG5 conversion. The first byte chooses -u (bit 0) and -s
 // (bit 1), so that all four combinations are exercised (-u must change
 // nothing in this direction), and bit 2 turns the AVX-512 code (reading
 // rules, block loop) off where the processor has it; the rest is the input
@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "convert/sjis_to_big5.h"
 #include "io/wide_bytes.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -29,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const bool user_chars = (data[0] & 1) != 0;
   const bool space_subst = (data[0] & 2) != 0;
   allow_wide_blocks((data[0] & 4) == 0);
-  const std::string out = fuzz::convert(convert_sjis_to_big5, data + 1,
+  const std::string out = fuzz::convert(ZANVER_SJIS_TO_BIG5, data + 1,
                                         size - 1, user_chars, space_subst);
   fuzz::check_line_ends(out);
   const std::string in = fuzz::delivered(data + 1, size - 1);
@@ -39,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                       if (space_subst) FUZZ_CHECK(b1 != 0x2A);
                     });
   // The -u setting belongs to the other direction only.
-  FUZZ_CHECK(out == fuzz::convert(convert_sjis_to_big5, data + 1, size - 1,
+  FUZZ_CHECK(out == fuzz::convert(ZANVER_SJIS_TO_BIG5, data + 1, size - 1,
                                   !user_chars, space_subst));
   return 0;
 }

@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "cli/run.h"
 #include "cli/run_options.h"
 #include "io/text_stream.h"
+#include "zanver.h"
 
 // Stops the run with the property that failed; libFuzzer saves the input.
 #define FUZZ_CHECK(cond)                                                  \
@@ -41,11 +43,10 @@ inline std::string delivered(const std::uint8_t* data, std::size_t size) {
   return out;
 }
 
-using Converter = void (*)(TextStream*, TextStream*);
-
-// Runs a converter from data to a string, with the flags given and the
-// pager off (pause 0), as a run that writes to a file has it.
-inline std::string convert(Converter conv, const std::uint8_t* data,
+// Runs the program's converter for direction (a zanver_direction) from data
+// to a string, with the flags given and the pager off (pause 0), as a run
+// that writes to a file has it.
+inline std::string convert(int direction, const std::uint8_t* data,
                            std::size_t size, bool user_chars,
                            bool space_subst) {
   run_options = RunOptions();
@@ -55,7 +56,7 @@ inline std::string convert(Converter conv, const std::uint8_t* data,
   std::string sink;
   TextStream* out = open_memory_output(&sink);
   FUZZ_CHECK(in != nullptr && out != nullptr);
-  conv(in, out);
+  convert_text(direction, in, out);
   close_memory_stream(out);
   close_memory_stream(in);
   return sink;

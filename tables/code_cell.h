@@ -1,5 +1,5 @@
-#ifndef ZANVER_CONVERT_CODE_CELL_H
-#define ZANVER_CONVERT_CODE_CELL_H
+#ifndef ZANVER_TABLES_CODE_CELL_H
+#define ZANVER_TABLES_CODE_CELL_H
 
 // One cell of a mapping table: the two bytes of the output code, lead byte
 // first. The cell 0x2A 0x2A ("**") is the unmappable marker.

@@ -1,0 +1,81 @@
+#include "convert/text_rules.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "convert/cpu_features.h"
+
+namespace {
+
+// Drops every CR from [p, end) and cuts the bytes at the first 0x1A.
+// Returns the new end; sets *stopped when a 0x1A was met. Works a run at a
+// time: memchr finds the next CR, memmove closes the gap.
+unsigned char* apply_reading_rules_by_runs(unsigned char* p, unsigned char* end,
+                                           bool* stopped) {
+  void* eof = std::memchr(p, 26, static_cast<std::size_t>(end - p));
+  if (eof != nullptr) {
+    end = static_cast<unsigned char*>(eof);
+    *stopped = true;
+  }
+  unsigned char* cr = static_cast<unsigned char*>(
+      std::memchr(p, 13, static_cast<std::size_t>(end - p)));
+  if (cr == nullptr) return end;
+  unsigned char* out = cr;
+  for (p = cr + 1; p < end; p = cr + 1) {
+    cr = static_cast<unsigned char*>(
+        std::memchr(p, 13, static_cast<std::size_t>(end - p)));
+    if (cr == nullptr) cr = end;
+    const std::size_t run = static_cast<std::size_t>(cr - p);
+    std::memmove(out, p, run);
+    out += run;
+  }
+  return out;
+}
+
+#if ZANVER_WIDE_BLOCKS
+// The same, 64 bytes at a time with AVX-512: the bytes before the first
+// 0x1A that are not CRs, packed together with a byte compress and stored
+// over what was read (never past the end of the 64 bytes just read).
+ZANVER_WIDE_TARGET unsigned char* apply_reading_rules_wide(unsigned char* p,
+                                                           unsigned char* end,
+                                                           bool* stopped) {
+  const __m512i crs = _mm512_set1_epi8(13);
+  const __m512i eofs = _mm512_set1_epi8(26);
+  unsigned char* out = p;
+  while (p < end) {
+    const std::size_t left = static_cast<std::size_t>(end - p);
+    const std::uint64_t here =
+        left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+    const __m512i v = _mm512_maskz_loadu_epi8(here, p);
+    std::uint64_t kept = here & ~_mm512_cmpeq_epi8_mask(v, crs);
+    const std::uint64_t eof = here & _mm512_cmpeq_epi8_mask(v, eofs);
+    if (eof != 0) {
+      // Only the bytes before the first 0x1A.
+      kept &= (eof & (0 - eof)) - 1;
+      *stopped = true;
+    }
+    const std::uint64_t count =
+        static_cast<std::uint64_t>(__builtin_popcountll(kept));
+    _mm512_mask_storeu_epi8(
+        out, count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1,
+        _mm512_maskz_compress_epi8(kept, v));
+    out += count;
+    if (eof != 0) break;
+    p += left >= 64 ? 64 : left;
+  }
+  return out;
+}
+#endif
+
+}  // namespace
+
+unsigned char* apply_reading_rules(unsigned char* p, unsigned char* end,
+                                   bool* stopped, bool wide) {
+#if ZANVER_WIDE_BLOCKS
+  if (wide) return apply_reading_rules_wide(p, end, stopped);
+#else
+  (void)wide;
+#endif
+  return apply_reading_rules_by_runs(p, end, stopped);
+}

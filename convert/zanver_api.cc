@@ -1,0 +1,402 @@
+// The library's C interface over the converters (convert/big5_to_sjis.h,
+// convert/sjis_to_big5.h): a character at a time where the input or the
+// output ends, or a callback wants every character, and the block loop in
+// between.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "convert/big5_to_sjis.h"
+#include "convert/char_step.h"
+#include "convert/cpu_features.h"
+#include "convert/sjis_to_big5.h"
+#include "convert/text_rules.h"
+#include "convert/zanver_internal.h"
+
+namespace {
+
+constexpr unsigned ALL_FLAGS = ZANVER_DOS_TEXT | ZANVER_USER_CHARS |
+                               ZANVER_FULLWIDTH_SPACE | ZANVER_DETECT_UTF8;
+// The block loop is worth calling for runs of at least this many bytes.
+constexpr std::size_t MIN_BLOCK_RUN = 16;
+
+// A copy: every byte is a character of its own.
+struct CopyBytes {
+  static bool is_lead(int) { return false; }
+  static bool is_trail(int) { return false; }
+  static CodeCell pair(int, int) { return CodeCell{0, 0}; }
+};
+
+// The bytes of [p, end) into o, an LF as CR LF with crlf.
+unsigned char* copy_bytes(bool crlf, const unsigned char*& p,
+                          const unsigned char* end, unsigned char* o) {
+  const std::size_t size = static_cast<std::size_t>(end - p);
+  if (!crlf) {
+    std::memcpy(o, p, size);
+    p = end;
+    return o + size;
+  }
+  while (p < end) {
+    const void* lf = std::memchr(p, 10, static_cast<std::size_t>(end - p));
+    const unsigned char* stop =
+        lf == nullptr ? end : static_cast<const unsigned char*>(lf);
+    const std::size_t run = static_cast<std::size_t>(stop - p);
+    std::memcpy(o, p, run);
+    o += run;
+    p = stop;
+    if (p < end) {
+      o[0] = 13;
+      o[1] = 10;
+      o += 2;
+      ++p;
+    }
+  }
+  return o;
+}
+
+bool step(const zanver_converter* c, const unsigned char* p,
+          const unsigned char* end, bool at_end, Unit* unit) {
+  switch (c->direction) {
+    case ZANVER_BIG5_TO_SJIS:
+      return big5_to_sjis_step(c->settings, p, end, at_end, unit);
+    case ZANVER_SJIS_TO_BIG5:
+      return sjis_to_big5_step(c->settings, p, end, at_end, unit);
+    default:
+      return char_step(CopyBytes{}, p, end, at_end, c->settings.crlf, unit);
+  }
+}
+
+unsigned char* blocks(const zanver_converter* c, const unsigned char*& p,
+                      const unsigned char* end, unsigned char* o) {
+  switch (c->direction) {
+    case ZANVER_BIG5_TO_SJIS:
+      return big5_to_sjis_blocks(c->settings, c->cells, p, end, o);
+    case ZANVER_SJIS_TO_BIG5:
+      return sjis_to_big5_blocks(c->settings, c->cells, p, end, o);
+    default:
+      return copy_bytes(c->settings.crlf, p, end, o);
+  }
+}
+
+// Writes what is pending; false when the room ran out first.
+bool write_pending(zanver_converter* c, unsigned char*& o,
+                   unsigned char* oend) {
+  const std::size_t left = c->pending_size - c->pending_pos;
+  const std::size_t n = std::min(left, static_cast<std::size_t>(oend - o));
+  if (n > 0) std::memcpy(o, c->pending + c->pending_pos, n);
+  o += n;
+  c->pending_pos = static_cast<unsigned char>(c->pending_pos + n);
+  if (n < left) return false;
+  c->pending_pos = 0;
+  c->pending_size = 0;
+  return true;
+}
+
+// A character taken from the input: reported to the callback, then
+// written as far as there is room; the rest waits in pending.
+int put_unit(zanver_converter* c, const Unit& unit, unsigned char*& o,
+             unsigned char* oend) {
+  std::memcpy(c->pending, unit.out, unit.out_size);
+  c->pending_pos = 0;
+  c->pending_size = unit.out_size;
+  if (c->unit_fn != nullptr &&
+      c->unit_fn(c->unit_context, unit.first, unit.width) != 0) {
+    return ZANVER_STOPPED;
+  }
+  return write_pending(c, o, oend) ? ZANVER_OK : ZANVER_OUTPUT_FULL;
+}
+
+// Converts the characters of [p, end), the held bytes first, into
+// [o, oend). at_end: the input ends at end. A character cut off by end is
+// held. ZANVER_OK once all of [p, end) is taken.
+int convert_span(zanver_converter* c, const unsigned char*& p,
+                 const unsigned char* end, unsigned char*& o,
+                 unsigned char* oend, bool at_end) {
+  if (c->held_size > 0) {
+    if (p == end && !at_end) return ZANVER_OK;
+    // The held bytes and the next ones side by side.
+    unsigned char joined[sizeof c->held + 4];
+    const std::size_t held = c->held_size;
+    std::memcpy(joined, c->held, held);
+    const std::size_t take = std::min(static_cast<std::size_t>(end - p),
+                                      sizeof joined - held);
+    if (take > 0) std::memcpy(joined + held, p, take);
+    const bool all_taken = take == static_cast<std::size_t>(end - p);
+    Unit unit;
+    if (!step(c, joined, joined + held + take, at_end && all_taken, &unit)) {
+      // Still cut off: everything at hand is the character's start.
+      if (take > 0) std::memcpy(c->held + held, p, take);
+      c->held_size = static_cast<unsigned char>(held + take);
+      p += take;
+      return ZANVER_OK;
+    }
+    c->held_size = 0;
+    if (unit.in_size < held) {
+      // The character ends within the held bytes: the others are held
+      // still, to be stepped through first.
+      c->held_size = static_cast<unsigned char>(held - unit.in_size);
+      std::memmove(c->held, c->held + unit.in_size, c->held_size);
+    } else {
+      p += unit.in_size - held;
+    }
+    const int r = put_unit(c, unit, o, oend);
+    if (r != ZANVER_OK) return r;
+    if (c->held_size > 0) return convert_span(c, p, end, o, oend, at_end);
+  }
+  while (p < end) {
+    if (c->unit_fn == nullptr) {
+      // Leaves the last byte, whose character may go on past end, to the
+      // step; 2 bytes of room for each byte up to and with end[0].
+      const std::size_t avail = static_cast<std::size_t>(end - p);
+      const std::size_t room = static_cast<std::size_t>(oend - o);
+      const std::size_t run = std::min(avail - 1, room / 2 - (room >= 2));
+      if (run >= MIN_BLOCK_RUN) {
+        o = blocks(c, p, p + run, o);
+        continue;
+      }
+    }
+    Unit unit;
+    if (!step(c, p, end, at_end, &unit)) {
+      const std::size_t cut = static_cast<std::size_t>(end - p);
+      std::memcpy(c->held, p, cut);
+      c->held_size = static_cast<unsigned char>(cut);
+      p = end;
+      return ZANVER_OK;
+    }
+    p += unit.in_size;
+    const int r = put_unit(c, unit, o, oend);
+    if (r != ZANVER_OK) return r;
+  }
+  return ZANVER_OK;
+}
+
+// The staged input (after the reading rules) up to its end; at a 0x1A the
+// input ends there.
+int convert_stage(zanver_converter* c, unsigned char*& o, unsigned char* oend,
+                  bool at_end) {
+  const unsigned char* s = c->stage + c->stage_pos;
+  const int r = convert_span(c, s, c->stage + c->stage_end, o, oend,
+                             at_end || c->stage_stop);
+  c->stage_pos = static_cast<std::size_t>(s - c->stage);
+  return r;
+}
+
+int convert(zanver_converter* c, const unsigned char*& p,
+            const unsigned char* end, unsigned char*& o, unsigned char* oend) {
+  if (!write_pending(c, o, oend)) return ZANVER_OUTPUT_FULL;
+  if (c->ended) {
+    p = end;
+    return ZANVER_END;
+  }
+  if (!c->reading_rules) return convert_span(c, p, end, o, oend, false);
+  for (;;) {
+    if (c->stage_pos < c->stage_end || c->stage_stop) {
+      const int r = convert_stage(c, o, oend, false);
+      if (r != ZANVER_OK) return r;
+      if (c->stage_stop) {
+        c->ended = true;
+        p = end;
+        return ZANVER_END;
+      }
+    }
+    if (p == end) return ZANVER_OK;
+    const std::size_t n =
+        std::min(static_cast<std::size_t>(end - p), STAGE_BYTES);
+    std::memcpy(c->stage, p, n);
+    bool stopped = false;
+    const unsigned char* kept = apply_reading_rules(
+        c->stage, c->stage + n, &stopped, c->settings.wide);
+    p = stopped ? end : p + n;
+    c->stage_pos = 0;
+    c->stage_end = static_cast<std::size_t>(kept - c->stage);
+    c->stage_stop = stopped;
+  }
+}
+
+int flush(zanver_converter* c, unsigned char*& o, unsigned char* oend) {
+  if (!write_pending(c, o, oend)) return ZANVER_OUTPUT_FULL;
+  if (!c->ended) {
+    int r;
+    if (c->reading_rules) {
+      r = convert_stage(c, o, oend, true);
+    } else {
+      const unsigned char none[1] = {0};
+      const unsigned char* p = none;
+      r = convert_span(c, p, none, o, oend, true);
+    }
+    if (r != ZANVER_OK) return r;
+  }
+  zanver_reset(c);
+  return ZANVER_OK;
+}
+
+void clear_state(zanver_converter* c) {
+  c->held_size = 0;
+  c->pending_pos = 0;
+  c->pending_size = 0;
+  c->ended = false;
+  c->stage_stop = false;
+  c->stage_pos = 0;
+  c->stage_end = 0;
+}
+
+// The whole of [in, in + size) through c and flushed: into out when it is
+// not null (out_size bytes, room for all of it), else only counted. The
+// size of the output.
+std::size_t convert_whole(zanver_converter* c, const unsigned char* in,
+                          std::size_t size, unsigned char* out,
+                          std::size_t out_size) {
+  unsigned char scratch[4096];
+  std::size_t total = 0;
+  const unsigned char* p = in;
+  const unsigned char* const end = in + size;
+  bool flushing = false;
+  for (;;) {
+    unsigned char* const start = out != nullptr ? out + total : scratch;
+    unsigned char* o = start;
+    unsigned char* const oend =
+        out != nullptr ? out + out_size : scratch + sizeof scratch;
+    const int r = flushing ? flush(c, o, oend) : convert(c, p, end, o, oend);
+    total += static_cast<std::size_t>(o - start);
+    if (r == ZANVER_OUTPUT_FULL) continue;
+    if (flushing) return total;
+    flushing = true;
+  }
+}
+
+}  // namespace
+
+ConvertSettings zanver_settings_for(unsigned flags) {
+  ConvertSettings s;
+  s.user_chars = (flags & ZANVER_USER_CHARS) != 0;
+  s.space_subst = (flags & ZANVER_FULLWIDTH_SPACE) != 0;
+  s.crlf = (flags & ZANVER_DOS_TEXT) != 0;
+  s.wide = cpu_has_wide_blocks();
+  return s;
+}
+
+bool zanver_init_converter(zanver_converter* c, int direction,
+                           const ConvertSettings& settings,
+                           bool reading_rules) {
+  switch (direction) {
+    case ZANVER_COPY:
+      c->cells = nullptr;
+      break;
+    case ZANVER_BIG5_TO_SJIS:
+      c->cells = big5_to_sjis_cells(settings.user_chars, settings.space_subst);
+      break;
+    case ZANVER_SJIS_TO_BIG5:
+      c->cells = sjis_to_big5_cells(settings.space_subst);
+      break;
+    default:
+      return false;
+  }
+  c->direction = direction;
+  c->settings = settings;
+  c->settings.wide = settings.wide && cpu_has_wide_blocks();
+  c->reading_rules = reading_rules;
+  c->unit_fn = nullptr;
+  c->unit_context = nullptr;
+  clear_state(c);
+  return true;
+}
+
+extern "C" {
+
+int zanver_version_number(void) { return ZANVER_VERSION_NUMBER; }
+
+#define ZANVER_TEXT_OF(x) #x
+#define ZANVER_VERSION_TEXT(a, b, c) \
+  ZANVER_TEXT_OF(a) "." ZANVER_TEXT_OF(b) "." ZANVER_TEXT_OF(c)
+
+const char* zanver_version_string(void) {
+  return ZANVER_VERSION_TEXT(ZANVER_VERSION_MAJOR, ZANVER_VERSION_MINOR,
+                             ZANVER_VERSION_PATCH);
+}
+
+zanver_converter* zanver_open(int direction, unsigned flags) {
+  if ((flags & ~ALL_FLAGS) != 0) return nullptr;
+  zanver_converter* c =
+      static_cast<zanver_converter*>(std::malloc(sizeof(zanver_converter)));
+  if (c == nullptr) return nullptr;
+  if (!zanver_init_converter(c, direction, zanver_settings_for(flags),
+                             (flags & ZANVER_DOS_TEXT) != 0)) {
+    std::free(c);
+    return nullptr;
+  }
+  return c;
+}
+
+void zanver_close(zanver_converter* c) { std::free(c); }
+
+void zanver_reset(zanver_converter* c) {
+  if (c != nullptr) clear_state(c);
+}
+
+void zanver_set_unit_callback(zanver_converter* c, zanver_unit_fn fn,
+                              void* context) {
+  if (c == nullptr) return;
+  c->unit_fn = fn;
+  c->unit_context = context;
+}
+
+int zanver_convert(zanver_converter* c, const unsigned char** in,
+                   size_t* in_left, unsigned char** out, size_t* out_left) {
+  if (c == nullptr || in == nullptr || in_left == nullptr || out == nullptr ||
+      out_left == nullptr || (*in == nullptr && *in_left != 0) ||
+      (*out == nullptr && *out_left != 0)) {
+    return ZANVER_INVALID;
+  }
+  const unsigned char* p = *in;
+  const unsigned char* const end = p + *in_left;
+  unsigned char* o = *out;
+  unsigned char* const oend = o + *out_left;
+  const int r = convert(c, p, end, o, oend);
+  *in = p;
+  *in_left = static_cast<std::size_t>(end - p);
+  *out = o;
+  *out_left = static_cast<std::size_t>(oend - o);
+  return r;
+}
+
+int zanver_flush(zanver_converter* c, unsigned char** out, size_t* out_left) {
+  if (c == nullptr || out == nullptr || out_left == nullptr ||
+      (*out == nullptr && *out_left != 0)) {
+    return ZANVER_INVALID;
+  }
+  unsigned char* o = *out;
+  unsigned char* const oend = o + *out_left;
+  const int r = flush(c, o, oend);
+  *out = o;
+  *out_left = static_cast<std::size_t>(oend - o);
+  return r;
+}
+
+size_t zanver_convert_buffer(int direction, unsigned flags, const void* in,
+                             size_t in_size, void* out, size_t out_size) {
+  const std::size_t invalid = static_cast<std::size_t>(-1);
+  if ((flags & ~ALL_FLAGS) != 0 || (in == nullptr && in_size != 0) ||
+      in_size > (invalid - 2) / 2) {
+    return invalid;
+  }
+  zanver_converter c;
+  if (!zanver_init_converter(&c, direction, zanver_settings_for(flags),
+                             (flags & ZANVER_DOS_TEXT) != 0)) {
+    return invalid;
+  }
+  const unsigned char* const bytes = static_cast<const unsigned char*>(in);
+  unsigned char* const to = static_cast<unsigned char*>(out);
+  if (to != nullptr && out_size >= ZANVER_MAX_OUTPUT(in_size)) {
+    return convert_whole(&c, bytes, in_size, to, out_size);
+  }
+  const std::size_t size = convert_whole(&c, bytes, in_size, nullptr, 0);
+  if (to != nullptr && out_size >= size) {
+    clear_state(&c);
+    convert_whole(&c, bytes, in_size, to, out_size);
+  }
+  return size;
+}
+
+}  // extern "C"

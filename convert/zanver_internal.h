@@ -1,0 +1,53 @@
+#ifndef ZANVER_CONVERT_ZANVER_INTERNAL_H
+#define ZANVER_CONVERT_ZANVER_INTERNAL_H
+
+// What lies behind zanver_converter, for the library itself, the program
+// and the tests.
+
+#include <cstddef>
+
+#include "convert/convert_settings.h"
+#include "tables/code_cell.h"
+#include "zanver.h"
+
+// Input bytes the reading rules work on at a time, in the converter.
+constexpr std::size_t STAGE_BYTES = 8192;
+
+struct zanver_converter {
+  int direction;             // zanver_direction
+  ConvertSettings settings;
+  bool reading_rules;        // CRs dropped, 0x1A ends the input
+  const CodeCell* cells;     // the block loop's table (null for a copy)
+  zanver_unit_fn unit_fn;
+  void* unit_context;
+
+  // The first bytes of a character that the input so far has cut off.
+  // (Room for more than the one lead byte a pair can leave.)
+  unsigned char held[3];
+  unsigned char held_size;
+  // The output of a character that is taken but not yet written: bytes
+  // [pending_pos, pending_size) of pending.
+  unsigned char pending[4];
+  unsigned char pending_pos;
+  unsigned char pending_size;
+  bool ended;       // a 0x1A has ended the input: the rest is dropped
+  bool stage_stop;  // the stage ends where a 0x1A was
+  // Input after the reading rules, not yet converted:
+  // [stage_pos, stage_end) of stage.
+  std::size_t stage_pos;
+  std::size_t stage_end;
+  unsigned char stage[STAGE_BYTES];
+};
+
+// Sets c up for direction with settings given whole (zanver_open takes
+// them from flags). False for a direction out of range.
+bool zanver_init_converter(zanver_converter* c, int direction,
+                           const ConvertSettings& settings,
+                           bool reading_rules);
+
+// The settings ZANVER_USER_CHARS, ZANVER_FULLWIDTH_SPACE and
+// ZANVER_DOS_TEXT stand for, with the AVX-512 code where the processor
+// has it.
+ConvertSettings zanver_settings_for(unsigned flags);
+
+#endif

@@ -1,0 +1,185 @@
+// The library's detection (include/zanver.h), a byte at a time over input
+// that may come in pieces.
+//
+// The byte scan follows the characters' starts: it examines a byte, and
+// skips the next one unseen only after a lead byte of both codes:
+//
+//   0x81..0x9F            SJIS lead bytes (single bytes in BIG5): SJIS
+//   0xA1..0xDF            BIG5 lead bytes (half-width katakana in SJIS): BIG5
+//   0xEF..0xFF            BIG5 lead bytes only; 0xFF counts for BIG5 too
+//   0xE0..0xEE            lead bytes of both: the next byte is skipped
+//   0x00..0x80, 0xA0      single bytes in both: the next byte is examined
+//
+// With ZANVER_DETECT_UTF8 the input's first UTF8_WINDOW bytes are also
+// checked as UTF-8, and a well-formed window with a sequence of three or
+// four bytes outweighs the byte scan; a sequence cut by the window's end
+// counts as well-formed (the rest lies beyond what is looked at).
+
+#include <cstring>
+
+#include "zanver.h"
+
+namespace {
+
+constexpr unsigned long long UTF8_WINDOW = 64 * 1024;
+constexpr unsigned char UTF8_BOM[3] = {0xEF, 0xBB, 0xBF};
+
+void answer(zanver_detector* d, int code, int reason) {
+  d->done = 1;
+  d->code = code;
+  d->reason = reason;
+  if (reason == ZANVER_REASON_BYTE) {
+    d->byte_offset = d->scan_offset;
+    d->byte_value = d->scan_byte;
+  }
+}
+
+// The byte scan's step for byte b at raw offset offset.
+void scan_byte(zanver_detector* d, unsigned b, unsigned long long offset) {
+  if (d->skip_next) {
+    d->skip_next = 0;
+    return;
+  }
+  int code = -1;
+  if (b >= 0x81 && b <= 0x9F) {
+    code = ZANVER_SJIS;
+  } else if ((b >= 0xA1 && b <= 0xDF) || b >= 0xEF) {
+    code = ZANVER_BIG5;
+  } else if (b >= 0xE0) {
+    d->skip_next = 1;
+  }
+  if (code < 0) return;
+  d->scan_code = code;
+  d->scan_offset = offset;
+  d->scan_byte = static_cast<int>(b);
+}
+
+// The UTF-8 check's step: utf8_state is -1 once the window is not
+// well-formed, else the number of continuation bytes awaited.
+void utf8_byte(zanver_detector* d, unsigned b) {
+  if (d->utf8_state > 0) {
+    unsigned lo = 0x80;
+    unsigned hi = 0xBF;
+    if (d->utf8_first_cont) {
+      // The ranges that keep out overlong forms, surrogates and codes
+      // past U+10FFFF.
+      switch (d->utf8_lead) {
+        case 0xE0: lo = 0xA0; break;
+        case 0xED: hi = 0x9F; break;
+        case 0xF0: lo = 0x90; break;
+        case 0xF4: hi = 0x8F; break;
+        default: break;
+      }
+      d->utf8_first_cont = 0;
+    }
+    d->utf8_state = b >= lo && b <= hi ? d->utf8_state - 1 : -1;
+    return;
+  }
+  if (b < 0x80) return;
+  int awaited = -1;
+  if (b >= 0xC2 && b <= 0xDF) {
+    awaited = 1;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    awaited = 2;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    awaited = 3;
+  }
+  d->utf8_state = awaited;
+  if (awaited < 0) return;
+  d->utf8_lead = static_cast<unsigned char>(b);
+  d->utf8_first_cont = 1;
+  if (awaited >= 2) d->utf8_long = 1;
+}
+
+bool utf8_wanted(const zanver_detector* d) {
+  return (d->flags & ZANVER_DETECT_UTF8) != 0;
+}
+
+// The answer once nothing more can change it: at the end of the input
+// (at_end), or as soon as it is certain.
+void try_answer(zanver_detector* d, bool at_end) {
+  if (utf8_wanted(d)) {
+    if (d->bom_seen == 3) {
+      answer(d, ZANVER_NONE, ZANVER_REASON_UTF8_BOM);
+      return;
+    }
+    const bool window_full = d->counted >= UTF8_WINDOW;
+    // A sequence cut by the end of a shorter input is not well-formed.
+    if (at_end && !window_full && d->utf8_state > 0) d->utf8_state = -1;
+    if (d->utf8_state >= 0) {
+      if (!window_full && !at_end) return;  // still UTF-8 so far
+      if (d->utf8_long) {
+        answer(d, ZANVER_NONE, ZANVER_REASON_UTF8);
+        return;
+      }
+    }
+  }
+  if (d->scan_code >= 0) {
+    answer(d, d->scan_code, ZANVER_REASON_BYTE);
+  } else if (at_end) {
+    answer(d, ZANVER_NONE, ZANVER_REASON_NOTHING);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+void zanver_detect_init(zanver_detector* d, unsigned flags) {
+  if (d == nullptr) return;
+  std::memset(d, 0, sizeof *d);
+  d->flags = flags;
+  d->code = ZANVER_NONE;
+  d->byte_value = -1;
+  d->scan_code = -1;
+  d->scan_byte = -1;
+}
+
+int zanver_detect_feed(zanver_detector* d, const void* data, size_t size) {
+  if (d == nullptr) return ZANVER_NONE;
+  if (d->done) return d->code;
+  if (data == nullptr) size = 0;
+  const unsigned char* const bytes = static_cast<const unsigned char*>(data);
+  const bool dos = (d->flags & ZANVER_DOS_TEXT) != 0;
+  const bool utf8 = utf8_wanted(d);
+  for (size_t i = 0; i < size; ++i) {
+    const unsigned b = bytes[i];
+    const unsigned long long offset = d->seen++;
+    if (dos && b == 0x0D) continue;
+    if (dos && b == 0x1A) {
+      d->stopped = 1;
+      try_answer(d, true);
+      return d->code;
+    }
+    if (d->scan_code < 0) scan_byte(d, b, offset);
+    if (utf8 && d->counted < UTF8_WINDOW) {
+      if (d->counted < 3 && d->bom_seen == d->counted &&
+          b == UTF8_BOM[d->counted]) {
+        ++d->bom_seen;
+      }
+      if (d->utf8_state >= 0) utf8_byte(d, b);
+    }
+    ++d->counted;
+    if (d->scan_code >= 0 || (utf8 && d->counted >= UTF8_WINDOW) ||
+        d->bom_seen == 3) {
+      try_answer(d, false);
+      if (d->done) return d->code;
+    }
+  }
+  return ZANVER_DETECT_NEED_MORE;
+}
+
+int zanver_detect_finish(zanver_detector* d) {
+  if (d == nullptr) return ZANVER_NONE;
+  if (!d->done) try_answer(d, true);
+  return d->code;
+}
+
+int zanver_detect(const void* data, size_t size, unsigned flags) {
+  zanver_detector d;
+  zanver_detect_init(&d, flags);
+  zanver_detect_feed(&d, data, size);
+  return zanver_detect_finish(&d);
+}
+
+}  // extern "C"

@@ -1,0 +1,61 @@
+#include "io/stream_convert.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+// Makes bytes ready in in's buffer; false at the end of the input.
+bool input_ready(TextStream* in) {
+  if (in->next < in->limit) return true;
+  if (refill_and_read(in) == END_OF_INPUT) return false;
+  --in->next;  // the byte just read is still in the buffer: put it back
+  return true;
+}
+
+// One call of step(output, room) into out's buffer; on a console, what
+// it wrote is passed on when it ends a line.
+template <class Step>
+int into_output(TextStream* out, Step step) {
+  std::size_t room = output_room(out);  // may move what is held first
+  unsigned char* o = out->fill;
+  const int r = step(&o, &room);
+  const bool line_ended = o > out->fill && o[-1] == 10;
+  advance_fill(out, o);
+  if (out->kind == STREAM_CONSOLE && line_ended) after_console_line(out);
+  return r;
+}
+
+}  // namespace
+
+void convert_stream(zanver_converter* c, TextStream* in, TextStream* out,
+                    void (*on_stop)()) {
+  const bool console = out->kind == STREAM_CONSOLE;
+  while (input_ready(in)) {
+    const unsigned char* p = in->next;
+    std::size_t left = static_cast<std::size_t>(in->limit - p);
+    if (console) {
+      // Up to the next line end, so that each line is on screen at once.
+      const void* lf = std::memchr(p, 10, left);
+      if (lf != nullptr) {
+        left = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) -
+                                        p) + 1;
+      }
+    }
+    const int r = into_output(out, [&](unsigned char** o, std::size_t* room) {
+      return zanver_convert(c, &p, &left, o, room);
+    });
+    in->next = const_cast<unsigned char*>(p);
+    if (r == ZANVER_STOPPED) on_stop();
+  }
+  for (;;) {
+    const int r = into_output(out, [&](unsigned char** o, std::size_t* room) {
+      return zanver_flush(c, o, room);
+    });
+    if (r == ZANVER_STOPPED) {
+      on_stop();
+    } else if (r != ZANVER_OUTPUT_FULL) {
+      return;
+    }
+  }
+}

@@ -1,0 +1,213 @@
+// The library's detection (include/zanver.h): the byte scan that follows
+// the characters' starts, UTF-8 input, the text rules, and pieces.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/hex.h"
+#include "zanver.h"
+
+namespace {
+
+using test_support::hex;
+
+const char* code_name(int code) {
+  return code == ZANVER_SJIS ? "SJIS" : code == ZANVER_BIG5 ? "BIG5" : "NONE";
+}
+
+struct Answer {
+  int code;
+  int reason;
+  unsigned long long offset;  // of the deciding byte, for ZANVER_REASON_BYTE
+};
+
+Answer detect_whole(const std::string& in, unsigned flags) {
+  zanver_detector d;
+  zanver_detect_init(&d, flags);
+  zanver_detect_feed(&d, in.data(), in.size());
+  const int code = zanver_detect_finish(&d);
+  EXPECT_EQ(code, zanver_detect(in.data(), in.size(), flags));
+  return {code, d.reason, d.byte_offset};
+}
+
+struct Case {
+  std::string in;
+  int want;
+};
+
+// The byte scan, with the text rules: the first byte examined that is
+// decisive decides; after 0xE0..0xEE the next byte is skipped unseen.
+const Case SCAN_CASES[] = {
+    {"", ZANVER_NONE},
+    {"plain ASCII text\r\n", ZANVER_NONE},
+    {"\x88\xEA", ZANVER_SJIS},
+    {"\xA4\x40", ZANVER_BIG5},
+    {"A\xA4\x40", ZANVER_BIG5},
+    {"AB\xA4\x40", ZANVER_BIG5},
+    {"A\x88\xEA", ZANVER_SJIS},
+    {"A\x82\xA0\x82\xA2", ZANVER_SJIS},
+    {"AB\r\n\xA4\x40", ZANVER_BIG5},
+    {"\xE0\x40\xE4\x40", ZANVER_NONE},
+    {"\xE0\x88", ZANVER_NONE},   // 0x88 is skipped
+    {"\xE0\x41\x88", ZANVER_SJIS},
+    {"\xB1\xB2", ZANVER_BIG5},
+    {"\xF0", ZANVER_BIG5},
+    {"\xFF", ZANVER_BIG5},
+    {"A\xF0", ZANVER_BIG5},
+    {"ABC", ZANVER_NONE},
+    {"\x80\xA0\x88", ZANVER_SJIS},
+    {"\x1A\xA4\x40", ZANVER_NONE},  // the input ends at once
+    {"A\r\x1A\x88", ZANVER_NONE},
+    {"\xA4\x40\x88\xEA", ZANVER_BIG5},
+    // UTF-8 without ZANVER_DETECT_UTF8 is scanned like anything else.
+    {"\xEF\xBB\xBFhello", ZANVER_BIG5},
+    {"caf\xC3\xA9", ZANVER_BIG5},
+};
+
+TEST(DetectApi, TheByteScanFollowsTheCharacters) {
+  for (const Case& c : SCAN_CASES) {
+    EXPECT_STREQ(code_name(detect_whole(c.in, ZANVER_DOS_TEXT).code),
+                 code_name(c.want))
+        << hex(c.in);
+  }
+}
+
+TEST(DetectApi, WithoutTheTextRulesCrAndEndOfTextAreBytes) {
+  EXPECT_EQ(detect_whole("\x1A\xA4\x40", 0).code, ZANVER_BIG5);
+  // 0x0D is a single byte: the byte after it is examined.
+  EXPECT_EQ(detect_whole("A\r\xA4", 0).code, ZANVER_BIG5);
+  EXPECT_EQ(detect_whole("\xE0\r\x88", ZANVER_DOS_TEXT).code, ZANVER_NONE);
+  EXPECT_EQ(detect_whole("\xE0\r\x88", 0).code, ZANVER_SJIS);
+}
+
+// byte_offset counts every byte of the input, CRs too.
+TEST(DetectApi, TheDecidingByteIsNamedByItsOffsetInTheInput) {
+  const Answer a = detect_whole("a\r\r\nb\r\xE0x\x88", ZANVER_DOS_TEXT);
+  EXPECT_EQ(a.code, ZANVER_SJIS);
+  EXPECT_EQ(a.reason, ZANVER_REASON_BYTE);
+  EXPECT_EQ(a.offset, 8u);
+  zanver_detector d;
+  zanver_detect_init(&d, 0);
+  EXPECT_EQ(zanver_detect_feed(&d, "ab\xA4", 3), ZANVER_BIG5);
+  EXPECT_EQ(d.byte_value, 0xA4);
+  EXPECT_EQ(d.byte_offset, 2u);
+  EXPECT_EQ(detect_whole("abc", 0).reason, ZANVER_REASON_NOTHING);
+}
+
+std::string utf8_text(std::size_t ascii_before, const std::string& tail) {
+  return std::string(ascii_before, 'a') + tail;
+}
+
+TEST(DetectApi, Utf8InputIsNeitherCode) {
+  const unsigned flags = ZANVER_DOS_TEXT | ZANVER_DETECT_UTF8;
+  const std::string kana = "\xE3\x81\x82";  // U+3042
+  struct Utf8Case {
+    const char* what;
+    std::string in;
+    int want;
+    int reason;
+  } cases[] = {
+      {"the mark", "\xEF\xBB\xBFhello", ZANVER_NONE, ZANVER_REASON_UTF8_BOM},
+      {"the mark alone", "\xEF\xBB\xBF", ZANVER_NONE, ZANVER_REASON_UTF8_BOM},
+      {"the mark after a CR", "\r\xEF\xBB\xBF\xA4\x40", ZANVER_NONE,
+       ZANVER_REASON_UTF8_BOM},
+      {"a 3-byte sequence", "x " + kana + "\r\n", ZANVER_NONE,
+       ZANVER_REASON_UTF8},
+      {"a 4-byte sequence", "\xF0\x9F\x98\x80", ZANVER_NONE,
+       ZANVER_REASON_UTF8},
+      {"only 2-byte sequences", "caf\xC3\xA9", ZANVER_BIG5,
+       ZANVER_REASON_BYTE},
+      // (E3 skips 81; 82 is an SJIS lead byte.)
+      {"cut by the end of the input", "x " + kana + "\xE3\x81", ZANVER_SJIS,
+       ZANVER_REASON_BYTE},
+      {"an overlong form", "\xE0\x80\x80", ZANVER_NONE,
+       ZANVER_REASON_NOTHING},
+      {"a surrogate", "\xED\xA0\x80", ZANVER_NONE, ZANVER_REASON_NOTHING},
+      {"BIG5 that starts like UTF-8", "\xE4\xB8\xAD\xA4\x40", ZANVER_BIG5,
+       ZANVER_REASON_BYTE},
+      {"SJIS", "\x82\xA0\x82\xA2", ZANVER_SJIS, ZANVER_REASON_BYTE},
+      {"a multi-byte sequence past 64 KiB",
+       utf8_text(64 * 1024, kana), ZANVER_SJIS, ZANVER_REASON_BYTE},
+      {"a sequence cut by the window's end",
+       utf8_text(64 * 1024 - 2, kana + "\xFF"), ZANVER_NONE,
+       ZANVER_REASON_UTF8},
+      {"ill-formed just inside the window",
+       utf8_text(64 * 1024 - 4, kana + "\xFF"), ZANVER_SJIS,
+       ZANVER_REASON_BYTE},
+  };
+  for (const Utf8Case& c : cases) {
+    const Answer a = detect_whole(c.in, flags);
+    EXPECT_STREQ(code_name(a.code), code_name(c.want)) << c.what;
+    // Where no byte decides, the reason tells why not.
+    if (c.reason != ZANVER_REASON_NOTHING || a.code != ZANVER_NONE) {
+      EXPECT_EQ(a.reason, c.reason) << c.what;
+    }
+  }
+}
+
+// Every split point, and byte by byte, gives the answer of the whole; an
+// answer, once given, stays.
+TEST(DetectApi, PiecesGiveTheAnswerOfTheWhole) {
+  std::string inputs[] = {"AB\r\n\xA4\x40",
+                          "a\r\xE0x\x88\xEA",
+                          "hello\r\n",
+                          "x \xE3\x81\x82 \xE3\x81",
+                          "\xEF\xBB\xBF\xA4",
+                          "\xEF\xBB",
+                          "\xE3\x81\x82\xA4\x40 and more",
+                          "ab\x1A\x88"};
+  for (const unsigned flags :
+       {0u, ZANVER_DOS_TEXT, ZANVER_DETECT_UTF8,
+        ZANVER_DOS_TEXT | ZANVER_DETECT_UTF8}) {
+    for (const std::string& in : inputs) {
+      const Answer whole = detect_whole(in, flags);
+      for (std::size_t cut = 0; cut <= in.size(); ++cut) {
+        zanver_detector d;
+        zanver_detect_init(&d, flags);
+        zanver_detect_feed(&d, in.data(), cut);
+        zanver_detect_feed(&d, in.data() + cut, in.size() - cut);
+        EXPECT_EQ(zanver_detect_finish(&d), whole.code)
+            << hex(in) << " cut at " << cut << " flags " << flags;
+        EXPECT_EQ(d.reason, whole.reason);
+        EXPECT_EQ(d.byte_offset, whole.offset);
+        EXPECT_EQ(zanver_detect_finish(&d), whole.code);
+      }
+      zanver_detector d;
+      zanver_detect_init(&d, flags);
+      int answer = ZANVER_DETECT_NEED_MORE;
+      for (const char ch : in) {
+        const int now = zanver_detect_feed(&d, &ch, 1);
+        if (answer != ZANVER_DETECT_NEED_MORE) {
+          EXPECT_EQ(now, answer);
+        }
+        answer = now;
+      }
+      EXPECT_EQ(zanver_detect_finish(&d), whole.code) << hex(in);
+    }
+  }
+}
+
+// Without the UTF-8 check the first decisive byte settles it at once;
+// with it, not before the window is known to be UTF-8 or not.
+TEST(DetectApi, AnswersAsSoonAsItIsCertain) {
+  zanver_detector d;
+  zanver_detect_init(&d, ZANVER_DOS_TEXT);
+  EXPECT_EQ(zanver_detect_feed(&d, "a\xA4", 2), ZANVER_BIG5);
+  zanver_detect_init(&d, ZANVER_DETECT_UTF8);
+  EXPECT_EQ(zanver_detect_feed(&d, "\xE4\xB8\xAD", 3),
+            ZANVER_DETECT_NEED_MORE);
+  EXPECT_EQ(zanver_detect_feed(&d, "\xA4", 1), ZANVER_BIG5);
+  zanver_detect_init(&d, ZANVER_DETECT_UTF8);
+  EXPECT_EQ(zanver_detect_feed(&d, "\xEF\xBB\xBF", 3), ZANVER_NONE);
+  EXPECT_EQ(d.reason, ZANVER_REASON_UTF8_BOM);
+  zanver_detect_init(&d, ZANVER_DETECT_UTF8);
+  const std::string window(64 * 1024, 'a');
+  EXPECT_EQ(zanver_detect_feed(&d, "\xE3\x81\x82", 3),
+            ZANVER_DETECT_NEED_MORE);
+  EXPECT_EQ(zanver_detect_feed(&d, window.data(), window.size()),
+            ZANVER_NONE);
+  EXPECT_EQ(d.reason, ZANVER_REASON_UTF8);
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#ifndef ZANVER_TESTS_SUPPORT_CONVERT_RUN_H
+#define ZANVER_TESTS_SUPPORT_CONVERT_RUN_H
+
+// The converters' unit tests run them through the library, over memory,
+// with the text rules of the program's files.
+
+#include <string>
+
+#include "convert/zanver_internal.h"
+#include "tests/support/hex.h"
+
+namespace test_support {
+
+// A unit callback that never stops.
+inline int count_units(void* context, int, int) {
+  ++*static_cast<long*>(context);
+  return 0;
+}
+
+// Converts the bytes in direction (a zanver_direction) with -u and -s as
+// given, the reading rules and LF as CR LF. With paged every character
+// goes through the character step, as on the pager's path; wide lets the
+// block loop use AVX-512 where the processor has it.
+inline std::string convert_in_memory(int direction, const std::string& in,
+                                     bool u, bool s, bool paged,
+                                     bool wide = true) {
+  ConvertSettings settings{u, s, true, wide};
+  zanver_converter c;
+  zanver_init_converter(&c, direction, settings, true);
+  long units = 0;
+  if (paged) zanver_set_unit_callback(&c, count_units, &units);
+  std::string out(2 * in.size() + 2, '\0');
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(in.data());
+  std::size_t left = in.size();
+  unsigned char* o = reinterpret_cast<unsigned char*>(&out[0]);
+  std::size_t room = out.size();
+  zanver_convert(&c, &p, &left, &o, &room);
+  zanver_flush(&c, &o, &room);
+  out.resize(out.size() - room);
+  return out;
+}
+
+}  // namespace test_support
+
+#endif
