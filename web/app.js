@@ -133,6 +133,7 @@
     summary.dataset.direction = String(m.direction);
     summary.dataset.outSize = String(m.outSize);
     summary.dataset.ms = String(Math.round(m.ms));
+    summary.dataset.times = JSON.stringify(m.times);
     for (const dd of document.querySelectorAll("[data-count]")) {
       dd.textContent = number(m.counts[dd.dataset.count]);
       dd.dataset.n = String(m.counts[dd.dataset.count]);

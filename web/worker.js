@@ -71,76 +71,89 @@ function tables() {
   return TABLES;
 }
 
-// ---------------------------------------------------------------- walker
+// ---------------------------------------------------------------- counting
 
-// Follows the converter's reading of the source, unit by unit: counts what
-// each unit is written as, and records the first units for the preview.
+// Follows the converter's reading of the first part of the source, unit
+// by unit, for the preview: [kind, code] for each unit, kind 0 for a
+// single byte, -1 for a lead byte alone at the end, else the pair's class.
 // The text rules are the program's: CR dropped, 0x1A ends the input.
-class Walker {
-  constructor(side, classes) {
+class Units {
+  constructor(side, classes, limitBytes, limitLines) {
     this.isLead = side ? side.isLead : new Uint8Array(256);
-    this.classes = classes;           // null when copying
-    this.lead = -1;                   // a lead byte waiting for its trail
+    this.classes = classes || new Uint8Array(65536);  // copying: no pairs
+    this.lead = -1;
     this.ended = false;
-    this.counts = { same: 0, folded: 0, missing: 0, user: 0, invalid: 0, single: 0, lone: 0 };
-    this.units = null;                // [kind, code, source offset] of the preview
+    this.full = false;
+    this.list = [];
     this.lines = 0;
-  }
-
-  record(limitBytes, limitLines) {
-    this.units = [];
     this.limitBytes = limitBytes;
     this.limitLines = limitLines;
   }
 
   // base: the offset of bytes[0] in the source.
   feed(bytes, base) {
-    if (this.ended) return;
-    const isLead = this.isLead, cls = this.classes, c = this.counts;
+    const isLead = this.isLead, cls = this.classes;
     let lead = this.lead;
-    let recording = this.units !== null && this.units.length >= 0 && !this.full;
-    const n = bytes.length;
-    let i = 0;
-    for (; i < n; i++) {
+    for (let i = 0; i < bytes.length && !this.full && !this.ended; i++) {
       const b = bytes[i];
       if (b === 0x0D) continue;
       if (b === 0x1A) { this.ended = true; break; }
       if (lead >= 0) {
         const code = (lead << 8) | b;
-        const k = cls[code];
-        if (k === K.SAME) c.same++;
-        else if (k === K.FOLD) c.folded++;
-        else if (k === K.MISS) c.missing++;
-        else if (k === K.USER) c.user++;
-        else c.invalid++;
-        if (recording) recording = this.push(k, code, base + i, b === 0x0A);
+        this.push(cls[code], code, base + i, b === 0x0A);
         lead = -1;
-        continue;
+      } else if (isLead[b]) {
+        lead = b;
+      } else {
+        this.push(0, b, base + i, b === 0x0A);
       }
-      if (cls !== null && isLead[b]) { lead = b; continue; }
-      c.single++;
-      if (recording) recording = this.push(0, b, base + i, b === 0x0A);
     }
     this.lead = lead;
   }
 
   // The end of the input: a lead byte without its trail is written alone.
   finish() {
-    if (this.lead >= 0) {
-      this.counts.lone++;
-      if (this.units !== null && !this.full) this.units.push([-1, this.lead, 0]);
-      this.lead = -1;
-    }
+    if (this.lead >= 0 && !this.full) this.list.push([-1, this.lead]);
+    this.lead = -1;
   }
 
   push(kind, code, offset, lineEnd) {
-    this.units.push([kind, code, offset]);
+    this.list.push([kind, code]);
     if (lineEnd) this.lines++;
-    if (offset + 1 >= this.limitBytes || this.lines >= this.limitLines) {
-      this.full = true;
-      return false;
-    }
-    return true;
+    if (offset + 1 >= this.limitBytes || this.lines >= this.limitLines) this.full = true;
+  }
+}
+
+// The counts over the whole input, by the library's side: web/zanver_web.c
+// walks the input as the converter reads it, with the pairs' classes.
+class Tally {
+  constructor(m, side, classes) {
+    this.m = m;
+    this.t = m._zanver_web_tally_new();
+    this.tables = m._malloc(65536 + 256);
+    m.HEAPU8.set(classes || new Uint8Array(65536), this.tables);
+    m.HEAPU8.set(side ? side.isLead : new Uint8Array(256), this.tables + 65536);
+  }
+
+  feed(ptr, size) {
+    this.m._zanver_web_tally_feed(this.t, this.tables, this.tables + 65536, ptr, size);
+  }
+
+  counts() {
+    const n = (k) => this.m._zanver_web_tally_count(this.t, k);
+    return {
+      converted: n(K.SAME) + n(K.USER),
+      user: n(K.USER),
+      folded: n(K.FOLD),
+      missing: n(K.MISS),
+      invalid: n(K.INVALID),
+      lone: this.m._zanver_web_tally_lead(this.t) >= 0 ? 1 : 0,
+    };
+  }
+
+  free() {
+    this.m._free(this.tables);
+    this.m._zanver_web_tally_free(this.t);
   }
 }
 
@@ -383,9 +396,9 @@ async function detect(m, file, report) {
   }
 }
 
-// Converts the whole file; returns the output as a Blob, its size, the
-// first output bytes and the walker's findings.
-async function convert(m, file, dir, flags, walker, report) {
+// Converts the whole file; returns the output as a Blob, its size and its
+// first bytes. The next chunk is read while this one is converted.
+async function convert(m, file, dir, flags, units, tally, report, times) {
   const conv = m._zanver_open(dir, flags);
   if (!conv) throw new Error("the converter could not be opened");
   const inPtr = m._malloc(CHUNK);
@@ -395,8 +408,7 @@ async function convert(m, file, dir, flags, walker, report) {
   let headLen = 0, outSize = 0, pendingSize = 0;
   const parts = [], pending = [];
   const emit = () => {
-    const left = m.HEAPU32[(args >> 2) + 3];
-    const n = OUT_ROOM - left;
+    const n = OUT_ROOM - m.HEAPU32[(args >> 2) + 3];
     if (n === 0) return;
     const bytes = m.HEAPU8.slice(outPtr, outPtr + n);
     if (headLen < head.length) {
@@ -419,9 +431,18 @@ async function convert(m, file, dir, flags, walker, report) {
   };
   try {
     let ended = false;
+    let reading = file.size > 0 ? readChunk(file, 0) : null;
     for (let off = 0; off < file.size && !ended; off += CHUNK) {
-      const bytes = await readChunk(file, off);
+      let t = performance.now();
+      const bytes = await reading;
+      reading = off + CHUNK < file.size ? readChunk(file, off + CHUNK) : null;
+      times.read += performance.now() - t;
+      t = performance.now();
       m.HEAPU8.set(bytes, inPtr);
+      if (!units.full && !units.ended) units.feed(bytes, off);
+      tally.feed(inPtr, bytes.length);
+      times.count += performance.now() - t;
+      t = performance.now();
       m.HEAPU32[args >> 2] = inPtr;
       m.HEAPU32[(args >> 2) + 1] = bytes.length;
       for (;;) {
@@ -433,7 +454,7 @@ async function convert(m, file, dir, flags, walker, report) {
         if (r === RESULT.OK) break;
         throw new Error("the converter failed (" + r + ")");
       }
-      walker.feed(bytes, off);
+      times.convert += performance.now() - t;
       report("convert", off + bytes.length);
     }
     for (;;) {
@@ -443,7 +464,7 @@ async function convert(m, file, dir, flags, walker, report) {
       if (r === RESULT.OK) break;
       if (r !== RESULT.OUTPUT_FULL) throw new Error("the converter failed (" + r + ")");
     }
-    walker.finish();
+    units.finish();
     if (pending.length) parts.push(new Blob(pending));
     return { blob: new Blob(parts, { type: "application/octet-stream" }), outSize, head: head.subarray(0, headLen) };
   } finally {
@@ -463,21 +484,26 @@ async function run(job) {
   const detected = await detect(m, file, report);
   const dir = directionOf(mode, detected.code);
   const flags = FLAG.DOS_TEXT | (job.user ? FLAG.USER_CHARS : 0) | (job.space ? FLAG.FULLWIDTH_SPACE : 0);
-  let walker;
-  if (dir === DIR.TO_SJIS) walker = new Walker(T.big5, T.big5.classes[job.user ? 1 : 0]);
-  else if (dir === DIR.TO_BIG5) walker = new Walker(T.sjis, T.sjis.classes[0]);
-  else walker = new Walker(null, null);
-  walker.record(PREVIEW_BYTES, PREVIEW_LINES);
-  const out = await convert(m, file, dir, flags, walker, report);
+  const side = dir === DIR.TO_SJIS ? T.big5 : dir === DIR.TO_BIG5 ? T.sjis : null;
+  const classes = dir === DIR.TO_SJIS ? T.big5.classes[job.user ? 1 : 0] : dir === DIR.TO_BIG5 ? T.sjis.classes[0] : null;
+  const units = new Units(side, classes, PREVIEW_BYTES, PREVIEW_LINES);
+  const tally = new Tally(m, side, classes);
+  const times = { read: 0, convert: 0, count: 0 };
+  let out, counts;
+  try {
+    out = await convert(m, file, dir, flags, units, tally, report, times);
+    counts = tally.counts();
+  } finally {
+    tally.free();
+  }
   report("preview", file.size, true);
   let preview;
   if (dir === DIR.COPY) {
     const src = await file.slice(0, Math.min(file.size, PREVIEW_BYTES)).arrayBuffer();
     preview = copyPreview(new Uint8Array(src), detected.code, detected.reason >= 2);
   } else {
-    preview = conversionPreview(walker.units, out.head, out.head.length, dir, flags, T);
+    preview = conversionPreview(units.list, out.head, out.head.length, dir, flags, T);
   }
-  const c = walker.counts;
   return {
     type: "done",
     detected,
@@ -485,20 +511,14 @@ async function run(job) {
     blob: out.blob,
     inSize: file.size,
     outSize: out.outSize,
-    counts: {
-      converted: c.same + c.user,
-      user: c.user,
-      folded: c.folded,
-      missing: c.missing,
-      invalid: c.invalid,
-      lone: c.lone,
-    },
+    counts,
     preview: {
       lines: preview.lines,
       mismatch: preview.mismatch,
-      truncated: dir === DIR.COPY ? file.size > PREVIEW_BYTES : walker.full === true,
+      truncated: dir === DIR.COPY ? file.size > PREVIEW_BYTES : units.full,
     },
     ms: performance.now() - t0,
+    times,
   };
 }
 

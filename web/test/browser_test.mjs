@@ -9,7 +9,7 @@
 //
 // ZANVER_WEB_SCREENSHOT names where the screenshot goes (default: beside
 // the page); ZANVER_WEB_BIG_MB the size of the large file (default 100).
-import test from "node:test";
+import test, { after } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
@@ -64,7 +64,7 @@ context.on("request", (request) => {
 });
 const errors = [];
 
-test.after(async () => { await context.close(); });
+after(async () => { await context.close(); });
 
 async function openPage() {
   const page = await context.newPage();
@@ -328,6 +328,7 @@ test(bigMiB + " MB file: the program's bytes, the page responsive", { timeout: 9
   const figures = {
     input_mib: bigMiB,
     convert_ms: Number(got.summary.ms),
+    worker_ms: JSON.parse(got.summary.times),
     browser_pss_idle_mib: Math.round(idle / 1048576),
     browser_pss_peak_mib: Math.round(peak / 1048576),
     renderer_pss_peak_mib: Math.round(rendererPeak / 1048576),
