@@ -375,9 +375,21 @@ test("a phone's width: nothing wider than the screen; the screenshot", { timeout
   await convertInPage(page, path.join(top, "examples/sample-sjis.txt"), "a", false, false);
   const widths = await page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth]);
   assert.ok(widths[0] <= widths[1], "page " + widths[0] + " px wide on a " + widths[1] + " px screen");
-  await page.setViewportSize({ width: 1100, height: 900 });
-  const demo = writeInput("letter.txt", fs.readFileSync(path.join(top, "examples/sample-sjis.txt")));
-  await convertInPage(page, demo, "a", false, false);
+  // A BIG5 letter with a character folded, one without a counterpart and
+  // box pieces, for the screenshot.
+  await page.setViewportSize({ width: 1000, height: 900 });
+  const text = "示範信 (BIG5)\n\n你好嗎？她說：「今天的天氣很好。」\n" +
+    "┌──────┐\n│國語與台灣│\n└──────┘\n";
+  const big5 = new Map([...display.big5Chars].map(([code, ch]) => [ch, code]).reverse());
+  const bytes = [];
+  for (const ch of text) {
+    if (ch.charCodeAt(0) < 0x80) bytes.push(...(ch === "\n" ? [0x0D, 0x0A] : [ch.charCodeAt(0)]));
+    else bytes.push(big5.get(ch) >> 8, big5.get(ch) & 0xFF);
+  }
+  const demo = writeInput("letter.txt", Uint8Array.from(bytes));
+  const got = await convertInPage(page, demo, "a", false, false);
+  assert.ok(got.counts.folded > 0 && got.counts.missing > 0, "the letter shows both marks");
+  await page.click("#mark-next");
   await page.screenshot({ path: screenshot, fullPage: true });
   await page.close();
 });
