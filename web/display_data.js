@@ -405,4 +405,7 @@ self.ZANVER_DISPLAY = {
     "emmememeeemmmememmeemeeeeemeeememmmmmemmmeeefmmememmmmeemmmmmemeemmemmmeeeeeeememmemmememmmmeeeeeemefememmmmeeeemeemeemeememmeeemmmmmemememmemmemeememmeeeeeeeeemeemeeeeeeeemmeeeeemeeeemeem",
     "mmfemmeeeeeeeeeeeefeeeeeeeemeeemmmeeeeeemeememeeefemeeemeeemeeeememmmmemeeeeeeeeeemememeefefeeemeeemeeeeememeeeemeeeeemeeeeeemeeeeeeemeeeeeeemmmmmemmfmeeeeeeeefeemmmmmeeeeemmmmmmmmmmmmmmff",
   ],
+  // Shift-JIS to BIG5 copies the half-width katakana 0xA1..0xDF.
+  halfWidthKana: null,
+  markedKana: null,
 };

@@ -19,7 +19,10 @@ const CODE = { NONE: 0, SJIS: 1, BIG5: 2 };
 const RESULT = { OK: 0, OUTPUT_FULL: 1, END: 2 };
 
 // What a pair is written as: the letters of the display data.
-const K = { SAME: 1, FOLD: 2, MISS: 3, USER: 4, INVALID: 5 };
+const K = { SAME: 1, FOLD: 2, MISS: 3, USER: 4, INVALID: 5, LONE: 6 };
+// A unit that is a half-width katakana (alone or with its mark): its
+// class plus KANA.
+const KANA = 16;
 const LETTER = { e: K.SAME, f: K.FOLD, m: K.MISS, u: K.USER };
 
 // ---------------------------------------------------------------- tables
@@ -65,9 +68,24 @@ function tables() {
   const D = ZANVER_DISPLAY;
   const big5 = makeSide([D.big5Leads], D.big5Trails, D.big5, [D.big5ToSjis, D.big5ToSjisUser]);
   const sjis = makeSide(D.sjisLeads, D.sjisTrails, D.sjis, [D.sjisToBig5]);
-  // In the PC-98 user-defined area every trail 0x40..0xFC stands for a
-  // code of the area or for none; the pair is a pair all the same.
-  TABLES = { D, big5, sjis };
+  // Shift-JIS to BIG5: the class each half-width katakana is written
+  // with, alone and with a following mark (0: none), where the converter
+  // writes them as full-width characters.
+  let kana = null;
+  if (D.halfWidthKana) {
+    const toBig5 = sjis.classes[0];
+    kana = { full: new Uint16Array(256), marked: new Uint16Array(512), cls: new Uint8Array(256), markedCls: new Uint8Array(512) };
+    D.halfWidthKana.forEach((code, i) => {
+      kana.full[0xA1 + i] = code;
+      kana.cls[0xA1 + i] = toBig5[code];
+    });
+    D.markedKana.forEach((row, m) => row.forEach((code, i) => {
+      if (!code) return;
+      kana.marked[m * 256 + 0xA1 + i] = code;
+      kana.markedCls[m * 256 + 0xA1 + i] = toBig5[code];
+    }));
+  }
+  TABLES = { D, big5, sjis, kana };
   return TABLES;
 }
 
@@ -78,9 +96,11 @@ function tables() {
 // single byte, -1 for a lead byte alone at the end, else the pair's class.
 // The text rules are the program's: CR dropped, 0x1A ends the input.
 class Units {
-  constructor(side, classes, limitBytes, limitLines) {
+  constructor(side, classes, kana, limitBytes, limitLines) {
     this.isLead = side ? side.isLead : new Uint8Array(256);
     this.classes = classes || new Uint8Array(65536);  // copying: no pairs
+    this.kana = kana;                 // Shift-JIS to BIG5's kana, or null
+    this.held = -1;                   // a kana waiting for the next byte
     this.lead = -1;
     this.ended = false;
     this.full = false;
@@ -102,8 +122,23 @@ class Units {
         const code = (lead << 8) | b;
         this.push(cls[code], code, base + i, b === 0x0A);
         lead = -1;
-      } else if (isLead[b]) {
+        continue;
+      }
+      if (this.held >= 0) {
+        const kana = this.kana, held = this.held;
+        this.held = -1;
+        const k = b === 0xDE || b === 0xDF ? kana.markedCls[(b - 0xDE) * 256 + held] : 0;
+        if (k) {
+          this.push(KANA + k, (held << 8) | b, base + i, false);
+          continue;
+        }
+        this.push(KANA + kana.cls[held], held, base + i, false);
+        if (this.full) break;
+      }
+      if (isLead[b]) {
         lead = b;
+      } else if (this.kana && this.kana.cls[b]) {
+        this.held = b;
       } else {
         this.push(0, b, base + i, b === 0x0A);
       }
@@ -111,10 +146,12 @@ class Units {
     this.lead = lead;
   }
 
-  // The end of the input: a lead byte without its trail is written alone.
+  // The end of the input: a kana still waiting is written alone, and so is
+  // a lead byte without its trail.
   finish() {
+    if (this.held >= 0 && !this.full) this.list.push([KANA + this.kana.cls[this.held], this.held]);
     if (this.lead >= 0 && !this.full) this.list.push([-1, this.lead]);
-    this.lead = -1;
+    this.lead = this.held = -1;
   }
 
   push(kind, code, offset, lineEnd) {
@@ -127,19 +164,25 @@ class Units {
 // The counts over the whole input, by the library's side: web/zanver_web.c
 // walks the input as the converter reads it, with the pairs' classes.
 class Tally {
-  constructor(m, side, classes) {
+  constructor(m, side, classes, kana) {
     this.m = m;
     this.t = m._zanver_web_tally_new();
-    this.tables = m._malloc(65536 + 256);
-    m.HEAPU8.set(classes || new Uint8Array(65536), this.tables);
-    m.HEAPU8.set(side ? side.isLead : new Uint8Array(256), this.tables + 65536);
+    this.tables = m._malloc(65536 + 256 + 256 + 512);
+    m.HEAPU8.fill(0, this.tables, this.tables + 65536 + 1024);
+    if (classes) m.HEAPU8.set(classes, this.tables);
+    if (side) m.HEAPU8.set(side.isLead, this.tables + 65536);
+    if (kana) {
+      m.HEAPU8.set(kana.cls, this.tables + 65536 + 256);
+      m.HEAPU8.set(kana.markedCls, this.tables + 65536 + 512);
+    }
   }
 
   feed(ptr, size) {
-    this.m._zanver_web_tally_feed(this.t, this.tables, this.tables + 65536, ptr, size);
+    this.m._zanver_web_tally_feed(this.t, this.tables, ptr, size);
   }
 
   counts() {
+    this.m._zanver_web_tally_finish(this.t, this.tables);
     const n = (k) => this.m._zanver_web_tally_count(this.t, k);
     return {
       converted: n(K.SAME) + n(K.USER),
@@ -147,7 +190,7 @@ class Tally {
       folded: n(K.FOLD),
       missing: n(K.MISS),
       invalid: n(K.INVALID),
-      lone: this.m._zanver_web_tally_lead(this.t) >= 0 ? 1 : 0,
+      lone: n(K.LONE),
     };
   }
 
@@ -220,6 +263,36 @@ class Lines {
   done() { if (this.src.length || this.dst.length) this.end(); return this.lines; }
 }
 
+// One character of the preview: the source src ({ text, label, kind,
+// compare: the text the written character must equal }) beside the two
+// bytes w written for it, with the class k of its cell. Returns 1 where
+// the bytes are not what the class says, else 0.
+function piece(L, k, src, w, dir, flags, T) {
+  const to = dir === DIR.TO_SJIS ? "sjis" : "big5";
+  if (k === K.MISS) {
+    const marker = (flags & FLAG.FULLWIDTH_SPACE) ? (dir === DIR.TO_SJIS ? [0x81, 0x40] : [0xA1, 0x40]) : [0x2A, 0x2A];
+    const title = src.label + " \u2192 " + (marker[0] === 0x2A ? "**" : "full-width space " + hexCode((marker[0] << 8) | marker[1])) +
+      ": no counterpart in " + NAME[dir];
+    L.add(L.src, src.text, "miss", title);
+    L.add(L.dst, marker[0] === 0x2A ? "**" : "\u3000", "miss", title);
+    return w[0] !== marker[0] || w[1] !== marker[1] ? 1 : 0;
+  }
+  const dstCode = (w[0] << 8) | w[1];
+  const dstPair = (to === "sjis" ? T.sjis : T.big5).isLead[w[0]];
+  const dst = dstPair ? pairInfo(dstCode, to, T) : { ch: undefined, note: "", kind: "" };
+  const dstText = cellText(w[0], w[1], to, T);
+  const dstLabel = dstPair ? codeLabel(to, dstCode, dst.ch, dst.note) : "bytes " + hexCode(dstCode) + " " + dstText;
+  const mark = k === K.FOLD ? "fold" : (src.kind === "user" || dst.kind === "user") ? "user"
+    : (src.kind || dst.kind) ? "special" : "";
+  const title = mark
+    ? src.label + " \u2192 " + dstLabel + (k === K.FOLD ? ": folded to another character" : "") : "";
+  const both = mark === "fold" || mark === "user";
+  L.add(L.src, src.text, both ? mark : src.kind, title);
+  L.add(L.dst, dstText, both ? mark : dst.kind, title);
+  const same = (k === K.SAME || k === K.USER);
+  return same && dstText.normalize("NFC") !== src.compare.normalize("NFC") ? 1 : 0;
+}
+
 // The preview of a conversion: each recorded unit beside the bytes the
 // library wrote for it, which are read from out (the first output bytes).
 function conversionPreview(units, out, outLen, dir, flags, T) {
@@ -233,7 +306,6 @@ function conversionPreview(units, out, outLen, dir, flags, T) {
     o += n;
     return bytes;
   };
-  const space = dir === DIR.TO_SJIS ? [0x81, 0x40] : [0xA1, 0x40];
   for (const [kind, code] of units) {
     if (kind === 0 || kind === -1) {             // a single byte, or a lone lead
       const b = code;
@@ -256,6 +328,17 @@ function conversionPreview(units, out, outLen, dir, flags, T) {
       continue;
     }
     const lead = code >> 8, trail = code & 0xFF;
+    if (kind >= KANA) {                          // written as a full-width kana
+      const w = take(2);
+      if (w === null) break;
+      const bytes = code > 0xFF ? [lead, trail] : [code];
+      const text = bytes.map((b) => singleText(b, "sjis")[0]).join("");
+      const full = code > 0xFF ? T.kana.marked[(trail - 0xDE) * 256 + lead] : T.kana.full[code];
+      const label = "Shift-JIS " + bytes.map(hex2).join(" ") + " " + text + " (half-width katakana, as " +
+        hexCode(full) + " " + T.sjis.chars.get(full) + ")";
+      mismatch += piece(L, kind - KANA, { text, label, kind: "", compare: T.sjis.chars.get(full) }, w, dir, flags, T);
+      continue;
+    }
     if (kind === K.INVALID) {                    // copied as it stands
       const w = take(trail === 0x0A ? 3 : 2);
       if (w === null) break;
@@ -270,32 +353,9 @@ function conversionPreview(units, out, outLen, dir, flags, T) {
     const w = take(2);
     if (w === null) break;
     const src = pairInfo(code, from, T);
-    const srcText = src.ch === undefined ? "\uFFFD" : src.ch;
-    const srcLabel = codeLabel(from, code, src.ch, src.note);
-    if (kind === K.MISS) {
-      const marker = (flags & FLAG.FULLWIDTH_SPACE) ? space : [0x2A, 0x2A];
-      if (w[0] !== marker[0] || w[1] !== marker[1]) mismatch++;
-      const title = srcLabel + " \u2192 " + (marker[0] === 0x2A ? "**" : "full-width space " + hexCode((w[0] << 8) | w[1])) +
-        ": no counterpart in " + NAME[dir];
-      L.add(L.src, srcText, "miss", title);
-      L.add(L.dst, marker[0] === 0x2A ? "**" : "\u3000", "miss", title);
-      continue;
-    }
-    const dstCode = (w[0] << 8) | w[1];
-    const dstSide = to === "sjis" ? T.sjis : T.big5;
-    const dstPair = dstSide.isLead[w[0]];
-    const dst = dstPair ? pairInfo(dstCode, to, T) : { ch: undefined, note: "", kind: "" };
-    const dstText = cellText(w[0], w[1], to, T);
-    const dstLabel = dstPair ? codeLabel(to, dstCode, dst.ch, dst.note)
-      : "bytes " + hexCode(dstCode) + " " + dstText;
-    let k = kind === K.FOLD ? "fold" : (src.kind === "user" || dst.kind === "user") ? "user"
-      : (src.kind || dst.kind) ? "special" : "";
-    if ((kind === K.SAME || kind === K.USER) && dstText !== srcText &&
-        dstText.normalize("NFC") !== srcText.normalize("NFC")) mismatch++;
-    const title = k ? srcLabel + " \u2192 " + dstLabel + (kind === K.FOLD ? ": folded to another character" : "") : "";
-    const both = k === "fold" || k === "user";
-    L.add(L.src, srcText, both ? k : src.kind, title);
-    L.add(L.dst, dstText, both ? k : dst.kind, title);
+    const text = src.ch === undefined ? "\uFFFD" : src.ch;
+    mismatch += piece(L, kind, { text, label: codeLabel(from, code, src.ch, src.note), kind: src.kind, compare: text },
+      w, dir, flags, T);
   }
   return { lines: L.done(), mismatch };
 }
@@ -486,8 +546,9 @@ async function run(job) {
   const flags = FLAG.DOS_TEXT | (job.user ? FLAG.USER_CHARS : 0) | (job.space ? FLAG.FULLWIDTH_SPACE : 0);
   const side = dir === DIR.TO_SJIS ? T.big5 : dir === DIR.TO_BIG5 ? T.sjis : null;
   const classes = dir === DIR.TO_SJIS ? T.big5.classes[job.user ? 1 : 0] : dir === DIR.TO_BIG5 ? T.sjis.classes[0] : null;
-  const units = new Units(side, classes, PREVIEW_BYTES, PREVIEW_LINES);
-  const tally = new Tally(m, side, classes);
+  const kana = dir === DIR.TO_BIG5 ? T.kana : null;
+  const units = new Units(side, classes, kana, PREVIEW_BYTES, PREVIEW_LINES);
+  const tally = new Tally(m, side, classes, kana);
   const times = { read: 0, convert: 0, count: 0 };
   let out, counts;
   try {

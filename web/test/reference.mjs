@@ -40,15 +40,36 @@ export function referenceCounts(src, out, dir, space, D) {
   const fromChars = dir === 1 ? D.big5Chars : D.sjisChars;
   const toChars = dir === 1 ? D.sjisChars : D.big5Chars;
   const spaceCode = dir === 1 ? 0x8140 : 0xA140;
-  const single = (b) => (b < 0x80 ? String.fromCharCode(b) : dir === 1 && b >= 0xA1 && b <= 0xDF
+  const single = (b) => (b < 0x80 ? String.fromCharCode(b) : b >= 0xA1 && b <= 0xDF
     ? String.fromCharCode(0xFF61 + b - 0xA1) : "?");
-  let o = 0, lead = -1;
+  // Half-width katakana, where Shift-JIS to BIG5 writes them as full-width
+  // characters: the character a kana (and its mark) stands for is its
+  // compatibility form, the marks alone the spacing marks.
+  const kana = dir === 2 && D.halfWidthKana;
+  const fullWidth = (text) => text.normalize("NFKC").replace("\u3099", "\u309B").replace("\u309A", "\u309C");
+  const written = (w) => (to.lead(w >> 8) ? toChars.get(w) : single(w >> 8) + single(w & 0xFF));
+  const tally = (ch, w) => {
+    if (w === 0x2A2A || (space && w === spaceCode && ch !== "\u3000")) counts.missing++;
+    else if (ch !== undefined && written(w) !== undefined && ch.normalize("NFC") === written(w).normalize("NFC")) counts.converted++;
+    else counts.folded++;
+  };
+  let o = 0, lead = -1, held = -1;
   for (let i = 0; i < src.length; i++) {
     const b = src[i];
     if (b === 0x0D) continue;
     if (b === 0x1A) break;
+    if (held >= 0) {
+      const w = (out[o] << 8) | out[o + 1];
+      o += 2;
+      const pair = fullWidth(single(held) + single(b));
+      const one = (b === 0xDE || b === 0xDF) && pair.length === 1;
+      tally(one ? pair : fullWidth(single(held)), w);
+      held = -1;
+      if (one) continue;
+    }
     if (lead < 0) {
       if (from.lead(b)) lead = b;
+      else if (kana && b >= 0xA1 && b <= 0xDF) held = b;
       else o += b === 0x0A ? 2 : 1;
       continue;
     }
@@ -59,16 +80,12 @@ export function referenceCounts(src, out, dir, space, D) {
       o += b === 0x0A ? 3 : 2;
       continue;
     }
-    const w = (out[o] << 8) | out[o + 1];
+    tally(fromChars.get(code), (out[o] << 8) | out[o + 1]);
     o += 2;
-    const ch = fromChars.get(code);
-    if (w === 0x2A2A || (space && w === spaceCode && ch !== "\u3000")) {
-      counts.missing++;
-      continue;
-    }
-    const written = to.lead(w >> 8) ? toChars.get(w) : single(w >> 8) + single(w & 0xFF);
-    if (ch !== undefined && written !== undefined && ch.normalize("NFC") === written.normalize("NFC")) counts.converted++;
-    else counts.folded++;
+  }
+  if (held >= 0) {
+    tally(fullWidth(single(held)), (out[o] << 8) | out[o + 1]);
+    o += 2;
   }
   if (lead >= 0) o++;
   if (o !== out.length) throw new Error("the output is " + out.length + " bytes, the source's characters make " + o);
