@@ -46,6 +46,7 @@ export function referenceCounts(src, out, dir, space, D) {
   // characters: the character a kana (and its mark) stands for is its
   // compatibility form, the marks alone the spacing marks.
   const kana = dir === 2 && D.halfWidthKana;
+  const sjisHas = new Set(D.sjisChars.values());
   const fullWidth = (text) => text.normalize("NFKC").replace("\u3099", "\u309B").replace("\u309A", "\u309C");
   const written = (w) => (to.lead(w >> 8) ? toChars.get(w) : single(w >> 8) + single(w & 0xFF));
   const tally = (ch, w) => {
@@ -62,7 +63,7 @@ export function referenceCounts(src, out, dir, space, D) {
       const w = (out[o] << 8) | out[o + 1];
       o += 2;
       const pair = fullWidth(single(held) + single(b));
-      const one = (b === 0xDE || b === 0xDF) && pair.length === 1;
+      const one = (b === 0xDE || b === 0xDF) && pair.length === 1 && sjisHas.has(pair);
       tally(one ? pair : fullWidth(single(held)), w);
       held = -1;
       if (one) continue;
