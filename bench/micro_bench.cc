@@ -1,5 +1,6 @@
-// The converters and the detector on memory streams: no system calls, so
-// the figures are the per-byte cost of the loops themselves.
+// The converters and the detector on memory streams, and the library's
+// one-shot call on memory: no system calls, so the figures are the
+// per-byte cost of the loops themselves.
 //
 //   zanver_micro_bench [benchmark flags] INPUT_DIR
 //
@@ -11,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/run.h"
 #include "cli/run_options.h"
-#include "convert/big5_to_sjis.h"
-#include "convert/sjis_to_big5.h"
 #include "detect/detect_code.h"
 #include "io/text_stream.h"
 #include "io/wide_bytes.h"
+#include "zanver.h"
 
 namespace {
 
@@ -52,8 +53,7 @@ const std::vector<unsigned char>& sjis_text() {
 // Runs one converter over the input per iteration, into a sink whose
 // storage is kept between iterations.
 void run_converter(benchmark::State& state,
-                   const std::vector<unsigned char>& text,
-                   void (*convert)(TextStream*, TextStream*)) {
+                   const std::vector<unsigned char>& text, int direction) {
   run_options.user_chars = static_cast<std::int16_t>(state.range(0));
   run_options.space_subst = static_cast<std::int16_t>(state.range(0));
   allow_wide_blocks(state.range(1) != 0);
@@ -68,7 +68,7 @@ void run_converter(benchmark::State& state,
     sink.clear();
     TextStream* in = open_memory_input(text.data(), text.size());
     TextStream* out = open_memory_output(&sink);
-    convert(in, out);
+    convert_text(direction, in, out);
     close_memory_stream(out);
     close_memory_stream(in);
     benchmark::DoNotOptimize(sink.data());
@@ -80,11 +80,39 @@ void run_converter(benchmark::State& state,
 }
 
 void BM_big5_to_sjis(benchmark::State& state) {
-  run_converter(state, big5_text(), convert_big5_to_sjis);
+  run_converter(state, big5_text(), ZANVER_BIG5_TO_SJIS);
 }
 
 void BM_sjis_to_big5(benchmark::State& state) {
-  run_converter(state, sjis_text(), convert_sjis_to_big5);
+  run_converter(state, sjis_text(), ZANVER_SJIS_TO_BIG5);
+}
+
+// zanver_convert_buffer over the input with the MS-DOS rules, into a
+// buffer kept between iterations; the AVX-512 code wherever the processor
+// has it.
+void run_convert_buffer(benchmark::State& state,
+                        const std::vector<unsigned char>& text,
+                        int direction) {
+  const unsigned flags =
+      ZANVER_DOS_TEXT | (state.range(0) != 0
+                             ? ZANVER_USER_CHARS | ZANVER_FULLWIDTH_SPACE
+                             : 0u);
+  std::vector<unsigned char> out(ZANVER_MAX_OUTPUT(text.size()));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(zanver_convert_buffer(
+        direction, flags, text.data(), text.size(), out.data(), out.size()));
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(text.size()));
+}
+
+void BM_convert_buffer_big5_to_sjis(benchmark::State& state) {
+  run_convert_buffer(state, big5_text(), ZANVER_BIG5_TO_SJIS);
+}
+
+void BM_convert_buffer_sjis_to_big5(benchmark::State& state) {
+  run_convert_buffer(state, sjis_text(), ZANVER_SJIS_TO_BIG5);
 }
 
 // The detector over input that decides nothing until its end: the whole
@@ -114,6 +142,16 @@ BENCHMARK(BM_big5_to_sjis)
 BENCHMARK(BM_sjis_to_big5)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"us", "wide"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_convert_buffer_big5_to_sjis)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("us")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_convert_buffer_sjis_to_big5)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("us")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_detect_code)->Unit(benchmark::kMillisecond);
 

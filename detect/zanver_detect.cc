@@ -13,7 +13,8 @@
 // With ZANVER_DETECT_UTF8 the input's first UTF8_WINDOW bytes are also
 // checked as UTF-8, and a well-formed window with a sequence of three or
 // four bytes outweighs the byte scan; a sequence cut by the window's end
-// counts as well-formed (the rest lies beyond what is looked at).
+// counts as well-formed (the rest lies beyond what is looked at), but not
+// as one of three or four bytes.
 
 #include <cstring>
 
@@ -73,6 +74,8 @@ void utf8_byte(zanver_detector* d, unsigned b) {
       d->utf8_first_cont = 0;
     }
     d->utf8_state = b >= lo && b <= hi ? d->utf8_state - 1 : -1;
+    // A sequence of three or four bytes counts once it is whole.
+    if (d->utf8_state == 0 && d->utf8_lead >= 0xE0) d->utf8_long = 1;
     return;
   }
   if (b < 0x80) return;
@@ -88,7 +91,6 @@ void utf8_byte(zanver_detector* d, unsigned b) {
   if (awaited < 0) return;
   d->utf8_lead = static_cast<unsigned char>(b);
   d->utf8_first_cont = 1;
-  if (awaited >= 2) d->utf8_long = 1;
 }
 
 bool utf8_wanted(const zanver_detector* d) {

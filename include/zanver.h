@@ -58,8 +58,8 @@ ZANVER_API const char* zanver_version_string(void);
  * whose first 64 KiB (after the text rules, with ZANVER_DOS_TEXT; the
  * whole input when shorter) are well-formed UTF-8 holding a sequence of
  * three or four bytes, is neither code (ZANVER_NONE). A sequence cut by
- * the 64 KiB window's end counts as well-formed; one cut by the end of a
- * shorter input does not. */
+ * the 64 KiB window's end counts as well-formed (but not as one of three
+ * or four bytes); one cut by the end of a shorter input does not. */
 #define ZANVER_DETECT_UTF8 0x8u
 
 /* ---- Detection -------------------------------------------------------- */

@@ -130,8 +130,12 @@ TEST(DetectApi, Utf8InputIsNeitherCode) {
       {"a multi-byte sequence past 64 KiB",
        utf8_text(64 * 1024, kana), ZANVER_SJIS, ZANVER_REASON_BYTE},
       {"a sequence cut by the window's end",
-       utf8_text(64 * 1024 - 2, kana + "\xFF"), ZANVER_NONE,
+       kana + utf8_text(64 * 1024 - 5, kana + "\xFF"), ZANVER_NONE,
        ZANVER_REASON_UTF8},
+      // (E3 skips 81, 82 decides.)
+      {"only a sequence cut by the window's end",
+       utf8_text(64 * 1024 - 2, kana + "\xFF"), ZANVER_SJIS,
+       ZANVER_REASON_BYTE},
       {"ill-formed just inside the window",
        utf8_text(64 * 1024 - 4, kana + "\xFF"), ZANVER_SJIS,
        ZANVER_REASON_BYTE},

@@ -20,7 +20,7 @@ foreach(lib IN ITEMS zanver_core zanver_program)
 endforeach()
 
 set(ZANVER_FUZZ_TARGETS detect_code big5_to_sjis sjis_to_big5 arg_scan
-    round_trip)
+    round_trip api_stream api_detect)
 foreach(name IN LISTS ZANVER_FUZZ_TARGETS)
   add_executable(fuzz_${name} ${CMAKE_CURRENT_LIST_DIR}/fuzz_${name}.cc)
   target_link_libraries(fuzz_${name} PRIVATE zanver_program)

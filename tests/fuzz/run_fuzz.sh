@@ -17,7 +17,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 SECONDS_EACH="${FUZZ_SECONDS:-60}"
 BUILD="${FUZZ_BUILD:-build-fuzz}"
-ALL_TARGETS=(detect_code big5_to_sjis sjis_to_big5 arg_scan round_trip)
+ALL_TARGETS=(detect_code big5_to_sjis sjis_to_big5 arg_scan round_trip api_stream
+  api_detect)
 targets=("$@")
 [ "${#targets[@]}" -gt 0 ] || targets=("${ALL_TARGETS[@]}")
 
