@@ -51,26 +51,27 @@ const context = await chromium.launchPersistentContext(profile, {
   viewport: { width: 1100, height: 900 },
 });
 // Only the page's own file may load; anything else is refused and noted.
+const allowed = new Set([pageUrl]);
 const refused = [];
 await context.route("**/*", (route) => {
   const url = route.request().url();
-  if (url === pageUrl) return route.continue();
+  if (allowed.has(url)) return route.continue();
   refused.push(url);
   return route.abort();
 });
 context.on("request", (request) => {
   const url = request.url();
-  if (url !== pageUrl && !url.startsWith("blob:") && !url.startsWith("data:")) refused.push(url);
+  if (!allowed.has(url) && !url.startsWith("blob:") && !url.startsWith("data:")) refused.push(url);
 });
 const errors = [];
 
 after(async () => { await context.close(); });
 
-async function openPage() {
+async function openPage(url = pageUrl) {
   const page = await context.newPage();
   page.on("pageerror", (e) => errors.push(e.message));
   page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
-  await page.goto(pageUrl);
+  await page.goto(url);
   return page;
 }
 
@@ -196,6 +197,15 @@ function writeInput(name, bytes) {
   fs.writeFileSync(file, bytes);
   return file;
 }
+
+test("the guard sees a request that is not the page's", { timeout: 60000 }, async () => {
+  const page = await context.newPage();
+  await page.goto("about:blank");
+  await page.evaluate(() => fetch("http://192.0.2.1/probe").catch(() => null));
+  // Seen by both the route and the request listener.
+  assert.deepEqual([...new Set(refused.splice(0))], ["http://192.0.2.1/probe"]);
+  await page.close();
+});
 
 test("the example files, in every mode and setting", { timeout: 600000 }, async () => {
   const page = await openPage();
@@ -392,6 +402,30 @@ test("a phone's width: nothing wider than the screen; the screenshot", { timeout
   await page.click("#mark-next");
   await page.screenshot({ path: screenshot, fullPage: true });
   await page.close();
+});
+
+test("from a static web server too", { timeout: 120000 }, async () => {
+  const http = await import("node:http");
+  const asked = [];
+  const server = http.createServer((req, res) => {
+    asked.push(req.url);
+    if (req.url !== "/zanver.html") { res.writeHead(404).end(); return; }
+    res.writeHead(200, { "content-type": "text/html; charset=utf-8" }).end(fs.readFileSync(pagePath));
+  });
+  await new Promise((r) => server.listen(0, "127.0.0.1", r));
+  const url = "http://127.0.0.1:" + server.address().port + "/zanver.html";
+  allowed.add(url);
+  const page = await openPage(url);
+  const input = path.join(top, "examples/sample-big5.txt");
+  await page.setInputFiles("#file", input);
+  await page.waitForFunction(() => document.body.dataset.state === "done");
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#save")]);
+  const saved = path.join(tmp, "served-" + Date.now());
+  await download.saveAs(saved);
+  assert.ok(sameBytes(fs.readFileSync(saved), programOutput(zanver, input, ["-a"])));
+  assert.deepEqual(asked, ["/zanver.html"]);
+  await page.close();
+  server.close();
 });
 
 test("no request other than the page's own file, no script error", () => {
