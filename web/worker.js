@@ -8,6 +8,7 @@
 
 const CHUNK = 1 << 20;                // input bytes per library call
 const OUT_ROOM = 2 * CHUNK + 16;      // every input byte writes 2 bytes at most
+const READ_AHEAD = 3;                 // chunks being read while one converts
 const BLOB_PART = 16 << 20;           // output gathered into a Blob this often
 const PREVIEW_BYTES = 32 << 10;       // source bytes shown at most
 const PREVIEW_LINES = 600;            // source lines shown at most
@@ -457,7 +458,7 @@ async function detect(m, file, report) {
 }
 
 // Converts the whole file; returns the output as a Blob, its size and its
-// first bytes. The next chunk is read while this one is converted.
+// first bytes. The next chunks are read while this one is converted.
 async function convert(m, file, dir, flags, units, tally, report, times) {
   const conv = m._zanver_open(dir, flags);
   if (!conv) throw new Error("the converter could not be opened");
@@ -491,11 +492,15 @@ async function convert(m, file, dir, flags, units, tally, report, times) {
   };
   try {
     let ended = false;
-    let reading = file.size > 0 ? readChunk(file, 0) : null;
+    const reading = [];
+    for (let ahead = 0; ahead < READ_AHEAD && ahead * CHUNK < file.size; ahead++) {
+      reading.push(readChunk(file, ahead * CHUNK));
+    }
     for (let off = 0; off < file.size && !ended; off += CHUNK) {
       let t = performance.now();
-      const bytes = await reading;
-      reading = off + CHUNK < file.size ? readChunk(file, off + CHUNK) : null;
+      const bytes = await reading.shift();
+      const next = off + READ_AHEAD * CHUNK;
+      if (next < file.size) reading.push(readChunk(file, next));
       times.read += performance.now() - t;
       t = performance.now();
       m.HEAPU8.set(bytes, inPtr);
