@@ -1,19 +1,21 @@
-// The I/O limit of a converter with ZANVER's stream rules: copies a file
-// with large reads and 1024-byte writes, and does nothing else to the bytes.
+// The I/O limit of a converter: copies a file with 64 KiB reads and writes
+// of WRITE_BYTES (default 1024, the block size of ZANVER's output rules;
+// 65536 is what zanver itself writes to a file on disk), and does nothing
+// else to the bytes.
 //
-//   io_copy INPUT OUTPUT
+//   io_copy INPUT OUTPUT [WRITE_BYTES]
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
 
 constexpr std::size_t READ_BLOCK = 64 * 1024;
-constexpr std::size_t WRITE_BLOCK = 1024;
 
 bool write_all(int fd, const unsigned char* p, std::size_t n) {
   while (n > 0) {
@@ -28,17 +30,19 @@ bool write_all(int fd, const unsigned char* p, std::size_t n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: io_copy INPUT OUTPUT\n");
+  const long write_bytes = argc == 4 ? std::atol(argv[3]) : 1024;
+  if ((argc != 3 && argc != 4) || write_bytes <= 0) {
+    std::fprintf(stderr, "usage: io_copy INPUT OUTPUT [WRITE_BYTES]\n");
     return 2;
   }
+  const std::size_t write_block = static_cast<std::size_t>(write_bytes);
   const int in = open(argv[1], O_RDONLY);
   const int out = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (in < 0 || out < 0) {
     std::perror("io_copy");
     return 1;
   }
-  std::vector<unsigned char> buf(READ_BLOCK + WRITE_BLOCK);
+  std::vector<unsigned char> buf(READ_BLOCK + write_block);
   std::size_t held = 0;  // bytes at the start of buf not yet written
   for (;;) {
     const ssize_t got = read(in, buf.data() + held, READ_BLOCK);
@@ -46,8 +50,8 @@ int main(int argc, char** argv) {
     if (got == 0) break;
     held += static_cast<std::size_t>(got);
     std::size_t pos = 0;
-    for (; held - pos >= WRITE_BLOCK; pos += WRITE_BLOCK) {
-      if (!write_all(out, buf.data() + pos, WRITE_BLOCK)) return 1;
+    for (; held - pos >= write_block; pos += write_block) {
+      if (!write_all(out, buf.data() + pos, write_block)) return 1;
     }
     for (std::size_t i = pos; i < held; ++i) buf[i - pos] = buf[i];
     held -= pos;

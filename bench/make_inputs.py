@@ -14,11 +14,23 @@ writes into DIR:
   big5_1k.txt     1 KiB of BIG5 text
   sjis_1k.txt     1 KiB of Shift-JIS text
 
-The same seed and size give the same bytes. A stamp file keeps the files
-of an earlier run with the same settings, so they are made only once.
+and real text, LF line ends and short lines, each file repeated whole to
+about --mb MB (and its first MiB, cut at a line end, as *_1m.txt):
+  tutor_big5.txt  the BIG5 tutorial of Debian's vim-runtime package
+                  (/usr/share/vim/vim*/tutor/tutor.zh.big5)
+  tutor_sjis.txt  its Shift-JIS one (tutor.ja.sjis)
+  example_big5.txt, example_sjis.txt
+                  examples/sample-big5.txt and sample-sjis.txt of this
+                  repository (CR LF line ends)
+
+Without vim-runtime the tutor files are left out, with a message saying
+how to install it. The same seed and size give the same bytes. A stamp
+file keeps the files of an earlier run with the same settings, so they
+are made only once.
 """
 
 import argparse
+import glob
 import os
 import random
 import sys
@@ -126,9 +138,50 @@ def write_text(path, rng, lines, size):
 def cut_prefix(src, dst, size):
     with open(src, "rb") as f:
         data = f.read(size + 200)
-    end = data.rfind(b"\r\n", 0, size) + 2
+    end = data.rfind(b"\n", 0, size) + 1
     with open(dst, "wb") as f:
         f.write(data[:end])
+
+
+TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+TUTOR_HINT = ("vim-runtime is not installed: the real-text inputs (its BIG5 "
+              "and Shift-JIS tutor files) are left out; install it with "
+              "apt-get install vim-runtime")
+
+
+def real_sources():
+    """(name, source path or None) of the real-text inputs."""
+    def tutor(name):
+        found = sorted(glob.glob("/usr/share/vim/vim*/tutor/" + name))
+        return found[-1] if found else None
+    return [("tutor_big5", tutor("tutor.zh.big5")),
+            ("tutor_sjis", tutor("tutor.ja.sjis")),
+            ("example_big5", os.path.join(TOP, "examples", "sample-big5.txt")),
+            ("example_sjis", os.path.join(TOP, "examples", "sample-sjis.txt"))]
+
+
+def repeat_file(src, dst, size):
+    """src repeated whole until dst holds at least size bytes."""
+    with open(src, "rb") as f:
+        data = f.read()
+    chunk = data * max(1, (1 << 20) // len(data))
+    with open(dst, "wb") as f:
+        written = 0
+        while written < size:
+            f.write(chunk)
+            written += len(chunk)
+
+
+def make_real(out, mb):
+    sources = real_sources()
+    if any(src is None for _, src in sources):
+        print(TUTOR_HINT, file=sys.stderr)
+    for name, src in sources:
+        if src is None:
+            continue
+        big = os.path.join(out, name + ".txt")
+        repeat_file(src, big, mb * 1000 * 1000)
+        cut_prefix(big, os.path.join(out, name + "_1m.txt"), 1 << 20)
 
 
 def main():
@@ -139,9 +192,10 @@ def main():
     args = ap.parse_args()
     os.makedirs(args.out, exist_ok=True)
     stamp = os.path.join(args.out, "inputs.stamp")
-    want = "seed=%d mb=%d v1\n" % (args.seed, args.mb)
+    want = "seed=%d mb=%d v2 %s\n" % (args.seed, args.mb, real_sources())
     if os.path.exists(stamp) and open(stamp).read() == want:
         return 0
+    make_real(args.out, args.mb)
     for kind in ("big5", "sjis"):
         rng = random.Random("%s-%d" % (kind, args.seed))
         lines = make_lines(rng, kind, 20000)

@@ -4,7 +4,9 @@
 //
 //   zanver_micro_bench [benchmark flags] INPUT_DIR
 //
-// INPUT_DIR holds big5_1m.txt and sjis_1m.txt (python3 bench/make_inputs.py).
+// INPUT_DIR holds big5_1m.txt and sjis_1m.txt, and for the real text
+// (LF line ends, short lines) tutor_big5_1m.txt and tutor_sjis_1m.txt
+// (python3 bench/make_inputs.py).
 
 #include <benchmark/benchmark.h>
 
@@ -14,7 +16,7 @@
 
 #include "cli/run.h"
 #include "cli/run_options.h"
-#include "detect/detect_code.h"
+#include "cli/detect_input.h"
 #include "io/text_stream.h"
 #include "io/wide_bytes.h"
 #include "zanver.h"
@@ -23,11 +25,13 @@ namespace {
 
 std::string g_input_dir = ".";
 
-std::vector<unsigned char> load(const char* name) {
+// The file's bytes; an optional file that is missing gives none.
+std::vector<unsigned char> load(const char* name, bool optional = false) {
   const std::string path = g_input_dir + "/" + name;
   std::vector<unsigned char> data;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) {
+    if (optional) return data;
     std::fprintf(stderr, "micro_bench: can't open %s\n", path.c_str());
     std::exit(2);
   }
@@ -50,12 +54,28 @@ const std::vector<unsigned char>& sjis_text() {
   return data;
 }
 
+const std::vector<unsigned char>& big5_tutor() {
+  static const std::vector<unsigned char> data =
+      load("tutor_big5_1m.txt", true);
+  return data;
+}
+
+const std::vector<unsigned char>& sjis_tutor() {
+  static const std::vector<unsigned char> data =
+      load("tutor_sjis_1m.txt", true);
+  return data;
+}
+
 // Runs one converter over the input per iteration, into a sink whose
 // storage is kept between iterations.
 void run_converter(benchmark::State& state,
                    const std::vector<unsigned char>& text, int direction) {
   run_options.user_chars = static_cast<std::int16_t>(state.range(0));
   run_options.space_subst = static_cast<std::int16_t>(state.range(0));
+  if (text.empty()) {
+    state.SkipWithError("no such input (is vim-runtime installed?)");
+    return;
+  }
   allow_wide_blocks(state.range(1) != 0);
   if (state.range(1) != 0 && !wide_blocks_enabled()) {
     state.SkipWithError("no AVX-512 code on this processor");
@@ -115,6 +135,14 @@ void BM_convert_buffer_sjis_to_big5(benchmark::State& state) {
   run_convert_buffer(state, sjis_text(), ZANVER_SJIS_TO_BIG5);
 }
 
+void BM_big5_tutor_to_sjis(benchmark::State& state) {
+  run_converter(state, big5_tutor(), ZANVER_BIG5_TO_SJIS);
+}
+
+void BM_sjis_tutor_to_big5(benchmark::State& state) {
+  run_converter(state, sjis_tutor(), ZANVER_SJIS_TO_BIG5);
+}
+
 // The detector over input that decides nothing until its end: the whole
 // scan. (On real BIG5 or SJIS text it stops at the first few bytes.)
 void BM_detect_code(benchmark::State& state) {
@@ -152,6 +180,14 @@ BENCHMARK(BM_convert_buffer_sjis_to_big5)
     ->Arg(0)
     ->Arg(1)
     ->ArgName("us")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_big5_tutor_to_sjis)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"us", "wide"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_sjis_tutor_to_big5)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"us", "wide"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_detect_code)->Unit(benchmark::kMillisecond);
 

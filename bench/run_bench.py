@@ -10,14 +10,20 @@ DIR/inputs, then times, on the same files, in one run:
   zanver -j / -b          output to a file
   iconv -c                glibc, CP950 <-> CP932
   uconv -c                ICU, cp950 <-> ibm-943_P15A-2003
-  io_copy                 the same file copied with large reads and
-                          1024-byte writes: the I/O limit
+  io_copy                 the same file copied with 64 KiB reads and
+                          1024-byte writes, and with 64 KiB writes (what
+                          zanver writes to a file on disk): the I/O floor
+  cat                     the same file, to standard output sent to a file
   1,000 runs              of zanver and of iconv on a 1 KiB file
-  peak memory             of zanver on 1 MiB and on the large input
+  peak memory             of zanver on 1 KiB, 1 MiB and the large input,
+                          and with --huge on 3 GiB of real text
   zanver_micro_bench      the converters and the detector on memory
 
-Each figure is the median of --runs runs; the output file is removed
-before every run. Prints a Markdown table (for bench/README.md) at the end.
+on the seeded text (CR LF line ends), on real text (Debian's vim-runtime
+tutor files, LF line ends, a line end every 30 or so bytes) and on this
+repository's examples, each repeated to --mb MB. Each figure is the median
+of --runs runs; every output goes to a fresh file (removed before every
+run). Prints Markdown tables (for bench/README.md) at the end.
 """
 
 import argparse
@@ -43,7 +49,7 @@ def build(build_dir):
     subprocess.run(["cmake", "-S", TOP, "-B", build_dir,
                     "-DCMAKE_BUILD_TYPE=Release", "-DZANVER_BENCH=ON"],
                    check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "-j", str(os.cpu_count()),
+    subprocess.run(["cmake", "--build", build_dir, "-j", str(min(4, os.cpu_count() or 1)),
                     "--target", "zanver", "zanver_io_copy",
                     "zanver_micro_bench"], check=True,
                    stdout=subprocess.DEVNULL)
@@ -127,6 +133,39 @@ def micro(build_dir, inputs):
     return rows
 
 
+# The inputs: (title, file in the inputs folder, zanver's flag, iconv's
+# encodings, uconv's encodings).
+BIG5 = ("-j", ("CP950", "CP932"), ("cp950", "ibm-943_P15A-2003"))
+SJIS = ("-b", ("CP932", "CP950"), ("ibm-943_P15A-2003", "cp950"))
+INPUTS = [
+    ("BIG5 -> SJIS, seeded", "big5") + BIG5,
+    ("BIG5 -> SJIS, tutor", "tutor_big5") + BIG5,
+    ("BIG5 -> SJIS, example", "example_big5") + BIG5,
+    ("SJIS -> BIG5, seeded", "sjis") + SJIS,
+    ("SJIS -> BIG5, tutor", "tutor_sjis") + SJIS,
+    ("SJIS -> BIG5, example", "example_sjis") + SJIS,
+]
+# The programs of the first table, in its order.
+PROGRAMS = [("zanver", "zanver"), ("iconv", "glibc iconv -c"),
+            ("uconv", "ICU uconv -c"),
+            ("copy1k", "copy, 64 KiB reads, 1024-byte writes"),
+            ("copy64k", "copy, 64 KiB reads and writes"),
+            ("cat", "cat")]
+HUGE_BYTES = 3 << 30
+
+
+def make_huge(src, dst):
+    """src (a real-text input) repeated whole to 3 GiB."""
+    with open(src, "rb") as f:
+        chunk = f.read(1 << 20)
+    chunk = chunk[:chunk.rfind(b"\n") + 1]
+    with open(dst, "wb") as f:
+        written = 0
+        while written < HUGE_BYTES:
+            f.write(chunk)
+            written += len(chunk)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--build", default=os.path.join(TOP, "build-bench"))
@@ -136,6 +175,11 @@ def main():
                     help="runs on the 1 KiB file")
     ap.add_argument("--quick", action="store_true",
                     help="3 runs, no uconv, 100 small runs")
+    ap.add_argument("--huge", action="store_true",
+                    help="also the peak memory on 3 GiB of real text (about "
+                    "7 GiB of disk for a while, half a minute)")
+    ap.add_argument("--zanver", help="time this zanver binary instead of "
+                    "the one built in DIR")
     args = ap.parse_args()
     if args.quick:
         args.runs, args.many = 3, 100
@@ -148,25 +192,26 @@ def main():
     subprocess.run([sys.executable, os.path.join(HERE, "make_inputs.py"),
                     "--out", inputs, "--mb", str(args.mb)], check=True)
 
-    zanver = os.path.join(build_dir, "zanver")
+    zanver = os.path.abspath(args.zanver or os.path.join(build_dir, "zanver"))
     io_copy = os.path.join(build_dir, "zanver_io_copy")
     have_uconv = shutil.which("uconv") is not None and not args.quick
     work = tempfile.mkdtemp(prefix="zanver-bench-", dir=build_dir)
     out = os.path.join(work, "out")
+    notes = []
+    if not os.path.exists(os.path.join(inputs, "tutor_big5.txt")):
+        notes.append("vim-runtime is not installed, so the tutor rows are "
+                     "missing (apt-get install vim-runtime).")
+        log("NOTE: " + notes[-1])
     load_before = os.getloadavg()
 
-    directions = [
-        ("BIG5 -> SJIS", "big5", "-j", ("CP950", "CP932"),
-         ("cp950", "ibm-943_P15A-2003")),
-        ("SJIS -> BIG5", "sjis", "-b", ("CP932", "CP950"),
-         ("ibm-943_P15A-2003", "cp950")),
-    ]
     results = []
-    for title, kind, flag, (ifrom, ito), (ufrom, uto) in directions:
+    for title, kind, flag, (ifrom, ito), (ufrom, uto) in INPUTS:
         src = os.path.join(inputs, kind + ".txt")
+        if not os.path.exists(src):
+            continue
         size = os.path.getsize(src)
-        log("%s, %d bytes" % (title, size))
-        r = {"title": title, "size": size}
+        log("%s, %d bytes, load %.2f" % (title, size, os.getloadavg()[0]))
+        r = {"title": title, "size": size, "flag": flag, "kind": kind}
         r["zanver"] = timed("zanver " + flag,
                             [zanver, flag, "-y", src, out], out, args.runs,
                             False)
@@ -176,20 +221,47 @@ def main():
             r["uconv"] = timed("uconv -c", ["uconv", "-c", "-f", ufrom,
                                             "-t", uto, src], out,
                                max(1, args.runs // 2 + 1), True)
-        r["io"] = timed("io_copy", [io_copy, src, out], out, args.runs, False)
-        small = os.path.join(inputs, kind + "_1m.txt")
-        r["peak_1m"] = timed("zanver %s, 1 MiB" % flag,
-                             [zanver, flag, "-y", small, out], out, args.runs,
-                             False)[1]
+        r["copy1k"] = timed("copy, 1024-byte writes", [io_copy, src, out],
+                            out, args.runs, False)
+        r["copy64k"] = timed("copy, 64 KiB writes",
+                             [io_copy, src, out, "65536"], out, args.runs,
+                             False)
+        r["cat"] = timed("cat", ["cat", src], out, args.runs, True)
+        results.append(r)
+
+    small_rows = []
+    for title, kind, flag, (ifrom, ito), _ in (INPUTS[0], INPUTS[3]):
+        row = {"title": title.split(",")[0]}
         tiny = os.path.join(inputs, kind + "_1k.txt")
-        r["many_zanver"] = many_runs(
+        row["peak_1k"] = timed("zanver %s, 1 KiB" % flag,
+                               [zanver, flag, "-y", tiny, out], out,
+                               args.runs, False)[1]
+        row["peak_1m"] = timed("zanver %s, 1 MiB" % flag,
+                               [zanver, flag, "-y",
+                                os.path.join(inputs, kind + "_1m.txt"), out],
+                               out, args.runs, False)[1]
+        row["peak_large"] = max(r["zanver"][1] for r in results
+                                if r["flag"] == flag)
+        row["many_zanver"] = many_runs(
             lambda i: [zanver, flag, "-y", tiny, out], args.many)
-        r["many_iconv"] = many_runs(
+        row["many_iconv"] = many_runs(
             lambda i: ["iconv", "-c", "-f", ifrom, "-t", ito, "-o", out,
                        tiny], args.many)
         log("  %d runs on 1 KiB: zanver %.2f s, iconv %.2f s"
-            % (args.many, r["many_zanver"], r["many_iconv"]))
-        results.append(r)
+            % (args.many, row["many_zanver"], row["many_iconv"]))
+        if args.huge:
+            real = os.path.join(inputs, "tutor_%s_1m.txt" % kind)
+            if not os.path.exists(real):
+                real = os.path.join(inputs, kind + "_1m.txt")
+            huge = os.path.join(work, "huge.txt")
+            log("  making 3 GiB from %s" % os.path.basename(real))
+            make_huge(real, huge)
+            row["peak_huge"] = timed("zanver %s, 3 GiB" % flag,
+                                     [zanver, flag, "-y", huge, out], out, 1,
+                                     False)
+            os.remove(huge)
+            os.remove(out)
+        small_rows.append(row)
     micro_rows = micro(build_dir, inputs)
     load_after = os.getloadavg()
     shutil.rmtree(work)
@@ -200,18 +272,17 @@ def main():
     lines = []
     lines.append("Machine: %s." % machine())
     lines.append("Load average (1 min) %.2f before, %.2f after; medians of "
-                 "%d runs (uconv %d)." % (load_before[0], load_after[0],
-                                          args.runs,
-                                          max(1, args.runs // 2 + 1)))
+                 "%d runs (uconv %d); inputs of %d MB." % (
+                     load_before[0], load_after[0], args.runs,
+                     max(1, args.runs // 2 + 1), args.mb))
+    lines.extend(notes)
     lines.append("")
-    lines.append("| Direction | Program | Time (s) | MB/s | zanver is x faster "
+    lines.append("| Input | Program | Time (s) | MB/s | zanver is x faster "
                  "| Peak RSS (KiB) |")
     lines.append("|---|---|---|---|---|---|")
     for r in results:
         zt = r["zanver"][0]
-        for key, name in (("zanver", "zanver"), ("iconv", "glibc iconv -c"),
-                          ("uconv", "ICU uconv -c"),
-                          ("io", "I/O limit (copy, 1024-byte writes)")):
+        for key, name in PROGRAMS:
             if key not in r:
                 continue
             t, peak = r[key]
@@ -220,15 +291,29 @@ def main():
                             "-" if key == "zanver" else "%.2f" % (t / zt),
                             peak))
     lines.append("")
-    lines.append("| Direction | zanver / I/O limit time | zanver / iconv "
-                 "throughput | Peak RSS 1 MiB / 100 MB (KiB) | %d runs on "
-                 "1 KiB: zanver / iconv (s) |" % args.many)
+    lines.append("| Input | zanver / copy 64 KiB time | zanver / copy "
+                 "1024 B time | zanver / cat time | zanver / iconv "
+                 "throughput |")
     lines.append("|---|---|---|---|---|")
     for r in results:
-        lines.append("| %s | %.2f | %.2f | %d / %d | %.2f / %.2f |"
-                     % (r["title"], r["zanver"][0] / r["io"][0],
-                        r["iconv"][0] / r["zanver"][0], r["peak_1m"],
-                        r["zanver"][1], r["many_zanver"], r["many_iconv"]))
+        zt = r["zanver"][0]
+        lines.append("| %s | %.2f | %.2f | %.2f | %.2f |"
+                     % (r["title"], zt / r["copy64k"][0],
+                        zt / r["copy1k"][0], zt / r["cat"][0],
+                        r["iconv"][0] / zt))
+    lines.append("")
+    huge_head = " / 3 GiB" if args.huge else ""
+    lines.append("| Direction | zanver peak RSS 1 KiB / 1 MiB / %d MB%s "
+                 "(KiB) | %d runs on 1 KiB: zanver / iconv (s) |"
+                 % (args.mb, huge_head, args.many))
+    lines.append("|---|---|---|")
+    for row in small_rows:
+        peaks = [row["peak_1k"], row["peak_1m"], row["peak_large"]]
+        if args.huge:
+            peaks.append(row["peak_huge"][1])
+        lines.append("| %s | %s | %.2f / %.2f |"
+                     % (row["title"], " / ".join(str(p) for p in peaks),
+                        row["many_zanver"], row["many_iconv"]))
     lines.append("")
     lines.append("| Microbenchmark (memory streams, 1 MiB input) | MB/s |")
     lines.append("|---|---|")

@@ -5,10 +5,11 @@
 
 For a change to the converters that must not change their output: build
 the reference first (say at the commit before the change), then compare.
-Each input (by default the 100 MB benchmark inputs, when made) and a set of
-seeded random files is converted by both binaries with -j and -b, each
-without and with -u and -s, to a named file and to a pipe; the outputs must
-be equal byte for byte, and so must the exit codes.
+Each input (by default the 100 MB benchmark inputs, seeded and real
+text, when made) and a set of seeded random files is converted by both
+binaries with -j and -b, each without and with -u and -s, to a named file
+and to a pipe; the outputs must be equal byte for byte, and so must the
+exit codes.
 
 The random files cover every byte value, CR, LF, lead bytes before LF,
 CR and 0x1A, lead bytes at the ends of the 64 KiB input buffers (also
@@ -106,7 +107,9 @@ def main():
     if not inputs:
         here = os.path.join(os.path.dirname(__file__), "..", "build-bench",
                             "inputs")
-        inputs = [os.path.join(here, n) for n in ("big5.txt", "sjis.txt")
+        names = ("big5.txt", "sjis.txt", "tutor_big5.txt", "tutor_sjis.txt",
+                 "example_big5.txt", "example_sjis.txt")
+        inputs = [os.path.join(here, n) for n in names
                   if os.path.exists(os.path.join(here, n))]
     failures = 0
     checks = 0

@@ -4,9 +4,12 @@
 // Every fixed text the program writes, once. They are written with
 // write_text, so each "\n" reaches the screen or the file as CR LF.
 
-// The usage text: a title line, then the lines of the option summary.
+#include "zanver_version.h"
+
+// The usage text: a title line with the version, then the lines of the
+// option summary.
 constexpr const char* USAGE_LINES[] = {
-    ("ZANVER: BIG5 <-> Shift-JIS text converter. "
+    ("ZANVER " ZANVER_VERSION_TEXT ": BIG5 <-> Shift-JIS text converter. "
      "Copyright (C) 2026 the ZANVER authors.\n"),
     "usage: ZANVER [<-|/>option..] input_file [output_file]\n",
     "option:\n",

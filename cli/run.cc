@@ -125,8 +125,14 @@ void run(int argc, const char* const* argv) {
     out = open_output(in, output_name);
   }
 
-  const InputKind kind = detect_code(in);
-  rewind_input(in);
+  // Only the analysing modes use the answer, and only they read the input
+  // twice: a pipe or the like keeps what the detection reads for that.
+  InputKind kind = NONE;
+  if (run_options.mode <= ANALYSE_TO_BIG5) {
+    keep_input_for_rewind(in);
+    kind = detect_code(in);
+    rewind_input(in);
+  }
   convert_text(choose_direction(run_options.mode, kind), in, out);
   close_all_files();
 

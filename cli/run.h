@@ -1,7 +1,7 @@
 #ifndef ZANVER_CLI_RUN_H
 #define ZANVER_CLI_RUN_H
 
-#include "detect/detect_code.h"
+#include "cli/detect_input.h"
 #include "io/text_stream.h"
 
 // The whole run for the argument list: scan, open, ask, detect, convert,

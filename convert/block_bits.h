@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "tables/code_cell.h"
 
@@ -112,7 +113,8 @@ struct BlockMasks {
   std::uint64_t leads;   // lead bytes
   std::uint64_t trails;  // valid trail bytes
   std::uint64_t lfs;     // LFs (each is written as CR LF, wherever it is)
-  std::uint64_t slow;    // lead bytes whose pairs put_slow_cell writes
+  std::uint64_t slow;    // lead bytes whose pairs put_slow_cell writes,
+                         // and single bytes that put_wide_single writes
 };
 
 // The same tests for 16 bytes.
@@ -179,12 +181,26 @@ inline void store_pairs(const Codec& codec, const unsigned char* p,
   store_slow_pairs(codec, p, q, pairs & slow);
 }
 
+// Whether a Codec (or a Code of char_step.h) has single bytes written as
+// two bytes (is_wide_single), such as the half-width katakana of SJIS.
+template <class Codec, class = void>
+struct HasWideSingles : std::false_type {};
+template <class Codec>
+struct HasWideSingles<Codec, std::void_t<decltype(&Codec::is_wide_single)>>
+    : std::true_type {};
+
 // One character at p into o, with a branch for each case; p[1] may be
 // read. Returns the new output position and moves p past the character.
 template <class Codec>
 unsigned char* convert_step(const Codec& codec, const unsigned char*& p,
                             unsigned char* o) {
   const unsigned char c = p[0];
+  if constexpr (HasWideSingles<Codec>::value) {
+    if (Codec::is_wide_single(c)) {
+      p += codec.put_wide_single(p, o);
+      return o + 2;
+    }
+  }
   if (!Codec::is_lead(c)) {
     if (Codec::CR_LF && c == 10) *o++ = 13;
     *o++ = c;
@@ -207,6 +223,25 @@ unsigned char* convert_step(const Codec& codec, const unsigned char*& p,
   return o + 2;
 }
 
+// True when a single byte that is written as two bytes starts a character
+// of the block (or is taken along by one): the slow bytes that are neither
+// lead bytes nor the second byte of a pair.
+inline bool has_wide_singles(const BlockMasks& m, std::uint64_t starts) {
+  return (m.slow & ~m.leads & ~(starts << 1)) != 0;
+}
+
+// The characters of a block that starts at p, one at a time through
+// convert_step, up to the first that ends at or after p + length; p[length
+// + 1] may be read.
+template <class Codec>
+unsigned char* convert_block_by_steps(const Codec& codec,
+                                      const unsigned char*& p,
+                                      std::size_t length, unsigned char* o) {
+  const unsigned char* const stop = p + length;
+  while (p < stop) o = convert_step(codec, p, o);
+  return o;
+}
+
 // The characters of [p, end) without the pager, from p into o; end[0] may
 // be read, and o must have room for 2 bytes per byte of [p, end]. Returns
 // the new output position; p is moved past the last character converted,
@@ -226,45 +261,60 @@ unsigned char* convert_step(const Codec& codec, const unsigned char*& p,
 //   static constexpr bool CR_LF                      whether an LF is
 //                                                    written as CR LF
 //                                                    (without it, masks()
-//                                                    gives no LFs).
+//                                                    gives no LFs);
+// and where the code has single bytes written as two bytes:
+//   static bool is_wide_single(unsigned c)
+//   std::size_t put_wide_single(const unsigned char* p, unsigned char* o)
+//                                                    writes at o the 2
+//                                                    bytes for the single
+//                                                    byte p[0], which may
+//                                                    take p[1] along;
+//                                                    returns 1 or 2, the
+//                                                    bytes taken.
+// Those single bytes are in the slow mask too; a block where one of them
+// starts a character goes through convert_step.
 //
 // A block of 64 bytes at a time, from a place where a character starts:
-// its bytes are copied as they stand, which is what every single byte and
-// every lead byte with an invalid trail byte writes; then the cells of
-// the valid pairs are written over their two bytes. Up to the first LF,
-// output byte k is input byte k; at each LF a CR is written and the rest
-// of the block is copied again one byte further on. A pair that starts at
-// the block's last byte is left to the next block, which starts there.
-// Only the loops over the set bits branch, and the bytes of the text
-// decide nothing else. The last bytes of the run, fewer than two blocks,
-// go through convert_step.
+// its bytes are copied as they stand into made, which is what every
+// single byte and every lead byte with an invalid trail byte writes, and
+// the cells of the valid pairs are written over their two bytes there.
+// made goes to the output; at each LF a CR is written and the rest of made
+// copied again one byte further on, so that the pairs take one loop
+// whatever the LFs between them. A pair that starts at the block's last
+// byte is left to the next block, which starts there. Only the loops over
+// the set bits branch, and the bytes of the text decide nothing else. The
+// last bytes of the run, fewer than two blocks, go through convert_step.
 template <class Codec>
 unsigned char* convert_blocks(const Codec& codec, const unsigned char*& p_ref,
                               const unsigned char* const end,
                               unsigned char* o) {
   const unsigned char* p = p_ref;
-  // A copy from an LF at byte 63 reads the 63 bytes after the block.
+  // The block's output without the CRs, and after it the 64 bytes after
+  // the block (what a copy from an LF at byte 63 reads on).
+  alignas(16) unsigned char made[2 * BLOCK_BYTES];
   while (static_cast<std::size_t>(end - p) >= 2 * BLOCK_BYTES) {
     const BlockMasks m = Codec::masks(p);
     const std::uint64_t starts = pair_starts(m.leads);
     const std::size_t length = BLOCK_BYTES - (starts >> 63);
+    if (has_wide_singles(m, starts)) {
+      o = convert_block_by_steps(codec, p, length, o);
+      continue;
+    }
     // trails >> 1 has no bit 63: a pair from byte 63 is not written here.
-    std::uint64_t pairs = starts & (m.trails >> 1);
-    const std::uint64_t slow = pairs & m.slow;
-    std::memcpy(o, p, BLOCK_BYTES);
+    const std::uint64_t pairs = starts & (m.trails >> 1);
+    std::memcpy(made, p, 2 * BLOCK_BYTES);
+    store_pairs(codec, p, made, pairs, m.slow);
+    std::memcpy(o, made, BLOCK_BYTES);
     // The last byte of a block of 63 is the next block's first: no LF.
+    std::size_t crs = 0;
     for (std::uint64_t lfs = m.lfs; lfs != 0; lfs &= lfs - 1) {
       const unsigned k = static_cast<unsigned>(__builtin_ctzll(lfs));
-      const std::uint64_t before = pairs & ((std::uint64_t{1} << k) - 1);
-      store_pairs(codec, p, o, before, slow);
-      pairs ^= before;
-      o[k] = 13;
-      ++o;
-      std::memcpy(o + k, p + k, BLOCK_BYTES);
+      o[k + crs] = 13;
+      ++crs;
+      std::memcpy(o + k + crs, made + k, BLOCK_BYTES);
     }
-    store_pairs(codec, p, o, pairs, slow);
     p += length;
-    o += length;
+    o += length + crs;
   }
   while (p < end) o = convert_step(codec, p, o);
   p_ref = p;

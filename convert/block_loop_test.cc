@@ -4,12 +4,14 @@
 // byte, in every setting, at every offset in a block.
 //
 // The paged step converts the text in pieces of a few lines, so that the
-// pager never stops for a key; a piece ends after a byte that is neither a
-// lead byte nor a CR (which is dropped), which always ends a character.
+// pager never stops for a key; a piece ends after an ASCII byte other than
+// CR (which is dropped), which always ends a character: it is never a lead
+// byte, nor a mark that a half-width katakana before it takes along.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "convert/cpu_features.h"
 #include "tests/support/convert_run.h"
@@ -19,17 +21,11 @@ namespace {
 using test_support::convert_in_memory;
 using test_support::hex;
 
-bool is_big5_lead(unsigned char b) { return b >= 0xA1 && b <= 0xFE; }
-bool is_sjis_lead(unsigned char b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEE);
-}
-
 struct Direction {
   int convert;  // zanver_direction
-  bool (*is_lead)(unsigned char b);
 };
-const Direction BIG5_TO_SJIS = {ZANVER_BIG5_TO_SJIS, is_big5_lead};
-const Direction SJIS_TO_BIG5 = {ZANVER_SJIS_TO_BIG5, is_sjis_lead};
+const Direction BIG5_TO_SJIS = {ZANVER_BIG5_TO_SJIS};
+const Direction SJIS_TO_BIG5 = {ZANVER_SJIS_TO_BIG5};
 
 // The text through the paged step, in pieces of at least 24 bytes.
 std::string paged_in_pieces(const Direction& d, const std::string& text, bool u,
@@ -38,7 +34,7 @@ std::string paged_in_pieces(const Direction& d, const std::string& text, bool u,
   std::size_t from = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const unsigned char b = static_cast<unsigned char>(text[i]);
-    const bool piece_ends = i + 1 - from >= 24 && !d.is_lead(b) && b != 0x0D;
+    const bool piece_ends = i + 1 - from >= 24 && b < 0x80 && b != 0x0D;
     if (piece_ends || i + 1 == text.size()) {
       out += convert_in_memory(d.convert, text.substr(from, i + 1 - from), u, s,
                                true);
@@ -92,31 +88,73 @@ TEST(BlockLoop, SjisEveryPairAsTheCharacterStepWritesIt) {
   expect_same_as_step(SJIS_TO_BIG5, 0x00, 0xFF);
 }
 
+// Half-width katakana (written as two bytes each, with a following mark
+// as one character) among pairs, user-defined pairs, LFs and ASCII, at
+// every offset in a block, and a kana at the last byte of a block with its
+// mark in the next: as the character step writes them.
+TEST(BlockLoop, SjisKatakanaAsTheCharacterStepWritesThem) {
+  static const char* const pieces[] = {
+      "\xB6", "\xDE", "\xDF", "\xCA\xDF", "\xA1", "\x88\xEA", "\xEB\xA3",
+      "\n",   "a",    "\x83\xB1", "\x81\xDE", "\xDC\xDE", "\xE0\xDE"};
+  std::string mixed;
+  unsigned seed = 7;
+  for (unsigned k = 0; k < 3000; ++k) {
+    seed = seed * 1103515245u + 12345u;
+    mixed += pieces[(seed >> 16) % (sizeof pieces / sizeof pieces[0])];
+  }
+  const std::string edge = std::string(63, 'a') + "\xB6\xDE" +
+                           std::string(200, '\xB1') + "\xDE";
+  for (const bool wide : {false, true}) {
+    if (wide && !cpu_has_wide_blocks()) break;
+    for (const std::string& in : {mixed, edge}) {
+      for (unsigned offset = 0; offset < 64; ++offset) {
+        const std::string text = std::string(offset, 'a') + in;
+        for (const bool s : {false, true}) {
+          ASSERT_EQ(hex(convert_in_memory(ZANVER_SJIS_TO_BIG5, text, false, s,
+                                          false, wide)),
+                    hex(paged_in_pieces(SJIS_TO_BIG5, text, false, s)))
+              << "offset " << offset << " -s " << s
+              << (wide ? " wide" : "");
+        }
+      }
+    }
+  }
+}
+
 // Many LFs in one block (blank lines; an LF after every pair, or as every
-// trail byte), where the wide loop's CRs go in: as the other loop writes
-// them.
-TEST(BlockLoop, WideLoopWritesLfsAsTheOtherLoop) {
-  if (!cpu_has_wide_blocks()) GTEST_SKIP() << "no AVX-512 here";
+// trail byte; short lines of pairs and ASCII), where the loops put in the
+// LFs' CRs.
+std::vector<std::string> lf_dense_inputs() {
   std::string blank_lines(300, '\n');
   std::string pairs_and_lfs;
   std::string lf_trails;
+  std::string short_lines;
   for (unsigned k = 0; k < 200; ++k) {
     pairs_and_lfs += std::string("\xA4\x40\xB0\xA1") +
                      std::string(k % 5, '\n') + std::string(k % 3, 'x');
     lf_trails += std::string(k % 4 == 0 ? "\xA4\n" : "\xA4\n\n");
+    short_lines += std::string(k % 7, 'a') + std::string(2 * (k % 11), '\x88') +
+                   "\xE0\x40\n";
   }
-  const std::string inputs[] = {blank_lines, "\xA4\x40" + blank_lines,
-                                blank_lines + std::string(64, '\xA4'),
-                                pairs_and_lfs, lf_trails};
-  for (const int convert : {ZANVER_BIG5_TO_SJIS, ZANVER_SJIS_TO_BIG5}) {
-    for (const std::string& in : inputs) {
+  return {blank_lines, "\xA4\x40" + blank_lines,
+          blank_lines + std::string(64, '\xA4'), pairs_and_lfs, lf_trails,
+          short_lines};
+}
+
+TEST(BlockLoop, LfDenseTextAsTheCharacterStepWritesIt) {
+  for (const Direction& d : {BIG5_TO_SJIS, SJIS_TO_BIG5}) {
+    for (const std::string& in : lf_dense_inputs()) {
       for (unsigned offset = 0; offset < 64; ++offset) {
         const std::string text = std::string(offset, 'a') + in;
-        const std::string narrow =
-            convert_in_memory(convert, text, false, false, false, false);
-        ASSERT_EQ(hex(convert_in_memory(convert, text, false, false, false)),
-                  hex(narrow))
-            << "offset " << offset << " input " << hex(in);
+        const std::string step = paged_in_pieces(d, text, false, false);
+        for (const bool wide : {false, true}) {
+          if (wide && !cpu_has_wide_blocks()) break;
+          ASSERT_EQ(hex(convert_in_memory(d.convert, text, false, false,
+                                          false, wide)),
+                    hex(step))
+              << "offset " << offset << " input " << hex(in)
+              << (wide ? " wide" : "");
+        }
       }
     }
   }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 
+#include "convert/block_bits.h"
 #include "convert/convert_settings.h"
 #include "tables/code_cell.h"
 
@@ -19,16 +20,34 @@ inline void unit_put(Unit* u, unsigned char b, bool crlf) {
 }
 
 // The character that starts at p, with [p, end) the input at hand (p <
-// end), into u. False when it may go on past end (a lead byte is last)
-// and the input does not end there (!at_end): nothing is decided then.
-// Code gives is_lead(int c), is_trail(int t) and pair(int c, int t), the
-// cell written for a valid pair.
+// end), into u. False when it may go on past end (a lead byte, or a single
+// byte that may take the next along, is last) and the input does not end
+// there (!at_end): nothing is decided then. Code gives is_lead(int c),
+// is_trail(int t) and pair(int c, int t), the cell written for a valid
+// pair; and where it has them (HasWideSingles), is_wide_single(int c) and
+// wide_single(int c, int next, bool* took_next), the cell written for such
+// a single byte, given the byte after it (or -1 at the end), which it may
+// take along as part of the same unit.
 template <class Code>
 bool char_step(const Code& code, const unsigned char* p,
                const unsigned char* end, bool at_end, bool crlf, Unit* u) {
   const unsigned char c = p[0];
   u->first = c;
   u->out_size = 0;
+  if constexpr (HasWideSingles<Code>::value) {
+    if (code.is_wide_single(c)) {
+      if (end - p < 2 && !at_end) return false;
+      bool took_next = false;
+      const CodeCell cell =
+          code.wide_single(c, end - p < 2 ? -1 : p[1], &took_next);
+      u->in_size = took_next ? 2 : 1;
+      u->width = 2;
+      u->out[0] = cell.first;
+      u->out[1] = cell.second;
+      u->out_size = 2;
+      return true;
+    }
+  }
   const bool lead = code.is_lead(c);
   if (lead && end - p < 2 && !at_end) return false;
   if (!lead || end - p < 2) {

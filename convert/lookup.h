@@ -64,6 +64,16 @@ struct PairTables {
   unsigned short row_start[256];
 };
 
+// Half-width katakana -> the SJIS code of its full-width form; with the
+// mark after it (0xDE or 0xDF), the SJIS code of the one character both
+// make, or {0, 0}. Precondition: kana in 0xA1..0xDF; mark 0xDE or 0xDF.
+inline CodeCell lookup_half_width_kana(unsigned kana) {
+  return HalfWidthKanaTable[kana - 0xA1u];
+}
+inline CodeCell lookup_marked_kana(unsigned kana, unsigned mark) {
+  return MarkedKanaTable[(mark - 0xDEu) * 63u + (kana - 0xA1u)];
+}
+
 // PC-98 user-defined code -> BIG5 output; never the marker.
 // Precondition: lead 0xEB with trail 0x9F..0xFC, or lead 0xEC with trail
 // 0x40..0x9E other than 0x7F.

@@ -18,6 +18,12 @@ inline bool is_sjis_lead(int c) {
   return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEE);
 }
 
+// The half-width katakana 0xA1-0xDF. BIG5 has no single bytes there (they
+// are its lead bytes), so each is written as the BIG5 cell of its
+// full-width form; the marks 0xDE and 0xDF after a kana that has a voiced
+// or semi-voiced full-width form make one character with it.
+inline bool is_half_width_kana(int c) { return c >= 0xA1 && c <= 0xDF; }
+
 // SJIS trail bytes: 0x40-0x7E, 0x80-0xFC. Looked up in a table: the two
 // ranges tested in turn cost a mispredicted branch on many characters of
 // real text.
@@ -69,12 +75,36 @@ inline CodeCell big5_for_pair(int lead, int trail, bool space_subst) {
   return cell;
 }
 
-// SJIS for convert_char, with the -s setting.
+// The two bytes written for the half-width katakana kana, given the byte
+// after it (or -1 at the end); *took_next tells whether that byte, a mark,
+// is part of the same character. Through SjisToBig5Table like any
+// full-width character, so -s applies.
+inline CodeCell big5_for_kana(int kana, int next, bool space_subst,
+                              bool* took_next) {
+  const unsigned k = static_cast<unsigned>(kana);
+  CodeCell code = lookup_half_width_kana(k);
+  *took_next = false;
+  if (next == 0xDE || next == 0xDF) {
+    const CodeCell marked =
+        lookup_marked_kana(k, static_cast<unsigned>(next));
+    if (marked.first != 0) {
+      code = marked;
+      *took_next = true;
+    }
+  }
+  return big5_for_pair(code.first, code.second, space_subst);
+}
+
+// SJIS for char_step, with the -s setting.
 struct SjisPairs {
   bool space_subst;
   static bool is_lead(int c) { return is_sjis_lead(c); }
   static bool is_trail(int t) { return is_sjis_trail(t); }
   CodeCell pair(int c, int t) const { return big5_for_pair(c, t, space_subst); }
+  static bool is_wide_single(int c) { return is_half_width_kana(c); }
+  CodeCell wide_single(int c, int next, bool* took_next) const {
+    return big5_for_kana(c, next, space_subst, took_next);
+  }
 };
 
 // The cells the block loop writes for pairs outside rows 0xEB and 0xEC:
@@ -98,8 +128,9 @@ RunCells::RunCells(bool space_subst) : cells{} {
 }
 
 // SJIS for convert_blocks: lead bytes 0x81-0x9F and 0xE0-0xEE, trail
-// bytes 0x40-0x7E and 0x80-0xFC, and as slow lead bytes 0xEB and 0xEC,
-// whose rows hold the user-defined area and are not in the table.
+// bytes 0x40-0x7E and 0x80-0xFC, as slow lead bytes 0xEB and 0xEC, whose
+// rows hold the user-defined area and are not in the table, and as slow
+// single bytes the half-width katakana 0xA1-0xDF, each written as two.
 template <bool kCrLf>
 struct SjisCodec {
   static constexpr bool CR_LF = kCrLf;
@@ -113,7 +144,8 @@ struct SjisCodec {
           bytes_in_range(bytes_xor(b, 0x20), 0xA1, 0xCE),
           bytes_and_not(bytes_in_range(b, 0x40, 0xFC), bytes_equal(b, 0x7F)),
           kCrLf ? bytes_equal(b, 10) : no_bytes(),
-          bytes_in_range(b, 0xEB, 0xEC)};
+          bytes_or(bytes_in_range(b, 0xEB, 0xEC),
+                   bytes_in_range(b, 0xA1, 0xDF))};
     });
   }
 #if ZANVER_WIDE_BLOCKS
@@ -121,7 +153,8 @@ struct SjisCodec {
     return {
         wide_in_range(_mm512_xor_si512(v, _mm512_set1_epi8(0x20)), 0xA1, 0xCE),
         wide_in_range(v, 0x40, 0xFC) & ~wide_equal(v, 0x7F),
-        kCrLf ? wide_equal(v, 10) : 0, wide_in_range(v, 0xEB, 0xEC)};
+        kCrLf ? wide_equal(v, 10) : 0,
+        wide_in_range(v, 0xEB, 0xEC) | wide_in_range(v, 0xA1, 0xDF)};
   }
   // sjis_to_big5_position, 32 at a time; rows 0xEB and 0xEC give positions
   // in other rows, whose cells the slow pairs write over.
@@ -156,6 +189,16 @@ struct SjisCodec {
     return is_sjis_trail(static_cast<int>(t));
   }
   static bool is_slow_lead(unsigned c) { return c == 0xEB || c == 0xEC; }
+  static bool is_wide_single(unsigned c) {
+    return is_half_width_kana(static_cast<int>(c));
+  }
+  std::size_t put_wide_single(const unsigned char* p, unsigned char* o) const {
+    bool took_next = false;
+    const CodeCell cell = big5_for_kana(p[0], p[1], space_subst, &took_next);
+    o[0] = cell.first;
+    o[1] = cell.second;
+    return took_next ? 2 : 1;
+  }
 };
 
 }  // namespace

@@ -1,8 +1,10 @@
 #ifndef ZANVER_CONVERT_SJIS_TO_BIG5_H
 #define ZANVER_CONVERT_SJIS_TO_BIG5_H
 
-// SJIS to BIG5, in memory: the character step and the block loop. The
-// PC-98 user-defined area is always converted; -u changes nothing here.
+// SJIS to BIG5, in memory: the character step and the block loop. A
+// half-width katakana is written as its full-width form, with a following
+// voiced or semi-voiced mark where the two make one character. The PC-98
+// user-defined area is always converted; -u changes nothing here.
 
 #include "convert/convert_settings.h"
 #include "tables/code_cell.h"

@@ -115,6 +115,10 @@ ZANVER_WIDE_TARGET unsigned char* convert_blocks_wide(
     const BlockMasks m = Codec::wide_masks(v);
     const std::uint64_t starts = pair_starts(m.leads);
     const std::size_t length = BLOCK_BYTES - (starts >> 63);
+    if (has_wide_singles(m, starts)) {
+      o = convert_block_by_steps(codec, p, length, o);
+      continue;
+    }
     const std::uint64_t pairs = starts & (m.trails >> 1);
     const std::uint64_t slow = pairs & m.slow;
     __m512i out = wide_cells(codec, v, _mm512_loadu_si512(p + 1), pairs);

@@ -97,6 +97,85 @@ bool utf8_wanted(const zanver_detector* d) {
   return (d->flags & ZANVER_DETECT_UTF8) != 0;
 }
 
+// What the byte scan makes of a byte, once nothing but the scan is left to
+// do: with the text rules, CR and 0x1A have classes of their own.
+enum ScanClass : unsigned char {
+  SCAN_SINGLE = 0,     // undecisive; the byte after it is examined
+  SCAN_BOTH_LEADS = 1, // undecisive; the byte after it is skipped
+  SCAN_SJIS = 2,
+  SCAN_BIG5 = 3,
+  SCAN_CR = 4,         // dropped
+  SCAN_STOP = 5        // ends the input
+};
+
+struct ScanClasses {
+  unsigned char of[256];
+};
+
+constexpr ScanClasses make_scan_classes(bool dos) {
+  ScanClasses t{};
+  for (unsigned b = 0; b < 256; ++b) {
+    unsigned char k = SCAN_SINGLE;
+    if (b >= 0x81 && b <= 0x9F) {
+      k = SCAN_SJIS;
+    } else if ((b >= 0xA1 && b <= 0xDF) || b >= 0xEF) {
+      k = SCAN_BIG5;
+    } else if (b >= 0xE0) {
+      k = SCAN_BOTH_LEADS;
+    } else if (dos && b == 0x0D) {
+      k = SCAN_CR;
+    } else if (dos && b == 0x1A) {
+      k = SCAN_STOP;
+    }
+    t.of[b] = k;
+  }
+  return t;
+}
+constexpr ScanClasses SCAN_RAW = make_scan_classes(false);
+constexpr ScanClasses SCAN_DOS = make_scan_classes(true);
+
+// The byte scan alone over [p, end), while it is undecided and the UTF-8
+// check has nothing left to do. Returns where it stopped: at end, after
+// the decisive byte, or at a 0x1A (not taken).
+const unsigned char* scan_only(zanver_detector* d, const unsigned char* p,
+                               const unsigned char* end) {
+  const ScanClasses& classes =
+      (d->flags & ZANVER_DOS_TEXT) != 0 ? SCAN_DOS : SCAN_RAW;
+  const unsigned char* const start = p;
+  unsigned long long crs = 0;
+  int skip = d->skip_next;
+  for (; p < end; ++p) {
+    const unsigned k = classes.of[*p];
+    if (k == SCAN_SINGLE) {
+      skip = 0;  // examined, or the byte skipped
+      continue;
+    }
+    if (k == SCAN_CR) {
+      ++crs;
+      continue;
+    }
+    if (k == SCAN_STOP) break;
+    if (skip) {
+      skip = 0;
+      continue;
+    }
+    if (k == SCAN_BOTH_LEADS) {
+      skip = 1;
+      continue;
+    }
+    d->scan_code = k == SCAN_SJIS ? ZANVER_SJIS : ZANVER_BIG5;
+    d->scan_offset = d->seen + static_cast<unsigned long long>(p - start);
+    d->scan_byte = *p;
+    ++p;
+    break;
+  }
+  const unsigned long long taken = static_cast<unsigned long long>(p - start);
+  d->seen += taken;
+  d->counted += taken - crs;
+  d->skip_next = skip;
+  return p;
+}
+
 // The answer once nothing more can change it: at the end of the input
 // (at_end), or as soon as it is certain.
 void try_answer(zanver_detector* d, bool at_end) {
@@ -145,6 +224,22 @@ int zanver_detect_feed(zanver_detector* d, const void* data, size_t size) {
   const bool dos = (d->flags & ZANVER_DOS_TEXT) != 0;
   const bool utf8 = utf8_wanted(d);
   for (size_t i = 0; i < size; ++i) {
+    if (d->scan_code < 0 &&
+        (!utf8 || d->utf8_state < 0 || d->counted >= UTF8_WINDOW)) {
+      // Only the byte scan is left: a tighter loop.
+      i = static_cast<size_t>(scan_only(d, bytes + i, bytes + size) - bytes);
+      if (d->scan_code >= 0) {
+        try_answer(d, false);
+        if (d->done) return d->code;
+      }
+      if (i == size) break;
+      if (d->scan_code < 0) {  // at a 0x1A
+        d->seen++;
+        d->stopped = 1;
+        try_answer(d, true);
+        return d->code;
+      }
+    }
     const unsigned b = bytes[i];
     const unsigned long long offset = d->seen++;
     if (dos && b == 0x0D) continue;

@@ -21,6 +21,10 @@ PlatformHandle platform_open_read(const char* name);
 // Creates or truncates a file for writing; NO_HANDLE on failure.
 PlatformHandle platform_open_write(const char* name);
 bool platform_exists(const char* name);
+// Opens a new temporary file for reading and writing that has no name (or
+// loses it at once) and is gone when closed or when the process ends;
+// NO_HANDLE on failure.
+PlatformHandle platform_open_temporary();
 // True when name exists and is the same file as the open handle h.
 bool platform_same_file(PlatformHandle h, const char* name);
 

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 
 #include "io/host.h"
 #include "io/platform.h"
@@ -43,6 +45,22 @@ PlatformHandle platform_open_write(const char* name) {
     fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   return fd < 0 ? NO_HANDLE : fd;
+}
+
+PlatformHandle platform_open_temporary() {
+  // In $TMPDIR, else (or when that fails) in /tmp; its name removed at
+  // once.
+  const char* tmpdir = std::getenv("TMPDIR");
+  for (const char* dir : {tmpdir, "/tmp"}) {
+    if (dir == nullptr || *dir == '\0') continue;
+    std::string path = std::string(dir) + "/zanver-XXXXXX";
+    const int fd = mkstemp(&path[0]);
+    if (fd < 0) continue;
+    unlink(path.c_str());
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return fd;
+  }
+  return NO_HANDLE;
 }
 
 bool platform_exists(const char* name) {

@@ -139,6 +139,25 @@ PlatformHandle platform_open_write(const char* name) {
   return to_platform(h);
 }
 
+PlatformHandle platform_open_temporary() {
+  wchar_t folder[MAX_PATH + 1];
+  wchar_t name[MAX_PATH + 1];
+  const DWORD n = GetTempPathW(MAX_PATH + 1, folder);
+  if (n == 0 || n > MAX_PATH || GetTempFileNameW(folder, L"zvr", 0, name) == 0) {
+    return NO_HANDLE;
+  }
+  // GetTempFileNameW has made the file; it is deleted when the handle is
+  // closed, also when the process ends.
+  const HANDLE h = CreateFileW(
+      name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    DeleteFileW(name);
+    return NO_HANDLE;
+  }
+  return to_platform(h);
+}
+
 bool platform_exists(const char* name) {
   const std::wstring wide = wide_name(name, NAME_OF_OUTPUT);
   if (GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) return true;

@@ -5,14 +5,6 @@
 
 namespace {
 
-// Makes bytes ready in in's buffer; false at the end of the input.
-bool input_ready(TextStream* in) {
-  if (in->next < in->limit) return true;
-  if (refill_and_read(in) == END_OF_INPUT) return false;
-  --in->next;  // the byte just read is still in the buffer: put it back
-  return true;
-}
-
 // One call of step(output, room) into out's buffer; on a console, what
 // it wrote is passed on when it ends a line.
 template <class Step>

@@ -44,10 +44,22 @@ TextStream* new_stream(int kind, PlatformHandle handle, const char* name,
   s->limit = buf;
   s->fill = buf;
   s->capacity = capacity;
+  s->spill = NO_HANDLE;
   return s;
 }
 
+// Drops what an input keeps for its rewind.
+void drop_kept(TextStream* s) {
+  std::free(s->kept);
+  s->kept = nullptr;
+  s->kept_size = 0;
+  s->kept_pos = 0;
+  if (s->spill != NO_HANDLE) platform_close(s->spill);
+  s->spill = NO_HANDLE;
+}
+
 void free_stream(TextStream* s) {
+  drop_kept(s);
   std::free(s->buf);
   std::free(s);
 }
@@ -82,6 +94,72 @@ long take_block(TextStream* s) {
   return platform_read(s->handle, s->buf, s->buf_size);
 }
 
+// An input that failed to keep what it read: it ends here, as if the file
+// could not be read further.
+void fail_keeping(TextStream* s) {
+  s->keeping = false;
+  s->read_failed = true;
+  s->at_stop = true;
+}
+
+// Keeps the delivered bytes [p, end) of an input that keeps what it reads:
+// in memory while they fit, in the temporary file from then on.
+void keep_bytes(TextStream* s, const unsigned char* p,
+                const unsigned char* end) {
+  const std::size_t n = static_cast<std::size_t>(end - p);
+  if (n == 0) return;
+  if (s->spill == NO_HANDLE) {
+    if (s->kept == nullptr) {
+      s->kept = static_cast<unsigned char*>(std::malloc(KEPT_IN_MEMORY));
+    }
+    if (s->kept != nullptr && s->kept_size + n <= KEPT_IN_MEMORY) {
+      std::memcpy(s->kept + s->kept_size, p, n);
+      s->kept_size += n;
+      return;
+    }
+    s->spill = platform_open_temporary();
+    if (s->spill == NO_HANDLE) {
+      fail_keeping(s);
+      return;
+    }
+  }
+  if (!platform_write_all(s->spill, p, n)) fail_keeping(s);
+}
+
+// Fills the buffer with the next of the kept bytes, from memory, then from
+// the temporary file; false once they are all delivered, when the reads go
+// on from the file (or the input ends, if it had ended before the rewind).
+bool refill_from_kept(TextStream* s) {
+  if (s->replay == REPLAY_MEMORY) {
+    std::size_t n = s->kept_size - s->kept_pos;
+    if (n > s->buf_size) n = s->buf_size;
+    if (n > 0) {
+      std::memcpy(s->buf, s->kept + s->kept_pos, n);
+      s->kept_pos += n;
+      s->next = s->buf;
+      s->limit = s->buf + n;
+      return true;
+    }
+    s->replay = s->spill != NO_HANDLE ? REPLAY_SPILL : REPLAY_NONE;
+  }
+  if (s->replay == REPLAY_SPILL) {
+    const long n = platform_read(s->spill, s->buf, s->buf_size);
+    if (n > 0) {
+      s->next = s->buf;
+      s->limit = s->buf + n;
+      return true;
+    }
+    if (n < 0) {
+      s->read_failed = true;
+      s->source_stopped = true;
+    }
+  }
+  s->replay = REPLAY_NONE;
+  drop_kept(s);
+  if (s->source_stopped) s->at_stop = true;
+  return false;
+}
+
 void close_file_stream(TextStream** slot, bool* failed) {
   TextStream* s = *slot;
   if (s == nullptr) return;
@@ -95,6 +173,7 @@ void close_file_stream(TextStream** slot, bool* failed) {
 }  // namespace
 
 int refill_and_read(TextStream* s) {
+  if (s->replay != REPLAY_NONE && refill_from_kept(s)) return *s->next++;
   while (!s->at_stop) {
     const long n = take_block(s);
     if (n <= 0) {
@@ -107,6 +186,10 @@ int refill_and_read(TextStream* s) {
     s->limit = apply_reading_rules(s->buf, s->buf + n, &stopped,
                                    wide_blocks_enabled());
     if (stopped) s->at_stop = true;
+    if (s->keeping) {
+      keep_bytes(s, s->buf, s->limit);
+      if (!s->keeping) s->limit = s->buf;  // keeping failed: the input ends
+    }
     if (s->next < s->limit) return *s->next++;
   }
   s->next = s->limit;
@@ -235,15 +318,40 @@ TextStream* open_text_output(const char* name) {
   return s;
 }
 
+namespace {
+
+bool can_seek(const TextStream* s) {
+  if (s->kind == STREAM_MEMORY) return !s->mem_no_seek;
+  return platform_is_regular_file(s->handle);
+}
+
+}  // namespace
+
+void keep_input_for_rewind(TextStream* s) {
+  if (!can_seek(s)) s->keeping = true;
+}
+
 void rewind_input(TextStream* s) {
-  if (s->kind == STREAM_MEMORY) {
+  if (s->keeping) {
+    // Deliver again what was read, then go on from the file.
+    s->keeping = false;
+    s->source_stopped = s->at_stop;
+    s->kept_pos = 0;
+    s->replay = REPLAY_MEMORY;
+    if (s->spill != NO_HANDLE && !platform_rewind(s->spill)) {
+      s->read_failed = true;
+      s->source_stopped = true;
+      drop_kept(s);
+      s->replay = REPLAY_NONE;
+    }
+  } else if (s->kind == STREAM_MEMORY && !s->mem_no_seek) {
     s->mem_pos = 0;
-  } else if (!platform_rewind(s->handle)) {
+  } else if (s->kind == STREAM_MEMORY || !platform_rewind(s->handle)) {
     s->read_failed = true;
   }
   s->next = s->buf;
   s->limit = s->buf;
-  s->at_stop = false;
+  s->at_stop = s->replay == REPLAY_NONE && s->source_stopped;
 }
 
 void close_all_files() {
@@ -279,6 +387,12 @@ TextStream* open_memory_input(const unsigned char* data, std::size_t size) {
   if (s == nullptr) return nullptr;
   s->mem_data = data;
   s->mem_size = size;
+  return s;
+}
+
+TextStream* open_memory_pipe(const unsigned char* data, std::size_t size) {
+  TextStream* s = open_memory_input(data, size);
+  if (s != nullptr) s->mem_no_seek = true;
   return s;
 }
 

@@ -35,6 +35,17 @@ constexpr std::size_t DISK_OUTPUT_CAPACITY = 64 * OUTPUT_BLOCK;
 constexpr std::size_t OUTPUT_SLACK = 8 * 1024;
 // Bytes taken from an input file per read; not observable.
 constexpr std::size_t INPUT_BLOCK = 64 * 1024;
+// What an input that cannot be set back to its start (a pipe, a FIFO, a
+// terminal) keeps in memory of the bytes read before rewind_input; the
+// rest goes to an unnamed temporary file.
+constexpr std::size_t KEPT_IN_MEMORY = 4 * INPUT_BLOCK;
+
+// Where the reads of an input that keeps what it reads come from.
+enum ReplayStage {
+  REPLAY_NONE = 0,    // from the file itself
+  REPLAY_MEMORY = 1,  // from the bytes kept in memory
+  REPLAY_SPILL = 2    // from the temporary file
+};
 
 struct TextStream {
   int kind;            // StreamKind
@@ -57,10 +68,24 @@ struct TextStream {
   unsigned char* buf;
   std::size_t buf_size;
 
+  // An input that cannot be rewound by seeking keeps, after
+  // keep_input_for_rewind and up to rewind_input, every byte it delivers
+  // (CRs already dropped): the first KEPT_IN_MEMORY bytes in kept, the rest
+  // in the temporary file spill. After rewind_input they are delivered
+  // again (replay) before the reads go on from the file.
+  bool keeping;
+  int replay;            // ReplayStage
+  bool source_stopped;   // the file had met its stop before the rewind
+  unsigned char* kept;
+  std::size_t kept_size;
+  std::size_t kept_pos;  // replay position in kept
+  std::intptr_t spill;   // platform handle, or -1
+
   // Memory input source, or memory output sink.
   const unsigned char* mem_data;
   std::size_t mem_size;
   std::size_t mem_pos;
+  bool mem_no_seek;      // a memory input that acts as a pipe
   std::string* mem_sink;
 };
 
@@ -74,6 +99,23 @@ void after_console_line(TextStream* s);
 inline int read_byte(TextStream* s) {
   if (s->next < s->limit) return *s->next++;
   return refill_and_read(s);
+}
+
+// Makes bytes ready in [s->next, s->limit) without taking any; false at
+// the end of the input.
+inline bool input_ready(TextStream* s) {
+  if (s->next < s->limit) return true;
+  if (refill_and_read(s) == END_OF_INPUT) return false;
+  --s->next;  // the byte just read is still in the buffer: put it back
+  return true;
+}
+
+// The next byte under the reading rules, left to be read again, or
+// END_OF_INPUT. (A byte read_byte has just given stands at s->next - 1.)
+inline int peek_byte(TextStream* s) {
+  const int b = read_byte(s);
+  if (b != END_OF_INPUT) --s->next;
+  return b;
 }
 
 inline std::size_t held_bytes(const TextStream* s) {
@@ -135,7 +177,16 @@ bool same_file(const TextStream* input, const char* name);
 // Creates or empties the file and opens it for writing; null on failure.
 TextStream* open_text_output(const char* name);
 
-// Positions the input at its first byte and clears its end condition.
+// Makes the next rewind_input possible on an input that cannot be set back
+// by seeking (a pipe, a FIFO, a terminal): from now on it keeps what it
+// delivers, in memory up to KEPT_IN_MEMORY bytes and in an unnamed
+// temporary file beyond. Does nothing for a file on disk or a memory
+// stream. A failure to keep ends the input there as a read failure.
+void keep_input_for_rewind(TextStream* s);
+
+// Positions the input at its first byte and clears its end condition. An
+// input that keeps what it reads delivers those bytes again, then goes on
+// from where the reading stopped.
 void rewind_input(TextStream* s);
 
 // Writes out and closes the input and output files the run opened.
@@ -176,6 +227,9 @@ void write_complete_blocks_on_interrupt(bool may_wait);
 // *sink whenever its buffer is passed on (when full, on flush_stream and on
 // close). Both follow the same text rules as files.
 TextStream* open_memory_input(const unsigned char* data, std::size_t size);
+// The same, but like a pipe: rewind_input works only after
+// keep_input_for_rewind.
+TextStream* open_memory_pipe(const unsigned char* data, std::size_t size);
 TextStream* open_memory_output(std::string* sink);
 void close_memory_stream(TextStream* s);  // flushes an output, then frees
 

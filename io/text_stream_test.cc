@@ -25,6 +25,13 @@ std::string drain(TextStream* in) {
   return got;
 }
 
+// Reads n bytes (npos: up to END_OF_INPUT); what was read when it was all.
+std::string read_some(TextStream* in, std::size_t n) {
+  if (n == std::string::npos) return drain(in);
+  for (std::size_t i = 0; i < n; ++i) read_byte(in);
+  return std::string();
+}
+
 std::string read_all(const std::string& bytes) {
   TextStream* in = open_input(bytes);
   std::string got = drain(in);
@@ -125,12 +132,7 @@ TEST(TextStreamRead, RewindDeliversTheSameBytesAgain) {
   };
   for (const Case& c : cases) {
     TextStream* in = open_input(c.in);
-    std::string first;
-    if (c.read_first == std::string::npos) {
-      first = drain(in);
-    } else {
-      for (std::size_t i = 0; i < c.read_first; ++i) read_byte(in);
-    }
+    const std::string first = read_some(in, c.read_first);
     rewind_input(in);
     const std::string again = drain(in);
     EXPECT_EQ(hex(again), hex(read_all(c.in))) << "input: " << hex(c.in);
@@ -183,6 +185,58 @@ TEST(TextStreamRead, RewindAfterSeveralBlocks) {
   EXPECT_EQ(first.size(), INPUT_BLOCK + 9);
   EXPECT_TRUE("a" + rest == first);
   close_memory_stream(s);
+}
+
+// An input that cannot seek (a pipe) keeps what it delivers after
+// keep_input_for_rewind: in memory, and beyond KEPT_IN_MEMORY bytes in a
+// temporary file; after the rewind the same bytes come again, then the rest.
+TEST(TextStreamRead, PipeKeepsWhatItReadForTheRewind) {
+  const std::size_t big = 3 * KEPT_IN_MEMORY + 5;
+  const std::string long_text =
+      std::string(big, 'a') + "\r\n\xA4\x40" + std::string(INPUT_BLOCK, 'z');
+  struct Case {
+    std::string in;
+    std::size_t read_first;  // bytes read before the rewind; npos: all
+  } cases[] = {
+      {"AB\r\nC\x1A" "DE", std::string::npos},
+      {"AB\r\nC\x1A" "DE", 2},
+      {"AB\r\nC", 0},
+      {"", std::string::npos},
+      {std::string(INPUT_BLOCK + 3, 'q') + "\x1A" "x", 5},
+      // Kept in memory and in the temporary file.
+      {long_text, KEPT_IN_MEMORY + 1},
+      {long_text, big},
+      {long_text, std::string::npos},
+  };
+  for (const Case& c : cases) {
+    TextStream* in = open_memory_pipe(
+        reinterpret_cast<const unsigned char*>(c.in.data()), c.in.size());
+    keep_input_for_rewind(in);
+    const std::string first = read_some(in, c.read_first);
+    rewind_input(in);
+    // A byte looked at and left, as the converters do.
+    if (!c.in.empty()) peek_byte(in);
+    const std::string again = drain(in);
+    EXPECT_TRUE(again == read_all(c.in))
+        << "input of " << c.in.size() << " bytes, " << c.read_first
+        << " read first; got " << again.size() << " bytes";
+    EXPECT_FALSE(in->read_failed);
+    if (c.read_first == std::string::npos) {
+      EXPECT_TRUE(again == first);
+    }
+    close_memory_stream(in);
+  }
+}
+
+// Without keep_input_for_rewind a pipe cannot be rewound: a read failure.
+TEST(TextStreamRead, PipeWithoutKeepingFailsToRewind) {
+  const std::string bytes = "ABC";
+  TextStream* in = open_memory_pipe(
+      reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  EXPECT_EQ(read_byte(in), 'A');
+  rewind_input(in);
+  EXPECT_TRUE(in->read_failed);
+  close_memory_stream(in);
 }
 
 TEST(TextStreamWrite, LfBecomesCrLfAndNothingElseChanges) {

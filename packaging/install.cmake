@@ -2,44 +2,73 @@
 # makes from it: a Debian package on Linux (cpack -G DEB), a zip from the
 # Windows cross build (cpack -G ZIP).
 
-set(ZANVER_NOTICE_FILES ${CMAKE_CURRENT_LIST_DIR}/NOTICE)
-if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
-  list(APPEND ZANVER_NOTICE_FILES ${PROJECT_SOURCE_DIR}/LICENSE)
-endif()
+set(ZANVER_NOTICE_FILES ${CMAKE_CURRENT_LIST_DIR}/NOTICE
+    ${PROJECT_SOURCE_DIR}/LICENSE)
 set(ZANVER_README_FILES)
 if(EXISTS ${PROJECT_SOURCE_DIR}/README.md)
   list(APPEND ZANVER_README_FILES ${PROJECT_SOURCE_DIR}/README.md)
 endif()
 
+# The manual page as installed: zanver.1 with the project's version in its
+# title line.
+file(READ ${PROJECT_SOURCE_DIR}/zanver.1 ZANVER_MAN_TEXT)
+string(REGEX REPLACE "\"zanver [0-9.]+\"" "\"zanver ${PROJECT_VERSION}\""
+       ZANVER_MAN_TEXT "${ZANVER_MAN_TEXT}")
+set(ZANVER_MAN_SOURCE ${CMAKE_CURRENT_BINARY_DIR}/zanver.1)
+file(WRITE ${ZANVER_MAN_SOURCE} "${ZANVER_MAN_TEXT}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/zanver.1)
+
 if(WIN32)
-  # The zip: bin/zanver.exe, with the README and the notice at its top,
-  # named so that Windows opens them as text.
+  # The zip: bin/zanver.exe, with the README, the notice, the licence and
+  # the manual page as plain text at its top, named so that Windows opens
+  # them as text. groff runs on the build host; its plain form has no time
+  # stamp, so the zip is the same from one build to the next.
   install(FILES ${ZANVER_README_FILES} DESTINATION .)
   foreach(notice IN LISTS ZANVER_NOTICE_FILES)
     get_filename_component(notice_name ${notice} NAME)
     install(FILES ${notice} DESTINATION . RENAME ${notice_name}.txt)
   endforeach()
+  find_program(ZANVER_GROFF groff)
+  if(ZANVER_GROFF)
+    set(ZANVER_MANUAL_TEXT ${CMAKE_CURRENT_BINARY_DIR}/zanver-manual.txt)
+    add_custom_command(
+      OUTPUT ${ZANVER_MANUAL_TEXT}
+      COMMAND ${ZANVER_GROFF} -man -Tascii -P-cbou ${ZANVER_MAN_SOURCE}
+              > ${ZANVER_MANUAL_TEXT}
+      DEPENDS ${ZANVER_MAN_SOURCE}
+      VERBATIM)
+    add_custom_target(zanver_manual_text ALL DEPENDS ${ZANVER_MANUAL_TEXT})
+    install(FILES ${ZANVER_MANUAL_TEXT} DESTINATION .)
+  else()
+    message(WARNING "groff not found: the zip carries no manual")
+  endif()
 else()
   # Debian keeps manual pages compressed; gzip -n leaves no time stamp in
   # the file, so the package is the same from one build to the next.
   find_program(ZANVER_GZIP gzip)
-  set(ZANVER_MAN_PAGE ${PROJECT_SOURCE_DIR}/zanver.1)
+  set(ZANVER_MAN_PAGE ${ZANVER_MAN_SOURCE})
   if(ZANVER_GZIP)
     set(ZANVER_MAN_PAGE ${CMAKE_CURRENT_BINARY_DIR}/zanver.1.gz)
     add_custom_command(
       OUTPUT ${ZANVER_MAN_PAGE}
-      COMMAND ${ZANVER_GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/zanver.1
+      COMMAND ${ZANVER_GZIP} -9 -n -c ${ZANVER_MAN_SOURCE}
               > ${ZANVER_MAN_PAGE}
-      DEPENDS ${PROJECT_SOURCE_DIR}/zanver.1
+      DEPENDS ${ZANVER_MAN_SOURCE}
       VERBATIM)
     add_custom_target(zanver_man_page ALL DEPENDS ${ZANVER_MAN_PAGE})
   endif()
   install(FILES ${ZANVER_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${ZANVER_README_FILES} ${ZANVER_NOTICE_FILES}
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  # Debian looks for the copyright notice under this name.
-  install(FILES ${CMAKE_CURRENT_LIST_DIR}/NOTICE
-          DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+  # Debian looks for the copyright notice, with the licence, under this
+  # name.
+  file(READ ${CMAKE_CURRENT_LIST_DIR}/NOTICE ZANVER_NOTICE_TEXT)
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE ZANVER_LICENSE_TEXT)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/copyright
+       "${ZANVER_NOTICE_TEXT}\n${ZANVER_LICENSE_TEXT}")
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
 set(ZANVER_PACKAGE_MAINTAINER "The ZANVER authors <zanver@localhost>"

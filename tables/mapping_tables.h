@@ -15,4 +15,15 @@ extern const CodeCell SjisToBig5Table[44 * 188];
 // (trail 0x40..0x7E, 0x80..0x9E), 94 cells each.
 extern const CodeCell UserCharTable[2 * 94];
 
+// Half-width katakana 0xA1..0xDF -> the SJIS code (JIS X 0208) of the
+// full-width character it stands for, 63 cells; the BIG5 written for it is
+// that code's cell in SjisToBig5Table.
+extern const CodeCell HalfWidthKanaTable[63];
+
+// A half-width katakana 0xA1..0xDF followed by the voiced mark 0xDE (first
+// 63 cells), or by the semi-voiced mark 0xDF (next 63), -> the SJIS code of
+// the one full-width character they make together; {0, 0} where JIS X 0208
+// has none and the two stay two characters.
+extern const CodeCell MarkedKanaTable[2 * 63];
+
 #endif

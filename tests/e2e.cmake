@@ -18,3 +18,11 @@ foreach(file IN LISTS ZANVER_E2E_TOPIC_FILES)
                    ${CMAKE_CURRENT_LIST_DIR}/e2e/run_cases.py
                    --topic ${topic} -- $<TARGET_FILE:zanver>)
 endforeach()
+
+# The viewing recipes of README.md, run on real outputs of the program.
+if(NOT WIN32)
+  add_test(NAME viewing.recipes
+           COMMAND ${Python3_EXECUTABLE}
+                   ${CMAKE_CURRENT_LIST_DIR}/viewing/recipes.py
+                   $<TARGET_FILE:zanver> ${PROJECT_SOURCE_DIR}/README.md)
+endif()

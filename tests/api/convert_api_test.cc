@@ -143,7 +143,7 @@ TEST(ConvertApi, EverySplitPointAndSmallOutputsGiveTheOneShotResult) {
     for (const int direction : DIRECTIONS) {
       for (const unsigned flags : FLAG_SETS) {
         const std::string want = one_shot(direction, flags, in);
-        for (const std::size_t room : {1, 2, 3, 7, 4096}) {
+        for (const std::size_t room : {1u, 2u, 3u, 7u, 4096u}) {
           for (std::size_t cut = 0; cut <= in.size(); ++cut) {
             ASSERT_EQ(hex(stream(direction, flags, in, cut, in.size(), room)),
                       hex(want))
@@ -175,8 +175,8 @@ TEST(ConvertApi, LongTextInPiecesGivesTheOneShotResult) {
             << "direction " << direction << ", flags " << flags << ", cut at "
             << cut;
       }
-      for (const std::size_t room : {1, 2, 3, 7, 200}) {
-        for (const std::size_t piece : {1, 5, 63, 64, 129, 1000}) {
+      for (const std::size_t room : {1u, 2u, 3u, 7u, 200u}) {
+        for (const std::size_t piece : {1u, 5u, 63u, 64u, 129u, 1000u}) {
           ASSERT_EQ(stream(direction, flags, in, 0, piece, room), want)
               << "direction " << direction << ", flags " << flags
               << ", pieces of " << piece << ", room " << room;
@@ -367,7 +367,7 @@ TEST(ConvertApi, OneShotWithDosTextIsWhatTheProgramWrites) {
       {"-aj", ZANVER_COPY, 0},  // SJIS or undecided text is copied
   };
   std::string long_text;
-  for (int k = 0; k < 200; ++k) long_text += random_text(k, 97, false);
+  for (unsigned k = 0; k < 200; ++k) long_text += random_text(k, 97, false);
   const std::pair<const char*, std::string> inputs[] = {
       {"sample-big5", example("sample-big5.txt")},
       {"sample-sjis", example("sample-sjis.txt")},
@@ -416,7 +416,8 @@ struct Recorder {
 int record(void* context, int first, int width) {
   Recorder* r = static_cast<Recorder*>(context);
   r->units.push_back({first, width});
-  if (r->stop_every > 0 && r->units.size() % r->stop_every == 0) {
+  if (r->stop_every > 0 &&
+      r->units.size() % static_cast<std::size_t>(r->stop_every) == 0) {
     ++r->stops;
     return 1;
   }
@@ -450,7 +451,7 @@ TEST(UnitCallback, StopsBeforeTheUnitAndGoesOnWithIt) {
     zanver_set_unit_callback(c, record, &all);
     EXPECT_EQ(stream_with(c, in, 0, in.size(), 4096), want);
     for (const int every : {1, 2, 7}) {
-      for (const std::size_t room : {1, 3, 4096}) {
+      for (const std::size_t room : {1u, 3u, 4096u}) {
         Recorder r;
         r.stop_every = every;
         zanver_set_unit_callback(c, record, &r);

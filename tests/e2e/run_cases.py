@@ -24,6 +24,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -73,6 +74,35 @@ def set_up(case, folder):
             os.link(os.path.join(folder, target), path)
     for name, mode in case.get("modes", {}).items():
         os.chmod(os.path.join(folder, name), mode)
+    for name in case.get("fifos", {}):
+        os.mkfifo(os.path.join(folder, name))
+
+
+def start_fifo_writers(case, folder):
+    """A thread for each FIFO of the case that writes its bytes once a
+    reader has opened it."""
+    def write(path, data):
+        with open(path, "wb") as f:
+            f.write(data)
+
+    writers = []
+    for name, data in case.get("fifos", {}).items():
+        path = os.path.join(folder, name)
+        t = threading.Thread(target=write, args=(path, data), daemon=True)
+        t.start()
+        writers.append((path, t))
+    return writers
+
+
+def stop_fifo_writers(writers):
+    # A writer still waiting for a reader is let go by one that reads nothing.
+    for path, t in writers:
+        if t.is_alive():
+            try:
+                os.close(os.open(path, os.O_RDONLY | os.O_NONBLOCK))
+            except OSError:
+                pass
+        t.join(TIMEOUT)
 
 
 def show(data, limit=400):
@@ -119,6 +149,7 @@ def run_plain(case, command, folder):
     argv = command + [subst(a, folder) for a in case.get("args", [])]
     stdout_to = case.get("stdout_to")
     out_file = open(stdout_to, "wb") if stdout_to else None
+    writers = start_fifo_writers(case, folder)
     try:
         proc = subprocess.run(
             argv, cwd=folder, input=case.get("stdin", b""),
@@ -127,6 +158,7 @@ def run_plain(case, command, folder):
     except subprocess.TimeoutExpired:
         return ["no end within %g s" % TIMEOUT]
     finally:
+        stop_fifo_writers(writers)
         if out_file:
             out_file.close()
     if not stdout_to:

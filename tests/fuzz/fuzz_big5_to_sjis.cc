@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                         size - 1, user_chars, space_subst);
   fuzz::check_line_ends(out);
   const std::string in = fuzz::delivered(data + 1, size - 1);
-  fuzz::check_units({is_lead, is_trail}, in, out,
+  fuzz::check_units({is_lead, is_trail, nullptr, nullptr}, in, out,
                     [&](unsigned char b1, unsigned char) {
                       // -s: never the marker; without -u: never a code of
                       // the PC-98 user-defined area.

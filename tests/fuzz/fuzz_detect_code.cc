@@ -1,13 +1,16 @@
-// Fuzzes detect_code: its answer must be the class of the first decisive
-// byte at an even position of the delivered input (CRs dropped, nothing
-// from a 0x1A on), and must not change when the bytes at odd positions are
-// replaced by other undecisive bytes.
+// Fuzzes detect_code: its answer must be NONE for UTF-8 text (the
+// byte-order mark, or well-formed UTF-8 with a sequence of three or four
+// bytes over the first 64 KiB of the delivered input: CRs dropped, nothing
+// from a 0x1A on), else the class of the first decisive byte at a
+// character start, where a byte 0xE0-0xEE takes the next byte along
+// unseen; and outside UTF-8 text it must not change when those skipped
+// bytes are replaced by any other bytes.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "detect/detect_code.h"
+#include "cli/detect_input.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -19,10 +22,64 @@ InputKind byte_class(unsigned char b) {
   return NONE;
 }
 
+bool leads_in_both(unsigned char b) { return b >= 0xE0 && b <= 0xEE; }
+
+// The well-formed UTF-8 sequences (the Unicode standard's table of them):
+// the lead byte's range, then the range of each continuation byte.
+struct Utf8Form {
+  unsigned char lead_lo, lead_hi;
+  int length;
+  unsigned char second_lo, second_hi;  // later bytes: 0x80-0xBF
+};
+const Utf8Form UTF8_FORMS[] = {
+    {0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF},
+    {0xE1, 0xEC, 3, 0x80, 0xBF}, {0xED, 0xED, 3, 0x80, 0x9F},
+    {0xEE, 0xEF, 3, 0x80, 0xBF}, {0xF0, 0xF0, 4, 0x90, 0xBF},
+    {0xF1, 0xF3, 4, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x80, 0x8F},
+};
+
+bool in_range(unsigned char b, unsigned char lo, unsigned char hi) {
+  return b >= lo && b <= hi;
+}
+
+// UTF-8 text as detect_code judges it.
+bool is_utf8_text(const std::string& in) {
+  constexpr std::size_t WINDOW = 64 * 1024;
+  if (in.compare(0, 3, "\xEF\xBB\xBF") == 0) return true;
+  const std::string w = in.substr(0, WINDOW);
+  const bool window_full = in.size() >= WINDOW;
+  bool has_long = false;
+  for (std::size_t i = 0; i < w.size();) {
+    const unsigned char b = static_cast<unsigned char>(w[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    const Utf8Form* form = nullptr;
+    for (const Utf8Form& f : UTF8_FORMS) {
+      if (in_range(b, f.lead_lo, f.lead_hi)) form = &f;
+    }
+    if (form == nullptr) return false;
+    for (std::size_t k = 1; k < static_cast<std::size_t>(form->length); ++k) {
+      if (i + k == w.size()) return window_full && has_long;  // cut off
+      const unsigned char c = static_cast<unsigned char>(w[i + k]);
+      const bool ok = k == 1 ? in_range(c, form->second_lo, form->second_hi)
+                             : in_range(c, 0x80, 0xBF);
+      if (!ok) return false;
+    }
+    has_long = has_long || form->length >= 3;
+    i += static_cast<std::size_t>(form->length);
+  }
+  return has_long;
+}
+
 InputKind model(const std::string& in) {
-  for (std::size_t i = 0; i < in.size(); i += 2) {
-    const InputKind k = byte_class(static_cast<unsigned char>(in[i]));
+  if (is_utf8_text(in)) return NONE;
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(in[i]);
+    const InputKind k = byte_class(b);
     if (k != NONE) return k;
+    if (leads_in_both(b)) ++i;
   }
   return NONE;
 }
@@ -42,20 +99,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const InputKind kind = detect(data, size);
   FUZZ_CHECK(kind == model(fuzz::delivered(data, size)));
 
-  // Replace every byte at an odd delivered position by an undecisive byte
-  // (never CR or 0x1A), different from it where it already was one.
+  // Replace every byte skipped as the trail of 0xE0-0xEE by another byte
+  // (never CR or 0x1A, which would move or end the input).
   std::vector<std::uint8_t> flipped(data, data + size);
-  std::size_t position = 0;
+  bool skip = false;
   for (std::size_t i = 0; i < size; ++i) {
     if (flipped[i] == fuzz::EOF_MARK) break;
     if (flipped[i] == fuzz::CR) continue;
-    if (position++ % 2 == 1) {
-      static const std::uint8_t kUndecisive[] = {0x00, 0x41, 0x80, 0xA0,
-                                                 0xE0, 0xEE, 0x0A};
-      flipped[i] = kUndecisive[(flipped[i] + i) % sizeof kUndecisive];
-      if (flipped[i] == data[i]) flipped[i] = 0x20;
+    if (skip) {
+      flipped[i] = static_cast<std::uint8_t>(flipped[i] + 0x55);
+      if (flipped[i] == fuzz::CR || flipped[i] == fuzz::EOF_MARK) {
+        flipped[i] = 0x88;
+      }
+      skip = false;
+    } else {
+      skip = leads_in_both(flipped[i]);
     }
   }
-  FUZZ_CHECK(detect(flipped.data(), flipped.size()) == kind);
+  const InputKind flipped_kind = detect(flipped.data(), flipped.size());
+  const std::string flipped_in = fuzz::delivered(flipped.data(), flipped.size());
+  FUZZ_CHECK(flipped_kind == model(flipped_in));
+  if (!is_utf8_text(fuzz::delivered(data, size)) && !is_utf8_text(flipped_in)) {
+    FUZZ_CHECK(flipped_kind == kind);
+  }
   return 0;
 }

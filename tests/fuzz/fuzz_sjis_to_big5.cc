@@ -20,6 +20,16 @@ bool is_trail(unsigned t) {
   return (t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC);
 }
 
+// Half-width katakana 0xA1-0xDF, each written as a full-width character;
+// the voiced mark 0xDE joins ｳ (0xB3), ｶ-ﾄ (0xB6-0xC4) and ﾊ-ﾎ (0xCA-0xCE),
+// the semi-voiced mark 0xDF joins ﾊ-ﾎ.
+bool is_kana(unsigned c) { return c >= 0xA1 && c <= 0xDF; }
+bool takes_mark(unsigned c, unsigned m) {
+  const bool h_row = c >= 0xCA && c <= 0xCE;
+  if (m == 0xDE) return c == 0xB3 || (c >= 0xB6 && c <= 0xC4) || h_row;
+  return m == 0xDF && h_row;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -32,9 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                         size - 1, user_chars, space_subst);
   fuzz::check_line_ends(out);
   const std::string in = fuzz::delivered(data + 1, size - 1);
-  fuzz::check_units({is_lead, is_trail}, in, out,
+  fuzz::check_units({is_lead, is_trail, is_kana, takes_mark}, in, out,
                     [&](unsigned char b1, unsigned char) {
-                      // -s: never the marker (user-defined cells never are).
+                      // -s: never the marker (user-defined cells never are,
+                      // nor the full-width forms of the kana).
                       if (space_subst) FUZZ_CHECK(b1 != 0x2A);
                     });
   // The -u setting belongs to the other direction only.

@@ -73,18 +73,22 @@ inline void check_line_ends(const std::string& out) {
   }
 }
 
-// The byte classes of one source code, as its converter reads them.
+// The byte classes of one source code, as its converter reads them; and,
+// where the code has them (else null), the single bytes written as two
+// bytes, and whether such a byte takes the byte after it along.
 struct SourceCode {
   bool (*is_lead)(unsigned c);
   bool (*is_trail)(unsigned t);
+  bool (*is_wide_single)(unsigned c);
+  bool (*takes_next)(unsigned c, unsigned next);
 };
 
 // Checks a converter's output against an independent walk of the input's
 // units: a single byte is written unchanged, a lead byte cut off by the end
 // alone, a pair with an invalid trail byte unchanged (an LF in it as CR LF),
-// and a valid pair as exactly two bytes, neither of them CR, LF or 0x1A.
-// Calls on_pair(first, second) for the two bytes written for each valid
-// pair.
+// and a valid pair, or a wide single byte (with the byte it takes along),
+// as exactly two bytes, neither of them CR, LF or 0x1A. Calls
+// on_pair(first, second) for the two bytes written for each of those.
 template <typename OnPair>
 void check_units(const SourceCode& code, const std::string& in,
                  const std::string& out, OnPair on_pair) {
@@ -98,8 +102,25 @@ void check_units(const SourceCode& code, const std::string& in,
     FUZZ_CHECK(o < out.size() && static_cast<unsigned char>(out[o]) == b);
     ++o;
   };
+  auto expect_cell = [&]() {
+    FUZZ_CHECK(o + 2 <= out.size());
+    const unsigned char b1 = static_cast<unsigned char>(out[o]);
+    const unsigned char b2 = static_cast<unsigned char>(out[o + 1]);
+    for (const unsigned char b : {b1, b2}) {
+      FUZZ_CHECK(b != CR && b != LF && b != EOF_MARK);
+    }
+    on_pair(b1, b2);
+    o += 2;
+  };
   for (std::size_t i = 0; i < in.size();) {
     const unsigned char c = static_cast<unsigned char>(in[i]);
+    if (code.is_wide_single != nullptr && code.is_wide_single(c)) {
+      const bool takes = i + 1 < in.size() &&
+                         code.takes_next(c, static_cast<unsigned char>(in[i + 1]));
+      i += takes ? 2 : 1;
+      expect_cell();
+      continue;
+    }
     if (!code.is_lead(c) || i + 1 == in.size()) {
       expect_byte(c);
       i += 1;
@@ -112,14 +133,7 @@ void check_units(const SourceCode& code, const std::string& in,
       expect_byte(t);
       continue;
     }
-    FUZZ_CHECK(o + 2 <= out.size());
-    const unsigned char b1 = static_cast<unsigned char>(out[o]);
-    const unsigned char b2 = static_cast<unsigned char>(out[o + 1]);
-    for (const unsigned char b : {b1, b2}) {
-      FUZZ_CHECK(b != CR && b != LF && b != EOF_MARK);
-    }
-    on_pair(b1, b2);
-    o += 2;
+    expect_cell();
   }
   FUZZ_CHECK(o == out.size());
 }

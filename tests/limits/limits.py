@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Limit tests of the zanver binary: a 3 GiB input converted with the same
-small memory as a 1 MiB one, a 100 MiB line without a line end, 100,000
+small memory as a 1 MiB one (and a 300 MiB input that nothing decides,
+read through a pipe), a 100 MiB line without a line end, 100,000
 arguments, and file names with spaces, non-ASCII bytes, "./" and absolute
 paths.
 
@@ -19,6 +20,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -80,14 +82,42 @@ def sparse_text(path, size, pieces):
     return size + shift, expected
 
 
-def convert_streaming(args, cwd, out_len, pieces):
+def feed_zeros(pipe, size, tail):
+    """Writes size zero bytes and then tail to the pipe, and closes it."""
+    try:
+        block = bytes(MIB)
+        left = size
+        while left > 0:
+            n = min(left, MIB)
+            pipe.write(block[:n])
+            left -= n
+        pipe.write(tail)
+    except BrokenPipeError:
+        pass
+    finally:
+        try:
+            pipe.close()
+        except BrokenPipeError:
+            pass
+
+
+def convert_streaming(args, cwd, out_len, pieces, feed=None, env=None):
     """Runs zanver with its output on a pipe and checks the output as it
     comes: out_len bytes, zeros but for the pieces. Returns the peak
     memory in KiB, read while the program waits on the full pipe with the
-    last 8 MiB (or the second half) of its output not yet read."""
+    last 8 MiB (or the second half) of its output not yet read. With feed
+    (size, tail), standard input is a pipe that a thread fills with size
+    zero bytes and then tail."""
     proc = subprocess.Popen([ZANVER] + args, cwd=cwd,
-                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE)
+                            stdin=subprocess.PIPE if feed else
+                            subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, env=env)
+    feeder = None
+    if feed:
+        feeder = threading.Thread(target=feed_zeros,
+                                  args=(proc.stdin,) + tuple(feed),
+                                  daemon=True)
+        feeder.start()
     pause_at = max(out_len - 8 * MIB, out_len // 2)
     peak = None
     pos = 0
@@ -130,6 +160,8 @@ def convert_streaming(args, cwd, out_len, pieces):
         if proc.poll() is None:
             proc.kill()
             proc.wait()
+        if feeder:
+            feeder.join(HANG)
         proc.stdout.close()
         proc.stderr.close()
     assert code == 0 and err == b"", (code, err)
@@ -162,6 +194,24 @@ class HugeInput(Folder):
         # one input differ by up to ~100 KiB here, while memory that grew
         # with the input would differ by far more for 3,000 times the bytes.
         self.assertLessEqual(abs(peaks["3 GiB"] - peaks["1 MiB"]), 512)
+
+    def test_undecided_pipe_constant_memory(self):
+        """Through a pipe in -a mode, an input that nothing decides is read
+        to its end by the detection and kept for the copy: beyond a small
+        part in memory, in a temporary file (here in the test's folder)."""
+        peaks = {}
+        env = dict(os.environ, TMPDIR=self.dir)
+        for label, size in [("1 MiB", MIB), ("300 MiB", 300 * MIB)]:
+            tail = b"end\n"
+            expected = [(size, b"end\r\n")]
+            peaks[label] = convert_streaming(
+                ["-a", "/dev/stdin"], self.dir, size + len(tail) + 1,
+                expected, feed=(size, tail), env=env)
+        print("\npeak memory (VmHWM) through a pipe: %s" % ", ".join(
+            "%s input %d KiB" % kv for kv in peaks.items()), file=sys.stderr)
+        for label, kib in peaks.items():
+            self.assertLess(kib, MEMORY_LIMIT_KIB, label)
+        self.assertLessEqual(abs(peaks["300 MiB"] - peaks["1 MiB"]), 512)
 
 
 class LongLine(Folder):
@@ -196,7 +246,7 @@ class ManyArguments(Folder):
         with open(self.path("s.txt"), "wb") as f:
             f.write(b"\x88\xea\n")  # SJIS; -a and -b make it BIG5
         n = 100000
-        usage_start = b"ZANVER: "
+        usage_start = b"ZANVER "
         # (label, argv, exit, stdout starts with, stderr, o.txt content)
         cases = [
             ("names-after-the-output",

@@ -9,7 +9,8 @@ namespace test_support {
 inline std::string hex(const std::string& bytes) {
   static const char digits[] = "0123456789ABCDEF";
   std::string out;
-  for (unsigned char b : bytes) {
+  for (const char c : bytes) {
+    const unsigned char b = static_cast<unsigned char>(c);
     if (!out.empty()) out.push_back(' ');
     out.push_back(digits[b >> 4]);
     out.push_back(digits[b & 15]);

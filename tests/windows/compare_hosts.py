@@ -38,6 +38,10 @@ DEV_FULL = "needs /dev/full"
 PROC_MEM = "needs /proc/self/mem, a file that opens but cannot be read"
 
 # (topic, case name): why the case cannot run under wine.
+# Topics whose every case cannot run under wine.
+NOT_UNDER_WINE_TOPICS = {
+    "pipes": "names a FIFO or /dev/stdin, POSIX files",
+}
 NOT_UNDER_WINE = {
     ("args", "absolute-paths-are-files"): SLASH,
     ("args", "slash-word-with-path"): SLASH,
@@ -243,6 +247,11 @@ def main():
             for case in runner.load_topic(topic):
                 key = (topic, case["name"])
                 label = "%s/%s" % key
+                if topic in NOT_UNDER_WINE_TOPICS:
+                    counts["left out"] += 1
+                    print("left out %s: %s" % (label,
+                                               NOT_UNDER_WINE_TOPICS[topic]))
+                    continue
                 if key in NOT_UNDER_WINE:
                     counts["left out"] += 1
                     print("left out %s: %s" % (label, NOT_UNDER_WINE[key]))

@@ -8,6 +8,8 @@ Fields of a case (all but name optional):
   dirs          folders created before the run
   links         [("symlink", target, name) or ("hardlink", target, name)]
   modes         {relative path: permission bits} set before the run
+  fifos         {relative path: bytes}: a FIFO made before the run, whose
+                bytes are written to it once the program opens it (POSIX)
   stdin         bytes piped to standard input (default: none, at its end)
   stdout_to     a path standard output is sent to (stdout not compared)
   stdout, stderr  the exact bytes expected (None: not compared)
@@ -17,14 +19,29 @@ Fields of a case (all but name optional):
   steps, terminal, screen   see console.py
 """
 
+import os
+import re
+
 
 def crlf(text):
     """A str of ASCII text as the program writes it: LF as CR LF."""
     return text.replace("\n", "\r\n").encode("ascii")
 
 
+def project_version():
+    """The version set in CMakeLists.txt's project(), which the usage text's
+    title line carries."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                        "..", "..", "..", "CMakeLists.txt")
+    with open(path, encoding="utf-8") as f:
+        found = re.search(r"project\(zanver VERSION ([0-9.]+)", f.read())
+    return found.group(1)
+
+
+VERSION = project_version()
+
 USAGE = crlf(
-    "ZANVER: BIG5 <-> Shift-JIS text converter. "
+    "ZANVER " + VERSION + ": BIG5 <-> Shift-JIS text converter. "
     "Copyright (C) 2026 the ZANVER authors.\n"
     "usage: ZANVER [<-|/>option..] input_file [output_file]\n"
     "option:\n"
@@ -73,9 +90,11 @@ NO = b"n\r\n"
 # fixed facts of the two code pages are used:
 #   BIG5 A4 40 (U+4E00) <-> SJIS 88 EA;
 #   SJIS E0 86 (U+7155) -> BIG5 BA B3 (U+7199, the form BIG5 has);
-#   SJIS 88 9F (U+4E9C) -> BIG5 A8 C8 (its traditional form U+4E9E).
-# NONE: the even positions hold E0, 41 and 40, all undecisive.
-IN_NONE = b"\xE0\x86\x41\xA4\x40"
+#   SJIS 88 9F (U+4E9C) -> BIG5 A8 C8 (its traditional form U+4E9E);
+#   BIG5 E0 43 (U+89DC) <-> SJIS E6 58; SJIS E0 43 (U+6F86) -> BIG5 BC E5.
+# NONE: the character starts hold E0, 41 and E0, all undecisive; E0 leads
+# in both codes, so the bytes after it are not examined.
+IN_NONE = b"\xE0\x86\x41\xE0\x43"
 # SJIS: 88 at position 0. As BIG5, 88 and 9F are single bytes.
 IN_SJIS = b"\x88\x9F\xA4\x40"
 # BIG5: A4 at position 0. As SJIS, A4 is a half-width katakana.
@@ -84,14 +103,29 @@ IN_BIG5 = b"\xA4\x40\x88\xEA"
 # What each converter writes for them.
 COPY = {"none": IN_NONE, "sjis": IN_SJIS, "big5": IN_BIG5}
 TO_SJIS = {
-    "none": b"\xE0\x86\x41\x88\xEA",  # E0 86: invalid BIG5 pair, unchanged
+    "none": b"\xE0\x86\x41\xE6\x58",  # E0 86: invalid BIG5 pair, unchanged
     "sjis": b"\x88\x9F\x88\xEA",
     "big5": b"\x88\xEA\x88\xEA",      # the last EA is a lone lead byte
 }
+# As SJIS, A4 is the half-width katakana ､, written as the BIG5 cell of
+# its full-width form 、 (81 41), A1 4E.
 TO_BIG5 = {
-    "none": b"\xBA\xB3\x41\xA4\x40",
-    "sjis": b"\xA8\xC8\xA4\x40",
-    "big5": b"\xA4\x40\xA4\x40",
+    "none": b"\xBA\xB3\x41\xBC\xE5",
+    "sjis": b"\xA8\xC8\xA1\x4E\x40",
+    "big5": b"\xA1\x4E\x40\xA4\x40",
+}
+
+
+INPUTS = {"none": IN_NONE, "sjis": IN_SJIS, "big5": IN_BIG5}
+
+# mode option -> what is written for NONE, SJIS and BIG5 input: the copy or
+# one of the converters.
+DISPATCH = {
+    "-a": (COPY, TO_BIG5, TO_SJIS),
+    "-aj": (COPY, COPY, TO_SJIS),
+    "-ab": (COPY, TO_BIG5, COPY),
+    "-j": (TO_SJIS, TO_SJIS, TO_SJIS),
+    "-b": (TO_BIG5, TO_BIG5, TO_BIG5),
 }
 
 

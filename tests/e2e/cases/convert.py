@@ -44,7 +44,13 @@ S2B = [
     ("user-area-last", ["-s", "-u"], b"\xec\x9e", b"\xab\xa6"),
     ("user-area-outside", [], b"\xeb\x40", b"**"),
     ("user-area-outside-s", ["-s"], b"\xeb\x40", b"\xa1\x40"),
-    ("halfwidth-kana", [], b"\xb1\xb2", b"\xb1\xb2"),
+    # Half-width katakana: the BIG5 of the full-width form (ｱｲ: アイ); a
+    # voiced mark joins its kana (ﾃﾞﾊﾞｲｽ: デバイス), ﾜﾞ stays two.
+    ("halfwidth-kana", [], b"\xb1\xb2", b"\xc7\x7c\xc7\x7e"),
+    ("halfwidth-voiced", [], b"\xc3\xde\xca\xde\xb2\xbd\x82\xc8",
+     b"\xc7\xc3\xc7\xcc\xc7\x7e\xc7\xb5\xc7\x51"),
+    ("halfwidth-wa-mark", [], b"\xdc\xde", b"\xc7\xeb\xa1\xa9"),
+    ("halfwidth-s", ["-s"], b"\xca\xdf", b"\xc7\xcd"),
     ("invalid-trail", [], b"\x88\x7f\x88\xfd", b"\x88\x7f\x88\xfd"),
     ("lone-lead-at-end", [], b"AB\x88", b"AB\x88"),
 ]

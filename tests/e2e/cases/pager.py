@@ -64,6 +64,17 @@ CASES = [
           numbered_lines(1, 22) + b"A" + PAIR * 40 + b"\n", b"k",
           out(numbered_lines(1, 22)) + b"A" + PAIR * 39 + PROMPT + CRLF
           + PAIR + CRLF, args=("-p", "-j")),
+    # A half-width katakana is written as a full-width one and takes 2
+    # cells, with its voiced mark as one unit: after one cell, the 40th
+    # would take cells 80 and 81.
+    paged("kana-across-the-edge",
+          numbered_lines(1, 22) + b"A" + b"\xb1" * 40 + b"\n", b"k",
+          out(numbered_lines(1, 22)) + b"A" + b"\xc7\x7c" * 39 + PROMPT
+          + CRLF + b"\xc7\x7c" + CRLF, args=("-p", "-b")),
+    paged("voiced-kana-across-the-edge",
+          numbered_lines(1, 22) + b"A" + b"\xb6\xde" * 40 + b"\n", b"k",
+          out(numbered_lines(1, 22)) + b"A" + b"\xc7\xa8" * 39 + PROMPT
+          + CRLF + b"\xc7\xa8" + CRLF, args=("-p", "-b")),
     # An LF that is the trail byte of an invalid pair is not a line end.
     paged("lf-as-trail-byte-not-counted",
           numbered_lines(1, 22) + b"\xa4\n" + b"L23\nL24\n", b"\x1b",
