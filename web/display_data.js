@@ -405,7 +405,36 @@ self.ZANVER_DISPLAY = {
     "emmememeeemmmememmeemeeeeemeeememmmmmemmmeeefmmememmmmeemmmmmemeemmemmmeeeeeeememmemmememmmmeeeeeemefememmmmeeeemeemeemeememmeeemmmmmemememmemmemeememmeeeeeeeeemeemeeeeeeeemmeeeeemeeeemeem",
     "mmfemmeeeeeeeeeeeefeeeeeeeemeeemmmeeeeeemeememeeefemeeemeeemeeeememmmmemeeeeeeeeeemememeefefeeemeeemeeeeememeeeemeeeeemeeeeeemeeeeeeemeeeeeeemmmmmemmfmeeeeeeeefeemmmmmeeeeemmmmmmmmmmmmmmff",
   ],
-  // Shift-JIS to BIG5 copies the half-width katakana 0xA1..0xDF.
-  halfWidthKana: null,
-  markedKana: null,
+  // Shift-JIS to BIG5 writes each half-width katakana 0xA1..0xDF as
+  // the cell of its full-width Shift-JIS code, and a kana followed by
+  // 0xDE or 0xDF as the one character it makes, where there is one (0:
+  // none).
+  halfWidthKana: [
+    0x8142, 0x8175, 0x8176, 0x8141, 0x8145, 0x8392, 0x8340, 0x8342, 0x8344, 0x8346, 0x8348, 0x8383,
+    0x8385, 0x8387, 0x8362, 0x815B, 0x8341, 0x8343, 0x8345, 0x8347, 0x8349, 0x834A, 0x834C, 0x834E,
+    0x8350, 0x8352, 0x8354, 0x8356, 0x8358, 0x835A, 0x835C, 0x835E, 0x8360, 0x8363, 0x8365, 0x8367,
+    0x8369, 0x836A, 0x836B, 0x836C, 0x836D, 0x836E, 0x8371, 0x8374, 0x8377, 0x837A, 0x837D, 0x837E,
+    0x8380, 0x8381, 0x8382, 0x8384, 0x8386, 0x8388, 0x8389, 0x838A, 0x838B, 0x838C, 0x838D, 0x838F,
+    0x8393, 0x814A, 0x814B,
+  ],
+  markedKana: [
+    // followed by 0xDE
+    [
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      0, 0, 0, 0, 0, 0, 0x8394, 0, 0, 0x834B, 0x834D, 0x834F,
+      0x8351, 0x8353, 0x8355, 0x8357, 0x8359, 0x835B, 0x835D, 0x835F, 0x8361, 0x8364, 0x8366, 0x8368,
+      0, 0, 0, 0, 0, 0x836F, 0x8372, 0x8375, 0x8378, 0x837B, 0, 0,
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      0, 0, 0,
+    ],
+    // followed by 0xDF
+    [
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      0, 0, 0, 0, 0, 0x8370, 0x8373, 0x8376, 0x8379, 0x837C, 0, 0,
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      0, 0, 0,
+    ],
+  ],
 };

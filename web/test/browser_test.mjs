@@ -117,44 +117,13 @@ const DIRECTION_OF = {
   b: () => DIR.TO_BIG5,
 };
 
-// Whether the program decides as the library does: by characters' starts
-// (41 A4 40 is BIG5) and with UTF-8 counted as neither code. A program
-// that still examines only the bytes at even positions, and takes UTF-8
-// for one of the codes, is compared in the analysing modes through the
-// direction the library's answer gives instead (-j, -b, or the text rules
-// alone).
-const programDetectsAsLibrary = (() => {
-  const probe = (name, bytes) => {
-    const file = path.join(tmp, name);
-    fs.writeFileSync(file, bytes);
-    return sameBytes(programOutput(zanver, file, ["-a"]), programOutput(zanver, file, ["-j"]));
-  };
-  const byStarts = probe("probe-starts", Uint8Array.of(0x41, 0xA4, 0x40));
-  const utf8 = !probe("probe-utf8", Buffer.from("UTF-8: \u65e5\u672c\u8a9e\n"));
-  return byStarts && utf8;
-})();
-if (!programDetectsAsLibrary) {
-  console.log("the program does not yet detect as the library does: " +
-    "its analysing modes are compared through the library's answer");
-}
-
-function expectedOutput(file, mode, user, space, code) {
-  let options = programOptions(mode, user, space);
-  if (!programDetectsAsLibrary && mode.startsWith("a")) {
-    const dir = DIRECTION_OF[mode](code);
-    if (dir === DIR.COPY) return lib.convertBuffer(DIR.COPY, FLAG.DOS_TEXT, fs.readFileSync(file));
-    options = programOptions(dir === DIR.TO_SJIS ? "j" : "b", user, space);
-  }
-  return programOutput(zanver, file, options);
-}
-
 // One case: the page's bytes are the program's; the detected code is the
 // library's, with its deciding byte; the counts are what the program wrote.
 async function checkCase(page, file, mode, user, space) {
   const what = path.basename(file) + " " + programOptions(mode, user, space).join(" ");
   const got = await convertInPage(page, file, mode, user, space);
   const source = fs.readFileSync(file);
-  const want = expectedOutput(file, mode, user, space, lib.detect([source], FLAG.DOS_TEXT | FLAG.DETECT_UTF8).code);
+  const want = programOutput(zanver, file, programOptions(mode, user, space));
   const saved = fs.readFileSync(got.savedPath);
   assert.ok(sameBytes(saved, want), what + ": saved bytes differ from the program's at " + firstDifference(saved, want));
 
@@ -175,7 +144,7 @@ async function checkCase(page, file, mode, user, space) {
   // bytes each. Converted and folded: the program's output read back.
   let missing = 0;
   if (dir !== DIR.COPY) {
-    const other = expectedOutput(file, mode, user, !space, det.code);
+    const other = programOutput(zanver, file, programOptions(mode, user, !space));
     assert.equal(other.length, want.length);
     for (let i = 0; i < want.length; i++) if (want[i] !== other[i]) missing++;
     missing /= 2;
@@ -229,6 +198,10 @@ test("random inputs of every byte value", { timeout: 600000 }, async () => {
       textLikeBytes(4096, 104, [...BIG5_LEADS, ...SJIS_LEADS])])),
     writeInput("ends-on-a-lead.txt", Uint8Array.of(0x41, 0x42, 0xA4, 0x40, 0x0D, 0x0A, 0xA4)),
     writeInput("stops-at-1a.txt", Uint8Array.of(0x88, 0xEA, 0x0A, 0x81, 0x1A, 0x41, 0x42)),
+    // Half-width katakana: with their marks (ｶﾞ ﾊﾟ make one character, ｦﾞ
+    // ﾜﾞ do not), across a CR LF and a CR, and at the end.
+    writeInput("half-width-kana.txt", Uint8Array.of(0x88, 0xEA, 0xB6, 0xDE, 0xCA, 0xDF, 0xA6, 0xDE,
+      0xDC, 0xDE, 0x0D, 0x0A, 0xB1, 0x0D, 0xDE, 0xDF, 0xB1)),
     writeInput("empty.txt", new Uint8Array(0)),
   ];
   const next = random(105);
