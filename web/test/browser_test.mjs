@@ -352,6 +352,23 @@ test("keyboard only: mode, settings and Save", { timeout: 120000 }, async () => 
   await page.close();
 });
 
+test("a file dropped on the page", { timeout: 60000 }, async () => {
+  const page = await openPage();
+  const bytes = [...fs.readFileSync(path.join(top, "examples/sample-sjis.txt"))];
+  await page.evaluate((data) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([Uint8Array.from(data)], "dropped.txt"));
+    document.getElementById("drop").dispatchEvent(new DragEvent("drop", { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, bytes);
+  await page.waitForFunction(() => document.body.dataset.state === "done");
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#save")]);
+  assert.equal(download.suggestedFilename(), "dropped.big5.txt");
+  const saved = path.join(tmp, "dropped-" + Date.now());
+  await download.saveAs(saved);
+  assert.ok(sameBytes(fs.readFileSync(saved), programOutput(zanver, path.join(top, "examples/sample-sjis.txt"), ["-a"])));
+  await page.close();
+});
+
 test("a phone's width: nothing wider than the screen; the screenshot", { timeout: 120000 }, async () => {
   const page = await openPage();
   await page.setViewportSize({ width: 390, height: 800 });
