@@ -133,7 +133,9 @@ ZANVER_API int zanver_detect(const void* data, size_t size, unsigned flags);
 typedef enum zanver_direction {
   ZANVER_COPY = 0,         /* bytes copied, only the text rules applied */
   ZANVER_BIG5_TO_SJIS = 1,
-  ZANVER_SJIS_TO_BIG5 = 2
+  ZANVER_SJIS_TO_BIG5 = 2  /* half-width katakana as their full-width forms,
+                              a kana and a following voiced or semi-voiced
+                              mark as one character where they make one */
 } zanver_direction;
 
 /* Results of zanver_convert and zanver_flush. */
@@ -151,8 +153,9 @@ typedef struct zanver_converter zanver_converter;
  * for every unit (character) of the input, before any byte of the unit is
  * written, with the unit's first input byte and its width on screen in
  * cells: 2 for a lead byte with the byte after it (whatever is written for
- * the pair), 1 for any other byte and for a lead byte left alone at the
- * end of the input. An LF, or a CR LF under ZANVER_DOS_TEXT, is the unit
+ * the pair) and, from SJIS to BIG5, for a half-width katakana (with the
+ * voiced or semi-voiced mark it takes along); 1 for any other byte and for
+ * a lead byte left alone at the end of the input. An LF, or a CR LF under ZANVER_DOS_TEXT, is the unit
  * 0x0A of width 1; a lead byte followed by an LF is one unit of width 2.
  *
  * A nonzero return stops the call (zanver_convert or zanver_flush) with
@@ -179,7 +182,8 @@ ZANVER_API void zanver_set_unit_callback(zanver_converter* c,
 
 /* Converts from *in (*in_left bytes) into *out (*out_left bytes of room),
  * as far as both allow, and moves the four values past what was taken and
- * written. A lead byte at the end of the input is held in the state until
+ * written. A lead byte at the end of the input (or, SJIS to BIG5, a
+ * half-width katakana that a mark may follow) is held in the state until
  * the next call or zanver_flush. The input is never refused: every input
  * byte leads to output. After ZANVER_END the rest of the input is taken
  * and dropped. */

@@ -436,6 +436,20 @@ TEST(UnitCallback, OnceForEveryUnitWithItsWidth) {
   const std::vector<Unit> want = {{'A', 1}, {0xA4, 2}, {0xA4, 2}, {0xA4, 1}};
   EXPECT_TRUE(r.units == want);
   zanver_close(c);
+
+  // Half-width katakana, from SJIS to BIG5: ｶﾞ (one unit, the mark taken
+  // along even when a piece ends between them), ﾜﾞ (two), ｱ at the end.
+  c = zanver_open(ZANVER_SJIS_TO_BIG5, 0);
+  ASSERT_NE(c, nullptr);
+  Recorder kana;
+  zanver_set_unit_callback(c, record, &kana);
+  const std::string in = "\xB6\xDE\xDC\xDE\xB1";
+  EXPECT_EQ(hex(stream_with(c, in, 1, 1, 1)),
+            hex(one_shot(ZANVER_SJIS_TO_BIG5, 0, in)));
+  const std::vector<Unit> kana_units = {
+      {0xB6, 2}, {0xDC, 2}, {0xDE, 2}, {0xB1, 2}};
+  EXPECT_TRUE(kana.units == kana_units);
+  zanver_close(c);
 }
 
 // Stopping, in every place, changes neither the calls nor the output; a
