@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
@@ -144,6 +145,23 @@ int read_key() {
   }
   unsigned char b;
   return read_one(&b) ? b : 0;
+}
+
+bool open_missing_standard_streams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // Read-only on all three: reads find the end at once, writes fail.
+    // The lowest free descriptor is fd, the ones below it being open.
+    int got;
+    do {
+      got = open("/dev/null", O_RDONLY);
+    } while (got < 0 && errno == EINTR);
+    if (got != fd) {
+      if (got >= 0) close(got);
+      return false;
+    }
+  }
+  return true;
 }
 
 void install_interrupt_handler() {

@@ -118,12 +118,21 @@ def run_plain(case, command, folder):
     failures = []
     argv = command + [subst(a, folder) for a in case.get("args", [])]
     stdout_to = case.get("stdout_to")
-    out_file = open(stdout_to, "wb") if stdout_to else None
+    out_file = (open(os.path.join(folder, stdout_to),
+                     "ab" if case.get("stdout_append") else "wb")
+                if stdout_to else None)
+    closed = case.get("closed", [])
+
+    def close_fds():
+        for fd in closed:
+            os.close(fd)
+
     try:
         proc = subprocess.run(
             argv, cwd=folder, input=case.get("stdin", b""),
             stdout=out_file if out_file else subprocess.PIPE,
-            stderr=subprocess.PIPE, timeout=TIMEOUT)
+            stderr=subprocess.PIPE, timeout=TIMEOUT,
+            preexec_fn=close_fds if closed else None)
     except subprocess.TimeoutExpired:
         return ["no end within %g s" % TIMEOUT]
     finally:
