@@ -43,6 +43,7 @@ TextStream* new_stream(int kind, PlatformHandle handle, const char* name,
   s->limit = buf;
   s->fill = buf;
   s->capacity = capacity;
+  s->block = OUTPUT_BLOCK;
   return s;
 }
 
@@ -229,7 +230,7 @@ void flush_stream(TextStream* s) {
 
 void flush_blocks(TextStream* s) {
   const std::size_t held = held_bytes(s);
-  const std::size_t n = held - held % OUTPUT_BLOCK;
+  const std::size_t n = held - held % s->block;
   pass_on(s, n);
   // The rest, less than a block, moves to the front.
   std::memmove(s->buf, s->buf + n, held - n);
@@ -341,17 +342,29 @@ void end_run(int exit_code) {
 }
 
 TextStream* open_memory_input(const unsigned char* data, std::size_t size) {
-  TextStream* s = new_stream(STREAM_MEMORY, NO_HANDLE, nullptr, INPUT_BLOCK, 0);
+  return open_memory_input_sized(data, size, INPUT_BLOCK);
+}
+
+TextStream* open_memory_output(std::string* sink) {
+  return open_memory_output_sized(sink, OUTPUT_BLOCK, OUTPUT_BLOCK,
+                                  OUTPUT_SLACK);
+}
+
+TextStream* open_memory_input_sized(const unsigned char* data,
+                                    std::size_t size, std::size_t buf_size) {
+  TextStream* s = new_stream(STREAM_MEMORY, NO_HANDLE, nullptr, buf_size, 0);
   if (s == nullptr) return nullptr;
   s->mem_data = data;
   s->mem_size = size;
   return s;
 }
 
-TextStream* open_memory_output(std::string* sink) {
+TextStream* open_memory_output_sized(std::string* sink, std::size_t block,
+                                     std::size_t capacity, std::size_t slack) {
   TextStream* s = new_stream(STREAM_MEMORY, NO_HANDLE, nullptr,
-                             OUTPUT_BLOCK + OUTPUT_SLACK, OUTPUT_BLOCK);
+                             capacity + slack, capacity);
   if (s == nullptr) return nullptr;
+  s->block = block;
   s->mem_sink = sink;
   return s;
 }

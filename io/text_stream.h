@@ -52,6 +52,7 @@ struct TextStream {
   // fill may run up to buf_size (capacity + OUTPUT_SLACK) in between.
   unsigned char* fill;
   std::size_t capacity;
+  std::size_t block;   // the unit passed on: OUTPUT_BLOCK but in tests
   bool write_failed;   // a write failed; later bytes are dropped
 
   unsigned char* buf;
@@ -177,6 +178,15 @@ void write_complete_blocks_on_interrupt(bool may_wait);
 // close). Both follow the same text rules as files.
 TextStream* open_memory_input(const unsigned char* data, std::size_t size);
 TextStream* open_memory_output(std::string* sink);
+// The same with small buffers, for the fuzz targets, so that short inputs
+// cross many buffer edges: the input takes buf_size bytes (at least 1) at a
+// time; the output passes on blocks of block bytes once capacity bytes (a
+// multiple of block) are held, and has slack bytes of room beyond (at
+// least 2).
+TextStream* open_memory_input_sized(const unsigned char* data,
+                                    std::size_t size, std::size_t buf_size);
+TextStream* open_memory_output_sized(std::string* sink, std::size_t block,
+                                     std::size_t capacity, std::size_t slack);
 void close_memory_stream(TextStream* s);  // flushes an output, then frees
 
 #endif

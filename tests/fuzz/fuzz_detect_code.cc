@@ -1,7 +1,9 @@
 // Fuzzes detect_code: its answer must be the class of the first decisive
 // byte at an even position of the delivered input (CRs dropped, nothing
 // from a 0x1A on), and must not change when the bytes at odd positions are
-// replaced by other undecisive bytes.
+// replaced by other undecisive bytes. The first byte of the fuzz input
+// chooses the size of the input's buffer (1..256), so that short inputs
+// cross many refills; the rest is the input file.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,8 +29,9 @@ InputKind model(const std::string& in) {
   return NONE;
 }
 
-InputKind detect(const std::uint8_t* data, std::size_t size) {
-  TextStream* in = open_memory_input(data, size);
+InputKind detect(const std::uint8_t* data, std::size_t size,
+                 std::size_t buf_size) {
+  TextStream* in = open_memory_input_sized(data, size, buf_size);
   FUZZ_CHECK(in != nullptr);
   const InputKind kind = detect_code(in);
   close_memory_stream(in);
@@ -39,7 +42,11 @@ InputKind detect(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  const InputKind kind = detect(data, size);
+  if (size == 0) return 0;
+  const std::size_t buf_size = 1 + data[0];
+  ++data;
+  --size;
+  const InputKind kind = detect(data, size, buf_size);
   FUZZ_CHECK(kind == model(fuzz::delivered(data, size)));
 
   // Replace every byte at an odd delivered position by an undecisive byte
@@ -56,6 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       if (flipped[i] == data[i]) flipped[i] = 0x20;
     }
   }
-  FUZZ_CHECK(detect(flipped.data(), flipped.size()) == kind);
+  FUZZ_CHECK(detect(flipped.data(), flipped.size(), buf_size) == kind);
   return 0;
 }
