@@ -107,10 +107,11 @@ int read_terminal_key(const struct termios& cooked) {
 }
 
 extern "C" void on_interrupt(int) {
-  restore_terminal();
   // Output files hold many blocks; what a one-block buffer would already
-  // have passed on is written, the rest is not.
-  write_complete_blocks_on_interrupt(false);
+  // have passed on is written, the rest is not. While the run is passing
+  // bytes on, it finishes that first and raises the interrupt again.
+  if (!write_complete_blocks_on_interrupt(false)) return;
+  restore_terminal();
   _exit(1);
 }
 

@@ -34,4 +34,10 @@ bool platform_close(PlatformHandle h);
 
 [[noreturn]] void platform_exit(int exit_code);
 
+// Lets a keyboard interrupt that has waited for the run, or that another
+// thread is handling, take its course; does not return. On POSIX it raises
+// SIGINT again; on Windows it waits for the handler's thread to end the
+// process.
+[[noreturn]] void platform_yield_to_interrupt();
+
 #endif

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +91,12 @@ bool platform_close(PlatformHandle h) {
 }
 
 void platform_exit(int exit_code) { _exit(exit_code); }
+
+void platform_yield_to_interrupt() {
+  raise(SIGINT);
+  // The handler ends the process; if it did not, wait for whatever does.
+  for (;;) pause();
+}
 
 // On POSIX a leading "/" usually begins an absolute path.
 bool slash_always_starts_option() { return false; }

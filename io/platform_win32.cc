@@ -217,3 +217,8 @@ bool platform_close(PlatformHandle h) {
 void platform_exit(int exit_code) {
   ExitProcess(static_cast<UINT>(exit_code));
 }
+
+void platform_yield_to_interrupt() {
+  // The console handler's thread ends the process.
+  for (;;) Sleep(INFINITE);
+}
