@@ -118,6 +118,10 @@ void run(int argc, const char* const* argv) {
   if (run_options.output_arg != 0) {
     output_name = argv[run_options.output_arg];
     out = open_output(in, output_name);
+  } else if (standard_output_is(in)) {
+    // Written onto itself, the input would grow as fast as it is read.
+    report(MSG_STDOUT_IS_INPUT, input_name);
+    end_run(EXIT_NO_OUTPUT);
   }
 
   const InputKind kind = detect_code(in);

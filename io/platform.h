@@ -23,6 +23,8 @@ PlatformHandle platform_open_write(const char* name);
 bool platform_exists(const char* name);
 // True when name exists and is the same file as the open handle h.
 bool platform_same_file(PlatformHandle h, const char* name);
+// True when a and b are open on the same file on a disk.
+bool platform_same_disk_file(PlatformHandle a, PlatformHandle b);
 
 // Bytes read (0 at the end of the file), or -1 on failure.
 long platform_read(PlatformHandle h, unsigned char* buf, std::size_t n);

@@ -179,6 +179,16 @@ bool platform_same_file(PlatformHandle h, const char* name) {
   return same;
 }
 
+bool platform_same_disk_file(PlatformHandle a, PlatformHandle b) {
+  BY_HANDLE_FILE_INFORMATION ia;
+  BY_HANDLE_FILE_INFORMATION ib;
+  return a != NO_HANDLE && b != NO_HANDLE &&
+         identity_of(handle_of(a), &ia) && identity_of(handle_of(b), &ib) &&
+         ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+         ia.nFileIndexHigh == ib.nFileIndexHigh &&
+         ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
 long platform_read(PlatformHandle h, unsigned char* buf, std::size_t n) {
   const DWORD want = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
   DWORD got = 0;

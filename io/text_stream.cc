@@ -361,6 +361,11 @@ bool same_file(const TextStream* input, const char* name) {
          platform_same_file(input->handle, name);
 }
 
+bool standard_output_is(const TextStream* input) {
+  return input != nullptr && input->kind != STREAM_MEMORY &&
+         platform_same_disk_file(platform_stdout(), input->handle);
+}
+
 TextStream* open_text_output(const char* name) {
   const PlatformHandle h = platform_open_write(name);
   if (h == NO_HANDLE) return nullptr;

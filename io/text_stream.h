@@ -133,6 +133,10 @@ bool file_exists(const char* name);
 // file identity, however the path is spelt).
 bool same_file(const TextStream* input, const char* name);
 
+// True when standard output is open on the same file on a disk as the
+// open input stream (">> input", say).
+bool standard_output_is(const TextStream* input);
+
 // Creates or empties the file and opens it for writing; null on failure.
 TextStream* open_text_output(const char* name);
 
