@@ -16,8 +16,9 @@ int read_key();
 bool open_missing_standard_streams();
 
 // Makes a keyboard interrupt end the run at once with exit code 1, without
-// writing buffered output, and makes termination signals leave the
-// terminal as it was found.
+// writing buffered output, and makes every other signal that ends the
+// process, and a stop, leave the terminal as it was found (raw again after
+// a continue, while a key is awaited).
 void install_interrupt_handler();
 
 #endif

@@ -4,7 +4,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 
 #include "io/console.h"
@@ -17,16 +16,47 @@ constexpr unsigned char ESC = 27;
 // of one key arrive together; a person can't type a second key this fast.
 constexpr int SEQUENCE_WAIT_MS = 50;
 
-// The terminal's settings while a key read has it in raw mode, for the
-// signal handlers to put back.
+// While a key read waits (key_wait_on), the terminal's settings from
+// before it, for the signal handlers to put back, and the raw ones, for a
+// continue after a stop to put in place again. Both are set, and the flag
+// changed, only with every signal blocked (SignalsBlocked), so a handler
+// always finds the flag and the terminal in step.
 struct termios saved_terminal;
-volatile sig_atomic_t terminal_is_raw = 0;
+struct termios raw_terminal;
+volatile sig_atomic_t key_wait_on = 0;
 
-void restore_terminal() {
-  if (terminal_is_raw) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
-    terminal_is_raw = 0;
+// Blocks every signal that has a handler here for as long as it lives.
+// SIGTTOU stays open: in the background, a change of the terminal must stop
+// the process as usual, not go through.
+class SignalsBlocked {
+ public:
+  SignalsBlocked() {
+    sigset_t all;
+    sigfillset(&all);
+    sigdelset(&all, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &all, &old_);
   }
+  ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+// For the handlers: puts the terminal back as it was before the key wait.
+void restore_terminal() {
+  if (key_wait_on) tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+}
+
+// Sends sig to this process again with its default action, at once.
+void raise_default(int sig) {
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
 }
 
 // One byte from standard input; false at its end or on a failure.
@@ -82,12 +112,15 @@ int read_terminal_key(const struct termios& cooked) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
 
-  saved_terminal = cooked;
-  // The handlers must see the saved settings before they see the flag.
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  terminal_is_raw = 1;
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
-    terminal_is_raw = 0;
+  bool made_raw;
+  {
+    const SignalsBlocked blocked;
+    saved_terminal = cooked;
+    raw_terminal = raw;
+    made_raw = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+    key_wait_on = made_raw ? 1 : 0;
+  }
+  if (!made_raw) {
     unsigned char b;
     return read_one(&b) ? b : 0;
   }
@@ -102,9 +135,15 @@ int read_terminal_key(const struct termios& cooked) {
       key = 0;  // a cursor or function key: no character code
     }
   }
-  restore_terminal();
+  {
+    const SignalsBlocked blocked;
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+    key_wait_on = 0;
+  }
   return key;
 }
+
+void install(int sig, void (*handler)(int));
 
 extern "C" void on_interrupt(int) {
   // Output files hold many blocks; what a one-block buffer would already
@@ -115,14 +154,25 @@ extern "C" void on_interrupt(int) {
   _exit(1);
 }
 
-extern "C" void on_termination(int sig) {
+// A signal whose default action ends the process: the terminal is put
+// back, then the signal ends the process as it would have.
+extern "C" void on_fatal_signal(int sig) {
   restore_terminal();
-  signal(sig, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
+  raise_default(sig);
+}
+
+// A stop asked for (SIGTSTP): the terminal is put back first; once
+// continued, a key wait still on gets it raw again. Continued in the
+// background, that change stops the process once more (SIGTTOU) until it
+// is in the foreground again.
+extern "C" void on_stop(int sig) {
+  const int saved_errno = errno;
+  restore_terminal();
+  raise_default(sig);
+  // Here after SIGCONT (or at once, when the stop was not carried out).
+  install(sig, on_stop);
+  if (key_wait_on) tcsetattr(STDIN_FILENO, TCSANOW, &raw_terminal);
+  errno = saved_errno;
 }
 
 void install(int sig, void (*handler)(int)) {
@@ -136,6 +186,28 @@ void install(int sig, void (*handler)(int)) {
   act.sa_flags = 0;
   sigaction(sig, &act, nullptr);
 }
+
+// Every catchable signal whose default action ends the process, but SIGINT.
+const int FATAL_SIGNALS[] = {
+    SIGHUP,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,
+    SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM, SIGXCPU,
+    SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
 
 }  // namespace
 
@@ -167,7 +239,11 @@ bool open_missing_standard_streams() {
 
 void install_interrupt_handler() {
   install(SIGINT, on_interrupt);
-  install(SIGTERM, on_termination);
-  install(SIGHUP, on_termination);
-  install(SIGQUIT, on_termination);
+  for (const int sig : FATAL_SIGNALS) install(sig, on_fatal_signal);
+#ifdef SIGRTMIN
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+    install(sig, on_fatal_signal);
+  }
+#endif
+  install(SIGTSTP, on_stop);
 }
