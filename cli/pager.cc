@@ -37,6 +37,8 @@ void pager_account(int byte, int width) {
   if (line != PROMPT_LINE) return;
   TextStream* out = standard_output();
   write_text(out, PAGER_PROMPT);
+  // Seen before the wait, whatever standard output is connected to.
+  flush_stream(out);
   const int key = read_key();
   write_byte(out, LF);
   if ((key & 0xFF) == ESC) {

@@ -55,6 +55,8 @@ void ask_overwrite(const char* name) {
   write_text(err, name);
   write_text(err, MSG_QUOTE);
   write_text(err, MSG_OVERWRITE_QUESTION);
+  // Seen before the wait, whatever the error stream is connected to.
+  flush_stream(err);
   const int key = read_key() & 0xFF;
   if (key == 'Y' || key == 'y' || key == KEY_ENTER) {
     write_text(err, MSG_ANSWER_YES);

@@ -57,9 +57,10 @@ def ask(name, key, yes):
             "expect_files": {"o.txt": OUT_TEXT if yes else b"old"}}
 
 
-# Lines of 60 bytes on output: the first 1024 are passed on, the rest of the
-# first page and the prompt wait in the buffer of standard output.
+# Lines of 60 bytes on output: more than a block of 1024 bytes before the
+# first prompt, which is not a whole number of blocks.
 WIDE = b"".join(b"%02d" % i + b"w" * 56 + b"\n" for i in range(1, 31))
+WIDE_PAGE = out(WIDE[:22 * 59]) + b"23" + b"w" * 56 + PROMPT
 
 # A stop asked for from outside (the key would be a character here), seen
 # with the terminal as found, then a continue, with the terminal raw.
@@ -132,11 +133,22 @@ CASES = [
      "steps": [("expect", PAGE_1)] + STOP_AND_CONTINUE * 2
      + [("send", b"\x03"), ("expect", PAGE_2), ("send", b"\x1b"),
         ("exit", 4), ("terminal_as_found",)]},
-    # An interrupt ends the run at once: what standard output holds in its
-    # buffer (the rest of the page and the prompt) is never written.
-    {"name": "interrupt-drops-buffered-output", "host": "posix",
+    # Through pipes, the prompt and the question are there before the key
+    # is awaited, and so is the text before the prompt; an interrupt at the
+    # prompt then leaves all of it.
+    {"name": "prompt-through-a-pipe", "host": "posix", "terminal": False,
+     "args": ["-p", "in.txt"], "files": {"in.txt": TEXT},
+     "steps": [("expect", PAGE_1), ("send", b"x"), ("expect", PAGE_2),
+               ("send", b"\x1b"), ("exit", 4)],
+     "screen": PAGE_1 + PAGE_2 + CRLF},
+    {"name": "question-through-a-pipe", "host": "posix", "terminal": False,
+     "args": ["b.txt", "o.txt"], "files": {"b.txt": IN_TEXT, "o.txt": b"old"},
+     "steps": [("expect", question("o.txt")), ("send", b"y"), ("exit", 0)],
+     "screen": question("o.txt") + YES + OK,
+     "expect_files": {"o.txt": OUT_TEXT}},
+    {"name": "interrupt-at-prompt-through-a-pipe", "host": "posix",
      "terminal": False, "args": ["-p", "in.txt"], "files": {"in.txt": WIDE},
-     "steps": [("expect_bytes", 1024), ("signal", signal.SIGINT),
+     "steps": [("expect", WIDE_PAGE), ("signal", signal.SIGINT),
                ("exit", 1)],
-     "screen": out(WIDE)[:1024]},
+     "screen": WIDE_PAGE},
 ]
