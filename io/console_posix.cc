@@ -25,9 +25,9 @@ struct termios saved_terminal;
 struct termios raw_terminal;
 volatile sig_atomic_t key_wait_on = 0;
 
-// Blocks every signal that has a handler here for as long as it lives.
-// SIGTTOU stays open: in the background, a change of the terminal must stop
-// the process as usual, not go through.
+// Blocks every signal but SIGTTOU for as long as it lives. SIGTTOU stays
+// open: in the background, a change of the terminal must stop the process
+// as usual, not go through.
 class SignalsBlocked {
  public:
   SignalsBlocked() {
@@ -189,9 +189,9 @@ void install(int sig, void (*handler)(int)) {
 
 // Every catchable signal whose default action ends the process, but SIGINT.
 const int FATAL_SIGNALS[] = {
-    SIGHUP,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,
-    SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM, SIGXCPU,
-    SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+    SIGHUP,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,
+    SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,   SIGPIPE, SIGALRM,
+    SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
