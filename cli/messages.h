@@ -33,6 +33,9 @@ constexpr const char* MSG_CANT_FIND = "can't find ";
 constexpr const char* MSG_CANT_OPEN = "can't open ";
 constexpr const char* MSG_CANT_READ = "can't read ";
 constexpr const char* MSG_CANT_WRITE = "can't write ";
+// Standard output is the input file: "...: it is the input file 'name'\n".
+constexpr const char* MSG_STDOUT_IS_INPUT =
+    "can't write standard output: it is the input file ";
 constexpr const char* MSG_QUOTE = "'";
 constexpr const char* MSG_LINE_END = "\n";
 

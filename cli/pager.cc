@@ -39,6 +39,8 @@ int pager_unit(void*, int byte, int width) {
 void pager_prompt() {
   TextStream* out = standard_output();
   write_text(out, PAGER_PROMPT);
+  // Seen before the wait, whatever standard output is connected to.
+  flush_stream(out);
   const int key = read_key();
   write_byte(out, LF);
   if ((key & 0xFF) == ESC) {

@@ -56,6 +56,8 @@ void ask_overwrite(const char* name) {
   write_text(err, name);
   write_text(err, MSG_QUOTE);
   write_text(err, MSG_OVERWRITE_QUESTION);
+  // Seen before the wait, whatever the error stream is connected to.
+  flush_stream(err);
   const int key = read_key() & 0xFF;
   if (key == 'Y' || key == 'y' || key == KEY_ENTER) {
     write_text(err, MSG_ANSWER_YES);
@@ -123,6 +125,10 @@ void run(int argc, const char* const* argv) {
   if (run_options.output_arg != 0) {
     output_name = argv[run_options.output_arg];
     out = open_output(in, output_name);
+  } else if (standard_output_is(in)) {
+    // Written onto itself, the input would grow as fast as it is read.
+    report(MSG_STDOUT_IS_INPUT, input_name);
+    end_run(EXIT_NO_OUTPUT);
   }
 
   // Only the analysing modes use the answer, and only they read the input

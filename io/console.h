@@ -8,9 +8,17 @@
 // input each byte is one key; an exhausted input gives 0.
 int read_key();
 
+// Opens each of standard input, output and error that is missing (a closed
+// descriptor, an absent handle) on the null device, before the run opens
+// any file, so that no file of the run can take its place: standard input
+// then reads as exhausted, and writes to standard output or the error
+// stream fail as they do on a closed one. False when that is not possible.
+bool open_missing_standard_streams();
+
 // Makes a keyboard interrupt end the run at once with exit code 1, without
-// writing buffered output, and makes termination signals leave the
-// terminal as it was found.
+// writing buffered output, and makes every other signal that ends the
+// process, and a stop, leave the terminal as it was found (raw again after
+// a continue, while a key is awaited).
 void install_interrupt_handler();
 
 #endif

@@ -1,9 +1,9 @@
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 
 #include "io/console.h"
@@ -16,16 +16,47 @@ constexpr unsigned char ESC = 27;
 // of one key arrive together; a person can't type a second key this fast.
 constexpr int SEQUENCE_WAIT_MS = 50;
 
-// The terminal's settings while a key read has it in raw mode, for the
-// signal handlers to put back.
+// While a key read waits (key_wait_on), the terminal's settings from
+// before it, for the signal handlers to put back, and the raw ones, for a
+// continue after a stop to put in place again. Both are set, and the flag
+// changed, only with every signal blocked (SignalsBlocked), so a handler
+// always finds the flag and the terminal in step.
 struct termios saved_terminal;
-volatile sig_atomic_t terminal_is_raw = 0;
+struct termios raw_terminal;
+volatile sig_atomic_t key_wait_on = 0;
 
-void restore_terminal() {
-  if (terminal_is_raw) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
-    terminal_is_raw = 0;
+// Blocks every signal but SIGTTOU for as long as it lives. SIGTTOU stays
+// open: in the background, a change of the terminal must stop the process
+// as usual, not go through.
+class SignalsBlocked {
+ public:
+  SignalsBlocked() {
+    sigset_t all;
+    sigfillset(&all);
+    sigdelset(&all, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &all, &old_);
   }
+  ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+// For the handlers: puts the terminal back as it was before the key wait.
+void restore_terminal() {
+  if (key_wait_on) tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+}
+
+// Sends sig to this process again with its default action, at once.
+void raise_default(int sig) {
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
 }
 
 // One byte from standard input; false at its end or on a failure.
@@ -81,12 +112,15 @@ int read_terminal_key(const struct termios& cooked) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
 
-  saved_terminal = cooked;
-  // The handlers must see the saved settings before they see the flag.
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  terminal_is_raw = 1;
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
-    terminal_is_raw = 0;
+  bool made_raw;
+  {
+    const SignalsBlocked blocked;
+    saved_terminal = cooked;
+    raw_terminal = raw;
+    made_raw = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+    key_wait_on = made_raw ? 1 : 0;
+  }
+  if (!made_raw) {
     unsigned char b;
     return read_one(&b) ? b : 0;
   }
@@ -101,26 +135,44 @@ int read_terminal_key(const struct termios& cooked) {
       key = 0;  // a cursor or function key: no character code
     }
   }
-  restore_terminal();
+  {
+    const SignalsBlocked blocked;
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+    key_wait_on = 0;
+  }
   return key;
 }
 
+void install(int sig, void (*handler)(int));
+
 extern "C" void on_interrupt(int) {
-  restore_terminal();
   // Output files hold many blocks; what a one-block buffer would already
-  // have passed on is written, the rest is not.
-  write_complete_blocks_on_interrupt(false);
+  // have passed on is written, the rest is not. While the run is passing
+  // bytes on, it finishes that first and raises the interrupt again.
+  if (!write_complete_blocks_on_interrupt(false)) return;
+  restore_terminal();
   _exit(1);
 }
 
-extern "C" void on_termination(int sig) {
+// A signal whose default action ends the process: the terminal is put
+// back, then the signal ends the process as it would have.
+extern "C" void on_fatal_signal(int sig) {
   restore_terminal();
-  signal(sig, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
+  raise_default(sig);
+}
+
+// A stop asked for (SIGTSTP): the terminal is put back first; once
+// continued, a key wait still on gets it raw again. Continued in the
+// background, that change stops the process once more (SIGTTOU) until it
+// is in the foreground again.
+extern "C" void on_stop(int sig) {
+  const int saved_errno = errno;
+  restore_terminal();
+  raise_default(sig);
+  // Here after SIGCONT (or at once, when the stop was not carried out).
+  install(sig, on_stop);
+  if (key_wait_on) tcsetattr(STDIN_FILENO, TCSANOW, &raw_terminal);
+  errno = saved_errno;
 }
 
 void install(int sig, void (*handler)(int)) {
@@ -135,6 +187,28 @@ void install(int sig, void (*handler)(int)) {
   sigaction(sig, &act, nullptr);
 }
 
+// Every catchable signal whose default action ends the process, but SIGINT.
+const int FATAL_SIGNALS[] = {
+    SIGHUP,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,
+    SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,   SIGPIPE, SIGALRM,
+    SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+
 }  // namespace
 
 int read_key() {
@@ -146,9 +220,30 @@ int read_key() {
   return read_one(&b) ? b : 0;
 }
 
+bool open_missing_standard_streams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // Read-only on all three: reads find the end at once, writes fail.
+    // The lowest free descriptor is fd, the ones below it being open.
+    int got;
+    do {
+      got = open("/dev/null", O_RDONLY);
+    } while (got < 0 && errno == EINTR);
+    if (got != fd) {
+      if (got >= 0) close(got);
+      return false;
+    }
+  }
+  return true;
+}
+
 void install_interrupt_handler() {
   install(SIGINT, on_interrupt);
-  install(SIGTERM, on_termination);
-  install(SIGHUP, on_termination);
-  install(SIGQUIT, on_termination);
+  for (const int sig : FATAL_SIGNALS) install(sig, on_fatal_signal);
+#ifdef SIGRTMIN
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+    install(sig, on_fatal_signal);
+  }
+#endif
+  install(SIGTSTP, on_stop);
 }

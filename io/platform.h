@@ -27,6 +27,8 @@ bool platform_exists(const char* name);
 PlatformHandle platform_open_temporary();
 // True when name exists and is the same file as the open handle h.
 bool platform_same_file(PlatformHandle h, const char* name);
+// True when a and b are open on the same file on a disk.
+bool platform_same_disk_file(PlatformHandle a, PlatformHandle b);
 
 // Bytes read (0 at the end of the file), or -1 on failure.
 long platform_read(PlatformHandle h, unsigned char* buf, std::size_t n);
@@ -37,5 +39,11 @@ bool platform_rewind(PlatformHandle h);
 bool platform_close(PlatformHandle h);
 
 [[noreturn]] void platform_exit(int exit_code);
+
+// Lets a keyboard interrupt that has waited for the run, or that another
+// thread is handling, take its course; does not return. On POSIX it raises
+// SIGINT again; on Windows it waits for the handler's thread to end the
+// process.
+[[noreturn]] void platform_yield_to_interrupt();
 
 #endif

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +76,14 @@ bool platform_same_file(PlatformHandle h, const char* name) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+bool platform_same_disk_file(PlatformHandle a, PlatformHandle b) {
+  struct stat sa;
+  struct stat sb;
+  if (fstat(fd_of(a), &sa) != 0 || fstat(fd_of(b), &sb) != 0) return false;
+  return S_ISREG(sa.st_mode) && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 long platform_read(PlatformHandle h, unsigned char* buf, std::size_t n) {
   for (;;) {
     const ssize_t got = read(fd_of(h), buf, n);
@@ -108,6 +117,12 @@ bool platform_close(PlatformHandle h) {
 }
 
 void platform_exit(int exit_code) { _exit(exit_code); }
+
+void platform_yield_to_interrupt() {
+  raise(SIGINT);
+  // The handler ends the process; if it did not, wait for whatever does.
+  for (;;) pause();
+}
 
 // On POSIX a leading "/" usually begins an absolute path.
 bool slash_always_starts_option() { return false; }

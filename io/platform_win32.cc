@@ -198,6 +198,16 @@ bool platform_same_file(PlatformHandle h, const char* name) {
   return same;
 }
 
+bool platform_same_disk_file(PlatformHandle a, PlatformHandle b) {
+  BY_HANDLE_FILE_INFORMATION ia;
+  BY_HANDLE_FILE_INFORMATION ib;
+  return a != NO_HANDLE && b != NO_HANDLE &&
+         identity_of(handle_of(a), &ia) && identity_of(handle_of(b), &ib) &&
+         ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+         ia.nFileIndexHigh == ib.nFileIndexHigh &&
+         ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
 long platform_read(PlatformHandle h, unsigned char* buf, std::size_t n) {
   const DWORD want = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
   DWORD got = 0;
@@ -235,4 +245,9 @@ bool platform_close(PlatformHandle h) {
 
 void platform_exit(int exit_code) {
   ExitProcess(static_cast<UINT>(exit_code));
+}
+
+void platform_yield_to_interrupt() {
+  // The console handler's thread ends the process.
+  for (;;) Sleep(INFINITE);
 }

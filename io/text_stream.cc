@@ -20,11 +20,24 @@ bool g_input_read_failed = false;
 bool g_output_write_failed = false;
 WriteFailureHandler g_write_failure_handler = nullptr;
 
-// Who may pass on the blocks of the streams on disk files: the run, or,
-// once and for good, the interrupt's handler.
-enum Writer { WRITER_NONE = 0, WRITER_RUN = 1, WRITER_INTERRUPT = 2 };
+// Who may change what the streams on disk files hold (pass bytes on, move
+// the rest): the run, or, once and for good, the interrupt's handler. An
+// interrupt that comes while the run is at it is left pending, and the run
+// hands over once what the streams hold is whole again.
+enum Writer {
+  WRITER_NONE = 0,
+  WRITER_RUN = 1,
+  WRITER_RUN_INTERRUPTED = 2,  // the run, with an interrupt waiting
+  WRITER_INTERRUPT = 3
+};
 std::atomic<int> g_disk_writer{WRITER_NONE};
 static_assert(ATOMIC_INT_LOCK_FREE == 2, "the signal handler needs it");
+
+WriteStepHook g_write_step_hook = nullptr;
+
+void write_step(int step, bool whole) {
+  if (g_write_step_hook != nullptr) g_write_step_hook(step, whole);
+}
 
 TextStream* new_stream(int kind, PlatformHandle handle, const char* name,
                        std::size_t buf_size, std::size_t capacity) {
@@ -45,6 +58,7 @@ TextStream* new_stream(int kind, PlatformHandle handle, const char* name,
   s->fill = buf;
   s->capacity = capacity;
   s->spill = NO_HANDLE;
+  s->block = OUTPUT_BLOCK;
   return s;
 }
 
@@ -160,14 +174,18 @@ bool refill_from_kept(TextStream* s) {
   return false;
 }
 
+void pass_all_held(TextStream* s, TextStream** slot);
+
+// Writes out the stream, takes it off the run's list, closes and frees it.
+// The interrupt's handler finds it listed with its bytes held, or not at
+// all.
 void close_file_stream(TextStream** slot, bool* failed) {
   TextStream* s = *slot;
   if (s == nullptr) return;
-  flush_stream(s);
+  pass_all_held(s, slot);
   const bool closed = platform_close(s->handle);
   if (s->read_failed || s->write_failed || !closed) *failed = true;
   free_stream(s);
-  *slot = nullptr;
 }
 
 }  // namespace
@@ -198,31 +216,68 @@ int refill_and_read(TextStream* s) {
 
 namespace {
 
-// Passes on the first n bytes held.
-void pass_on(TextStream* s, std::size_t n) {
-  if (n == 0 || s->write_failed) return;
+bool on_disk(const TextStream* s) {
+  return s->kind != STREAM_MEMORY && s->capacity > OUTPUT_BLOCK;
+}
+
+// The run changes what a stream on a disk file holds only between these
+// two. The handler's view of the stream is whole outside: the bytes held
+// before fill, none of them passed on yet.
+void claim_disk_writer(const TextStream* s) {
+  if (!on_disk(s)) return;
+  int none = WRITER_NONE;
+  if (!g_disk_writer.compare_exchange_strong(none, WRITER_RUN)) {
+    // The interrupt's handler, on a thread of its own, has taken over and
+    // is about to end the process.
+    platform_yield_to_interrupt();
+  }
+}
+
+void release_disk_writer(const TextStream* s) {
+  if (!on_disk(s)) return;
+  int run = WRITER_RUN;
+  if (g_disk_writer.compare_exchange_strong(run, WRITER_NONE)) return;
+  // An interrupt came meanwhile and waits: it takes its course now.
+  g_disk_writer.store(WRITER_NONE);
+  platform_yield_to_interrupt();
+}
+
+// Passes on the first n bytes held; false when that fails (and the stream
+// was still good).
+bool pass_on(TextStream* s, std::size_t n) {
+  if (n == 0 || s->write_failed) return true;
   if (s->kind == STREAM_MEMORY) {
     s->mem_sink->append(reinterpret_cast<const char*>(s->buf), n);
-    return;
+    return true;
   }
-  const bool on_disk = s->capacity > OUTPUT_BLOCK;
-  if (on_disk) {
-    int none = WRITER_NONE;
-    if (!g_disk_writer.compare_exchange_strong(none, WRITER_RUN)) {
-      // The interrupt's handler, on a thread of its own, has taken over
-      // and is about to end the process.
-      for (;;) {
-      }
-    }
-  }
-  const bool written = platform_write_all(s->handle, s->buf, n);
-  if (on_disk) g_disk_writer.store(WRITER_NONE);
-  if (written) return;
+  if (platform_write_all(s->handle, s->buf, n)) return true;
   s->write_failed = true;
-  // Going on would only convert the rest of the input into nothing.
+  return false;
+}
+
+// After a failed write, once the stream is whole again: going on would
+// only convert the rest of the input into nothing.
+void after_write_failure(const TextStream* s) {
   if (g_write_failure_handler != nullptr && s != g_stderr) {
     g_write_failure_handler(s);
   }
+}
+
+// Passes on everything held; with slot, also takes the stream off the
+// run's list before the interrupt's handler may look again.
+void pass_all_held(TextStream* s, TextStream** slot) {
+  const bool disk = on_disk(s);
+  if (disk) write_step(WRITE_STEP_BEGIN, true);
+  claim_disk_writer(s);
+  if (disk) write_step(WRITE_STEP_CLAIMED, true);
+  const bool written = pass_on(s, held_bytes(s));
+  if (disk) write_step(WRITE_STEP_PASSED, true);
+  s->fill = s->buf;
+  if (slot != nullptr) *slot = nullptr;
+  if (disk) write_step(WRITE_STEP_FILLED, true);
+  release_disk_writer(s);
+  if (disk) write_step(WRITE_STEP_RELEASED, true);
+  if (!written) after_write_failure(s);
 }
 
 // The interrupt's share of one stream: the complete blocks held before its
@@ -240,17 +295,26 @@ void write_blocks_held(TextStream* s) {
 }  // namespace
 
 void flush_stream(TextStream* s) {
-  pass_on(s, held_bytes(s));
-  s->fill = s->buf;
+  if (held_bytes(s) > 0) pass_all_held(s, nullptr);
 }
 
 void flush_blocks(TextStream* s) {
+  const bool disk = on_disk(s);
+  if (disk) write_step(WRITE_STEP_BEGIN, false);
+  claim_disk_writer(s);
+  if (disk) write_step(WRITE_STEP_CLAIMED, false);
   const std::size_t held = held_bytes(s);
-  const std::size_t n = held - held % OUTPUT_BLOCK;
-  pass_on(s, n);
+  const std::size_t n = held - held % s->block;
+  const bool written = pass_on(s, n);
+  if (disk) write_step(WRITE_STEP_PASSED, false);
   // The rest, less than a block, moves to the front.
   std::memmove(s->buf, s->buf + n, held - n);
+  if (disk) write_step(WRITE_STEP_MOVED, false);
   s->fill = s->buf + (held - n);
+  if (disk) write_step(WRITE_STEP_FILLED, false);
+  release_disk_writer(s);
+  if (disk) write_step(WRITE_STEP_RELEASED, false);
+  if (!written) after_write_failure(s);
 }
 
 void after_console_line(TextStream* s) { flush_stream(s); }
@@ -259,16 +323,26 @@ void set_write_failure_handler(WriteFailureHandler handler) {
   g_write_failure_handler = handler;
 }
 
-void write_complete_blocks_on_interrupt(bool may_wait) {
-  int none = WRITER_NONE;
-  while (!g_disk_writer.compare_exchange_strong(none, WRITER_INTERRUPT)) {
-    // A write of whole blocks is in progress: on this thread it has either
-    // not begun or it is done, which leaves whole blocks either way.
-    if (!may_wait || none == WRITER_INTERRUPT) return;
-    none = WRITER_NONE;
+void set_write_step_hook(WriteStepHook hook) { g_write_step_hook = hook; }
+
+bool write_complete_blocks_on_interrupt(bool may_wait) {
+  int state = WRITER_NONE;
+  while (!g_disk_writer.compare_exchange_strong(state, WRITER_INTERRUPT)) {
+    if (state == WRITER_INTERRUPT) {
+      // Another handler has taken over and ends the process.
+      if (!may_wait) return false;
+      platform_yield_to_interrupt();
+    }
+    // The run is changing what a stream holds: it hands over when done.
+    if (state == WRITER_RUN) {
+      g_disk_writer.compare_exchange_strong(state, WRITER_RUN_INTERRUPTED);
+    }
+    if (!may_wait) return false;
+    state = WRITER_NONE;
   }
   write_blocks_held(g_output_file);
   write_blocks_held(g_stdout);
+  return true;
 }
 
 void write_text(TextStream* s, const char* text) {
@@ -302,6 +376,11 @@ bool file_exists(const char* name) { return platform_exists(name); }
 bool same_file(const TextStream* input, const char* name) {
   return input != nullptr && input->kind != STREAM_MEMORY &&
          platform_same_file(input->handle, name);
+}
+
+bool standard_output_is(const TextStream* input) {
+  return input != nullptr && input->kind != STREAM_MEMORY &&
+         platform_same_disk_file(platform_stdout(), input->handle);
 }
 
 TextStream* open_text_output(const char* name) {
@@ -383,7 +462,17 @@ void end_run(int exit_code) {
 }
 
 TextStream* open_memory_input(const unsigned char* data, std::size_t size) {
-  TextStream* s = new_stream(STREAM_MEMORY, NO_HANDLE, nullptr, INPUT_BLOCK, 0);
+  return open_memory_input_sized(data, size, INPUT_BLOCK);
+}
+
+TextStream* open_memory_output(std::string* sink) {
+  return open_memory_output_sized(sink, OUTPUT_BLOCK, OUTPUT_BLOCK,
+                                  OUTPUT_SLACK);
+}
+
+TextStream* open_memory_input_sized(const unsigned char* data,
+                                    std::size_t size, std::size_t buf_size) {
+  TextStream* s = new_stream(STREAM_MEMORY, NO_HANDLE, nullptr, buf_size, 0);
   if (s == nullptr) return nullptr;
   s->mem_data = data;
   s->mem_size = size;
@@ -396,10 +485,12 @@ TextStream* open_memory_pipe(const unsigned char* data, std::size_t size) {
   return s;
 }
 
-TextStream* open_memory_output(std::string* sink) {
+TextStream* open_memory_output_sized(std::string* sink, std::size_t block,
+                                     std::size_t capacity, std::size_t slack) {
   TextStream* s = new_stream(STREAM_MEMORY, NO_HANDLE, nullptr,
-                             OUTPUT_BLOCK + OUTPUT_SLACK, OUTPUT_BLOCK);
+                             capacity + slack, capacity);
   if (s == nullptr) return nullptr;
+  s->block = block;
   s->mem_sink = sink;
   return s;
 }

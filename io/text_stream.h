@@ -63,6 +63,7 @@ struct TextStream {
   // fill may run up to buf_size (capacity + OUTPUT_SLACK) in between.
   unsigned char* fill;
   std::size_t capacity;
+  std::size_t block;   // the unit passed on: OUTPUT_BLOCK but in tests
   bool write_failed;   // a write failed; later bytes are dropped
 
   unsigned char* buf;
@@ -174,6 +175,10 @@ bool file_exists(const char* name);
 // file identity, however the path is spelt).
 bool same_file(const TextStream* input, const char* name);
 
+// True when standard output is open on the same file on a disk as the
+// open input stream (">> input", say).
+bool standard_output_is(const TextStream* input);
+
 // Creates or empties the file and opens it for writing; null on failure.
 TextStream* open_text_output(const char* name);
 
@@ -216,11 +221,31 @@ void set_write_failure_handler(WriteFailureHandler handler);
 // For the keyboard interrupt's handler, before it ends the run: writes out
 // the complete OUTPUT_BLOCKs that the output streams on disk files hold
 // beyond what one block's buffer would still hold, and nothing else; after
-// it the run writes nothing more. Uses only write(2) or WriteFile. With
-// may_wait false (a handler on the run's own thread) it writes nothing when
-// it has interrupted a write in progress; with may_wait true (a handler on
-// a thread of its own) it waits for that write to end.
-void write_complete_blocks_on_interrupt(bool may_wait);
+// it the run writes nothing more. Uses only write(2) or WriteFile. Returns
+// true when the handler may end the process now. When the run is passing
+// bytes on, the interrupt waits for it: with may_wait false (a handler on
+// the run's own thread) it returns false at once, the handler returns, and
+// the run raises the interrupt again as soon as what the streams hold is
+// whole; with may_wait true (a handler on a thread of its own) it waits for
+// that moment.
+bool write_complete_blocks_on_interrupt(bool may_wait);
+
+// Test seam: the steps of changing what an output stream on a disk file
+// holds, in order. A hook set here is called at each, with whole true when
+// everything held is passed on (a flush, a close), false for the complete
+// blocks only. The interrupt tests raise the interrupt there. Storing
+// bytes in the buffer and moving fill past them has no such step: the
+// handler sees the bytes before fill, and fill moves in one store.
+enum WriteStep {
+  WRITE_STEP_BEGIN = 0,     // nothing done yet
+  WRITE_STEP_CLAIMED = 1,   // the interrupt's handler now waits
+  WRITE_STEP_PASSED = 2,    // the bytes are passed on
+  WRITE_STEP_MOVED = 3,     // the rest is at the front (blocks only)
+  WRITE_STEP_FILLED = 4,    // fill is moved back
+  WRITE_STEP_RELEASED = 5   // the handler may act again
+};
+using WriteStepHook = void (*)(int step, bool whole);
+void set_write_step_hook(WriteStepHook hook);
 
 // Test seams: streams over memory. The input stream reads
 // [data, data + size), which must outlive it; the output stream appends to
@@ -231,6 +256,15 @@ TextStream* open_memory_input(const unsigned char* data, std::size_t size);
 // keep_input_for_rewind.
 TextStream* open_memory_pipe(const unsigned char* data, std::size_t size);
 TextStream* open_memory_output(std::string* sink);
+// The same with small buffers, for the fuzz targets, so that short inputs
+// cross many buffer edges: the input takes buf_size bytes (at least 1) at a
+// time; the output passes on blocks of block bytes once capacity bytes (a
+// multiple of block) are held, and has slack bytes of room beyond (at
+// least 2).
+TextStream* open_memory_input_sized(const unsigned char* data,
+                                    std::size_t size, std::size_t buf_size);
+TextStream* open_memory_output_sized(std::string* sink, std::size_t block,
+                                     std::size_t capacity, std::size_t slack);
 void close_memory_stream(TextStream* s);  // flushes an output, then frees
 
 #endif

@@ -295,6 +295,22 @@ TEST(TextStreamWrite, HoldsOneBufferAndPassesItOnWhenFull) {
                       std::string(OUTPUT_BLOCK - 1, 'b') + "c");
 }
 
+// The small buffers of the fuzz targets: 6 bytes held (two blocks of 3)
+// are passed on when one more byte comes.
+TEST(TextStreamWrite, SmallBuffersPassOnWholeBlocks) {
+  std::string sink;
+  TextStream* out = open_memory_output_sized(&sink, 3, 6, 2);
+  const std::string text = "abcdefghijklmn";
+  const std::size_t passed_after[] = {0, 0, 0, 0, 0, 0, 6, 6, 6, 6, 6, 6, 12};
+  for (std::size_t i = 0; i < sizeof passed_after / sizeof *passed_after;
+       ++i) {
+    write_byte(out, static_cast<unsigned char>(text[i]));
+    EXPECT_EQ(sink.size(), passed_after[i]) << "after byte " << i;
+  }
+  close_memory_stream(out);
+  EXPECT_EQ(sink, text.substr(0, 13));
+}
+
 TEST(TextStreamWrite, OutputOfManyBuffersArrivesWhole) {
   std::string in, want;
   for (int i = 0; i < 1000; ++i) {

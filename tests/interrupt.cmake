@@ -6,3 +6,13 @@ add_test(NAME interrupt.blocks
          COMMAND ${Python3_EXECUTABLE}
                  ${CMAKE_CURRENT_LIST_DIR}/interrupt/blocks.py
                  $<TARGET_FILE:zanver>)
+
+# The same at every step of the write path, through a probe that raises the
+# interrupt there (tests/interrupt/write_steps.py).
+add_executable(zanver_write_steps_probe
+               ${CMAKE_CURRENT_LIST_DIR}/interrupt/write_steps_probe.cc)
+target_link_libraries(zanver_write_steps_probe PRIVATE zanver_program)
+add_test(NAME interrupt.write_steps
+         COMMAND ${Python3_EXECUTABLE}
+                 ${CMAKE_CURRENT_LIST_DIR}/interrupt/write_steps.py
+                 $<TARGET_FILE:zanver_write_steps_probe>)

@@ -148,13 +148,22 @@ def run_plain(case, command, folder):
     failures = []
     argv = command + [subst(a, folder) for a in case.get("args", [])]
     stdout_to = case.get("stdout_to")
-    out_file = open(stdout_to, "wb") if stdout_to else None
+    out_file = (open(os.path.join(folder, stdout_to),
+                     "ab" if case.get("stdout_append") else "wb")
+                if stdout_to else None)
+    closed = case.get("closed", [])
+
+    def close_fds():
+        for fd in closed:
+            os.close(fd)
+
     writers = start_fifo_writers(case, folder)
     try:
         proc = subprocess.run(
             argv, cwd=folder, input=case.get("stdin", b""),
             stdout=out_file if out_file else subprocess.PIPE,
-            stderr=subprocess.PIPE, timeout=TIMEOUT)
+            stderr=subprocess.PIPE, timeout=TIMEOUT,
+            preexec_fn=close_fds if closed else None)
     except subprocess.TimeoutExpired:
         return ["no end within %g s" % TIMEOUT]
     finally:
@@ -189,6 +198,34 @@ def default_signals():
         signal.signal(sig, signal.SIG_DFL)
 
 
+# With "job_control": the session leader on the terminal, as a shell with
+# job control: it runs the program in a process group of its own, in the
+# foreground, tells its process id on the descriptor named first, and ends
+# as the program ended.
+JOB_LEADER = r"""
+import os, signal, sys
+report, argv = int(sys.argv[1]), sys.argv[2:]
+os.set_inheritable(report, False)
+go_r, go_w = os.pipe()
+pid = os.fork()
+if pid == 0:
+    os.setpgid(0, 0)
+    os.read(go_r, 1)
+    os.execvp(argv[0], argv)
+os.setpgid(pid, pid)
+signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+os.tcsetpgrp(0, pid)
+os.write(report, b"%d" % pid)
+os.close(report)
+os.write(go_w, b"g")
+_, status = os.waitpid(pid, 0)
+if os.WIFSIGNALED(status):
+    signal.signal(os.WTERMSIG(status), signal.SIG_DFL)
+    os.kill(os.getpid(), os.WTERMSIG(status))
+sys.exit(os.WEXITSTATUS(status))
+"""
+
+
 class Session:
     """A running zanver and the pipes or the terminal it talks through."""
 
@@ -211,14 +248,28 @@ class Session:
             self.initial_attrs = termios.tcgetattr(self.master)
 
             def take_terminal():
+                import resource
                 default_signals()
+                # Signals that dump core end the program in some cases.
+                resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
                 fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
+            pass_fds = ()
+            if case.get("job_control"):
+                pid_r, pid_w = os.pipe()
+                argv = [sys.executable, "-c", JOB_LEADER, str(pid_w)] + argv
+                pass_fds = (pid_w,)
             self.proc = subprocess.Popen(
                 argv, cwd=folder, stdin=slave, stdout=slave, stderr=slave,
-                start_new_session=True, preexec_fn=take_terminal)
+                start_new_session=True, preexec_fn=take_terminal,
+                pass_fds=pass_fds)
             os.close(slave)
             self.read_fd = self.master
+            self.pid = self.proc.pid
+            if pass_fds:
+                os.close(pid_w)
+                with os.fdopen(pid_r, "rb") as f:
+                    self.pid = int(f.read())
         else:
             # Keys through a pipe that stays open; output through a pipe.
             self.proc = subprocess.Popen(
@@ -226,6 +277,7 @@ class Session:
                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                 preexec_fn=default_signals)
             self.read_fd = self.proc.stdout.fileno()
+            self.pid = self.proc.pid
 
     def read_some(self, deadline):
         """Reads what is there; False at the end of the output."""
@@ -275,6 +327,16 @@ class Session:
             time.sleep(0.005)
         return "the terminal never went raw"
 
+    def wait_stopped(self):
+        """Waits until the program is stopped (Linux: /proc)."""
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline:
+            with open("/proc/%d/stat" % self.pid) as f:
+                if f.read().rsplit(")", 1)[1].split()[0] == "T":
+                    return None
+            time.sleep(0.005)
+        return "the program never stopped"
+
     def send(self, data):
         if self.on_pty:
             os.write(self.master, data)
@@ -316,6 +378,11 @@ class Session:
 
     def close(self):
         if self.proc.poll() is None:
+            if self.pid != self.proc.pid:  # the program under a leader
+                try:
+                    os.kill(self.pid, 9)
+                except OSError:
+                    pass
             self.proc.kill()
             self.proc.wait()
         if self.on_pty:
@@ -346,7 +413,9 @@ def run_steps(case, command, folder):
                 if problem is None:
                     session.send(step[1])
             elif op == "signal":
-                session.proc.send_signal(step[1])
+                os.kill(session.pid, step[1])
+            elif op == "wait_stopped":
+                problem = session.wait_stopped()
             elif op == "exit":
                 failures += session.finish(step[1])
             elif op == "terminal_as_found":

@@ -4,7 +4,9 @@
 // from a 0x1A on), else the class of the first decisive byte at a
 // character start, where a byte 0xE0-0xEE takes the next byte along
 // unseen; and outside UTF-8 text it must not change when those skipped
-// bytes are replaced by any other bytes.
+// bytes are replaced by any other bytes. The first byte of the fuzz input
+// chooses the size of the input's buffer (1..256), so that short inputs
+// cross many refills; the rest is the input file.
 
 #include <cstddef>
 #include <cstdint>
@@ -84,8 +86,9 @@ InputKind model(const std::string& in) {
   return NONE;
 }
 
-InputKind detect(const std::uint8_t* data, std::size_t size) {
-  TextStream* in = open_memory_input(data, size);
+InputKind detect(const std::uint8_t* data, std::size_t size,
+                 std::size_t buf_size) {
+  TextStream* in = open_memory_input_sized(data, size, buf_size);
   FUZZ_CHECK(in != nullptr);
   const InputKind kind = detect_code(in);
   close_memory_stream(in);
@@ -96,7 +99,11 @@ InputKind detect(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  const InputKind kind = detect(data, size);
+  if (size == 0) return 0;
+  const std::size_t buf_size = 1 + data[0];
+  ++data;
+  --size;
+  const InputKind kind = detect(data, size, buf_size);
   FUZZ_CHECK(kind == model(fuzz::delivered(data, size)));
 
   // Replace every byte skipped as the trail of 0xE0-0xEE by another byte
@@ -116,7 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       skip = leads_in_both(flipped[i]);
     }
   }
-  const InputKind flipped_kind = detect(flipped.data(), flipped.size());
+  const InputKind flipped_kind =
+      detect(flipped.data(), flipped.size(), buf_size);
   const std::string flipped_in = fuzz::delivered(flipped.data(), flipped.size());
   FUZZ_CHECK(flipped_kind == model(flipped_in));
   if (!is_utf8_text(fuzz::delivered(data, size)) && !is_utf8_text(flipped_in)) {

@@ -5,7 +5,8 @@
 // them), a byte from 0x80 on picks, with the byte after it, one BIG5 code
 // from the list of two-way codes. The first byte chooses -u (bit 0) and -s
 // (bit 1); with -u the codes whose SJIS cell is a PC-98 user-defined
-// character are two-way too.
+// character are two-way too. The next three bytes choose the streams'
+// buffer sizes (fuzz::take_sizes).
 
 #include <cstddef>
 #include <cstdint>
@@ -79,9 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const bool space_subst = (data[0] & 2) != 0;
   const std::vector<std::uint16_t>& list =
       user_chars ? codes.with_user : codes.plain;
+  ++data;
+  --size;
+  fuzz::BufferSizes sizes;
+  if (!fuzz::take_sizes(&data, &size, &sizes)) return 0;
 
   std::string big5, want;
-  for (std::size_t i = 1; i < size; ++i) {
+  for (std::size_t i = 0; i < size; ++i) {
     const std::uint8_t b = data[i];
     if (b < 0x80) {
       if (b == fuzz::CR || b == fuzz::EOF_MARK) continue;
@@ -100,10 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(big5.data());
   const std::string sjis = fuzz::convert(ZANVER_BIG5_TO_SJIS, bytes,
-                                         big5.size(), user_chars, space_subst);
+                                         big5.size(), user_chars, space_subst,
+                                         sizes);
   const std::string back = fuzz::convert(
       ZANVER_SJIS_TO_BIG5, reinterpret_cast<const std::uint8_t*>(sjis.data()),
-      sjis.size(), user_chars, space_subst);
+      sjis.size(), user_chars, space_subst, sizes);
   FUZZ_CHECK(back == want);
   return 0;
 }

@@ -1,8 +1,9 @@
-// Fuzzes the program's SJIS to BIG5 conversion. The first byte chooses -u (bit 0) and -s
-// (bit 1), so that all four combinations are exercised (-u must change
-// nothing in this direction), and bit 2 turns the AVX-512 code (reading
-// rules, block loop) off where the processor has it; the rest is the input
-// file.
+// Fuzzes the program's SJIS to BIG5 conversion. The first byte chooses -u
+// (bit 0) and -s (bit 1), so that all four combinations are exercised (-u
+// must change nothing in this direction), and bit 2 turns the AVX-512 code
+// (reading rules, block loop) off where the processor has it; the next
+// three bytes choose the streams' buffer sizes (fuzz::take_sizes) and the
+// rest is the input file.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,10 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const bool user_chars = (data[0] & 1) != 0;
   const bool space_subst = (data[0] & 2) != 0;
   allow_wide_blocks((data[0] & 4) == 0);
-  const std::string out = fuzz::convert(ZANVER_SJIS_TO_BIG5, data + 1,
-                                        size - 1, user_chars, space_subst);
+  const std::uint8_t* text = data + 1;
+  std::size_t text_size = size - 1;
+  fuzz::BufferSizes sizes;
+  if (!fuzz::take_sizes(&text, &text_size, &sizes)) return 0;
+  const std::string out = fuzz::convert(ZANVER_SJIS_TO_BIG5, text, text_size,
+                                        user_chars, space_subst, sizes);
   fuzz::check_line_ends(out);
-  const std::string in = fuzz::delivered(data + 1, size - 1);
+  const std::string in = fuzz::delivered(text, text_size);
   fuzz::check_units({is_lead, is_trail, is_kana, takes_mark}, in, out,
                     [&](unsigned char b1, unsigned char) {
                       // -s: never the marker (user-defined cells never are,
@@ -49,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                       if (space_subst) FUZZ_CHECK(b1 != 0x2A);
                     });
   // The -u setting belongs to the other direction only.
-  FUZZ_CHECK(out == fuzz::convert(ZANVER_SJIS_TO_BIG5, data + 1, size - 1,
-                                  !user_chars, space_subst));
+  FUZZ_CHECK(out == fuzz::convert(ZANVER_SJIS_TO_BIG5, text, text_size,
+                                  !user_chars, space_subst, sizes));
   return 0;
 }

@@ -43,23 +43,66 @@ inline std::string delivered(const std::uint8_t* data, std::size_t size) {
   return out;
 }
 
+// The buffer sizes of the memory streams a target runs on, small so that
+// short inputs cross many edges: of the input's buffer (refills), of the
+// output's block and group of blocks (what is passed on, and when) and of
+// the room beyond the group (where the converters' runs are cut).
+struct BufferSizes {
+  std::size_t input;     // 1..256
+  std::size_t block;     // 1..64
+  std::size_t capacity;  // 1..4 blocks
+  std::size_t slack;     // 2..257
+};
+
+constexpr std::size_t SIZE_BYTES = 3;
+
+// Takes the sizes from the first SIZE_BYTES bytes of the fuzz input and
+// moves past them; false when the input is shorter.
+inline bool take_sizes(const std::uint8_t** data, std::size_t* size,
+                       BufferSizes* sizes) {
+  if (*size < SIZE_BYTES) return false;
+  const std::uint8_t* p = *data;
+  sizes->input = 1 + p[0];
+  sizes->block = 1 + (p[1] & 0x3Fu);
+  sizes->capacity = sizes->block * (1 + (p[1] >> 6));
+  sizes->slack = 2 + p[2];
+  *data += SIZE_BYTES;
+  *size -= SIZE_BYTES;
+  return true;
+}
+
 // Runs the program's converter for direction (a zanver_direction) from data
 // to a string, with the flags given and the pager off (pause 0), as a run
-// that writes to a file has it.
-inline std::string convert(int direction, const std::uint8_t* data,
-                           std::size_t size, bool user_chars,
-                           bool space_subst) {
+// that writes to a file has it, on streams with the buffer sizes given.
+inline std::string convert_sized(int direction, const std::uint8_t* data,
+                                 std::size_t size, bool user_chars,
+                                 bool space_subst, const BufferSizes& sizes) {
   run_options = RunOptions();
   run_options.user_chars = user_chars ? 1 : 0;
   run_options.space_subst = space_subst ? 1 : 0;
-  TextStream* in = open_memory_input(data, size);
+  TextStream* in = open_memory_input_sized(data, size, sizes.input);
   std::string sink;
-  TextStream* out = open_memory_output(&sink);
+  TextStream* out = open_memory_output_sized(&sink, sizes.block,
+                                             sizes.capacity, sizes.slack);
   FUZZ_CHECK(in != nullptr && out != nullptr);
   convert_text(direction, in, out);
   close_memory_stream(out);
   close_memory_stream(in);
   return sink;
+}
+
+// The same on small buffers, checked to give what the streams' usual
+// buffers give.
+inline std::string convert(int direction, const std::uint8_t* data,
+                           std::size_t size, bool user_chars,
+                           bool space_subst, const BufferSizes& sizes) {
+  static const BufferSizes usual = {INPUT_BLOCK, OUTPUT_BLOCK, OUTPUT_BLOCK,
+                                    OUTPUT_SLACK};
+  const std::string out =
+      convert_sized(direction, data, size, user_chars, space_subst, sizes);
+  FUZZ_CHECK(out == convert_sized(direction, data, size, user_chars,
+                                  space_subst, usual));
+  return out;
 }
 
 // Every CR stands directly before an LF, every LF directly after a CR, and

@@ -1,17 +1,16 @@
 #!/usr/bin/env python3
-"""What an interrupted run leaves in its output file: exactly the complete
-1024-byte blocks that a buffer of one block would have passed on by then,
-whatever the stream really holds.
+"""What a run interrupted at the pager prompt leaves in its output file:
+everything up to the end of the prompt, since what standard output holds is
+passed on before a key is awaited, and nothing after it. (What an interrupt
+leaves while the run writes is tested step by step in write_steps.py.)
 
     blocks.py ZANVER
 
 The run is stopped at a point where its output is known: with -p and
 standard output sent to a file, the pager writes its prompt there and waits
 for a key on standard input, which is a pipe this test holds. Given k - 1
-keys, the run waits at the k-th prompt; then it gets SIGINT. With n the
-bytes written up to the end of that prompt (read from a run that got every
-key), a one-block buffer has passed on (n - 1) // 1024 blocks: the block
-that ends with the last byte stays held until the next byte comes.
+keys, the run waits at the k-th prompt; then it gets SIGINT. The output
+must be what a run that got every key wrote up to the end of that prompt.
 
 Linux only: the wait is seen in /proc/<pid>/syscall.
 """
@@ -119,27 +118,15 @@ class InterruptAtPrompt(unittest.TestCase):
         with open(path, "rb") as f:
             return f.read()
 
-    def edge_prompts(self):
-        """The first prompts that end exactly at the end of a block, and
-        one byte into the next."""
-        found = {}
-        for k in range(1, self.full.count(PROMPT) + 1):
-            found.setdefault(self.prompt_end(k) % 1024, k)
-            if 0 in found and 1 in found:
-                break
-        self.assertIn(0, found, "no prompt ends at a block's end")
-        return [found[0]] + ([found[1]] if 1 in found else [])
-
-    def test_interrupt_leaves_the_blocks_of_a_one_block_buffer(self):
+    def test_interrupt_leaves_everything_up_to_the_prompt(self):
         # k-th prompt: from less than one block written to several times
-        # what the stream holds before it writes, and the edges of a block.
-        for k in [1, 2, 7, 48, 49, 50, 100, 151] + self.edge_prompts():
+        # what the stream holds before it writes.
+        for k in [1, 2, 7, 48, 49, 50, 100, 151]:
             with self.subTest(prompt=k):
                 n = self.prompt_end(k)
-                want = (n - 1) // 1024 * 1024
                 got = self.interrupted_at_prompt(k)
-                self.assertEqual(len(got), want, "after %d bytes" % n)
-                self.assertEqual(got, self.full[:want])
+                self.assertEqual(len(got), n)
+                self.assertEqual(got, self.full[:n])
 
 
 if __name__ == "__main__":

@@ -11,8 +11,8 @@ must be the same, byte for byte, and must also be what the case expects.
 Cases that talk to the program over pipes ("steps" with "terminal": False)
 and cases meant for Windows only are checked against their expectations.
 
-Only the cases of NOT_UNDER_WINE are left out, each for its reason; any
-other case that differs fails the run.
+Only the cases of NOT_UNDER_WINE and NOT_UNDER_WINE_FAMILIES are left
+out, each for its reason; any other case that differs fails the run.
 """
 
 import argparse
@@ -36,12 +36,13 @@ SYMLINK = "needs a symbolic link"
 CHMOD = "needs POSIX permission bits (chmod)"
 DEV_FULL = "needs /dev/full"
 PROC_MEM = "needs /proc/self/mem, a file that opens but cannot be read"
+CLOSED = "closes POSIX descriptors before the program starts"
+STDOUT_IDENTITY = "wine gives a standard output sent to a file no file " \
+                  "identity (GetFileInformationByHandle fails on it)"
+
+FIFO = "names a FIFO or /dev/stdin, POSIX files"
 
 # (topic, case name): why the case cannot run under wine.
-# Topics whose every case cannot run under wine.
-NOT_UNDER_WINE_TOPICS = {
-    "pipes": "names a FIFO or /dev/stdin, POSIX files",
-}
 NOT_UNDER_WINE = {
     ("args", "absolute-paths-are-files"): SLASH,
     ("args", "slash-word-with-path"): SLASH,
@@ -63,9 +64,11 @@ NOT_UNDER_WINE = {
     ("console", "ask-esc"): PTY,
     ("console", "ask-ctrl-c"): PTY,
     ("console", "ask-arrow"): PTY,
-    ("console", "terminated-while-waiting"): PTY,
     ("console", "interrupted-while-waiting"): PTY,
-    ("console", "interrupt-drops-buffered-output"): SIGNAL,
+    ("console", "pager-stopped-and-continued"): PTY,
+    ("console", "question-stopped-and-continued"): PTY,
+    ("console", "pager-stopped-twice"): PTY,
+    ("console", "interrupt-at-prompt-through-a-pipe"): SIGNAL,
     ("faults", "symlink"): SYMLINK,
     ("faults", "symlink-quiet"): SYMLINK,
     ("faults", "dangling-link-is-asked"): SYMLINK,
@@ -81,6 +84,24 @@ NOT_UNDER_WINE = {
     ("faults", "read-failure-with-output"): PROC_MEM,
     ("faults", "read-failure-quiet"): PROC_MEM,
 }
+# (topic, beginning of the case names): the same for a family of cases
+# (a whole topic where the beginning is empty).
+NOT_UNDER_WINE_FAMILIES = {
+    ("pipes", ""): FIFO,
+    ("console", "killed-at-prompt-by-"): PTY,  # one per signal
+    ("standard_streams", ""): CLOSED,
+    ("faults", "stdout-appends-to-"): STDOUT_IDENTITY,
+}
+
+
+def left_out(topic, name):
+    """Why the case cannot run under wine, or None."""
+    if (topic, name) in NOT_UNDER_WINE:
+        return NOT_UNDER_WINE[(topic, name)]
+    for (family_topic, start), why in NOT_UNDER_WINE_FAMILIES.items():
+        if topic == family_topic and name.startswith(start):
+            return why
+    return None
 
 
 # Cases of Windows's own, run under wine only. Names beyond the ANSI code
@@ -155,7 +176,8 @@ def run_plain(runner, case, command):
         stdout_to = case.get("stdout_to")
         out_file = None
         if stdout_to:
-            out_file = open(os.path.join(folder, stdout_to), "wb")
+            out_file = open(os.path.join(folder, stdout_to),
+                            "ab" if case.get("stdout_append") else "wb")
         try:
             proc = subprocess.run(
                 argv, cwd=folder, input=case.get("stdin", b""),
@@ -247,14 +269,10 @@ def main():
             for case in runner.load_topic(topic):
                 key = (topic, case["name"])
                 label = "%s/%s" % key
-                if topic in NOT_UNDER_WINE_TOPICS:
+                why = left_out(*key)
+                if why:
                     counts["left out"] += 1
-                    print("left out %s: %s" % (label,
-                                               NOT_UNDER_WINE_TOPICS[topic]))
-                    continue
-                if key in NOT_UNDER_WINE:
-                    counts["left out"] += 1
-                    print("left out %s: %s" % (label, NOT_UNDER_WINE[key]))
+                    print("left out %s: %s" % (label, why))
                     continue
                 host = case.get("host")
                 if host == "windows" or "steps" in case:

@@ -11,7 +11,10 @@ Fields of a case (all but name optional):
   fifos         {relative path: bytes}: a FIFO made before the run, whose
                 bytes are written to it once the program opens it (POSIX)
   stdin         bytes piped to standard input (default: none, at its end)
-  stdout_to     a path standard output is sent to (stdout not compared)
+  stdout_to     a path standard output is sent to (stdout not compared);
+                relative to the case folder
+  stdout_append with stdout_to: append to the file, as ">>" does
+  closed        descriptors (0, 1, 2) closed when the program starts
   stdout, stderr  the exact bytes expected (None: not compared)
   exit          the exit code expected (default 0)
   expect_files  {relative path: bytes, or None for "must not exist"}

@@ -2,8 +2,8 @@
 the input, an existing output that can't be read, directories, read and
 write failures."""
 
-from common import (IN_BIG5, NO, OK, YES, cant_find, cant_open, cant_read,
-                    cant_write, question)
+from common import (IN_BIG5, NO, OK, TO_SJIS, YES, cant_find, cant_open,
+                    cant_read, cant_write, question)
 
 SAME = {"a.txt": IN_BIG5}
 
@@ -25,6 +25,18 @@ def same_file(name, output, links=(), keys=b"y", quiet=False):
             "expect_files": {"a.txt": IN_BIG5}}
 
 
+def stdout_is_input(name, target, links=(), quiet=False, append=True):
+    """Standard output is the input file, however it got there: refused
+    like an output that can't be written; nothing is written."""
+    return {"name": name, "host": "posix",
+            "args": (["-y"] if quiet else []) + ["a.txt"], "files": SAME,
+            "links": list(links), "stdout_to": target,
+            "stdout_append": append,
+            "stderr": b"" if quiet else
+            b"can't write standard output: it is the input file 'a.txt'\r\n",
+            "exit": 3, "expect_files": {"a.txt": IN_BIG5}}
+
+
 BIG = b"\xa4\x40" * 3000  # more than one output buffer
 
 CASES = [
@@ -39,6 +51,14 @@ CASES = [
     same_file("symlink", "s.txt", links=[("symlink", "a.txt", "s.txt")]),
     same_file("symlink-quiet", "s.txt", links=[("symlink", "a.txt", "s.txt")],
               quiet=True),
+    stdout_is_input("stdout-appends-to-input", "a.txt"),
+    stdout_is_input("stdout-appends-to-input-quiet", "a.txt", quiet=True),
+    stdout_is_input("stdout-appends-to-hard-link", "h.txt",
+                    links=[("hardlink", "a.txt", "h.txt")]),
+    # Standard output elsewhere in the same folder is no concern.
+    {"name": "stdout-to-another-file", "host": "posix", "args": ["a.txt"],
+     "files": SAME, "stdout_to": "b.txt", "stderr": b"",
+     "expect_files": {"a.txt": IN_BIG5, "b.txt": TO_SJIS["big5"]}},
     # The question comes whenever something is at the output path, also
     # when it can't be read: a file without permissions, a dangling link.
     {"name": "unreadable-output-is-asked", "host": "posix",

@@ -1,0 +1,52 @@
+// The program with a hook on the steps of the write path (see WriteStep in
+// io/text_stream.h), for tests/interrupt/write_steps.py:
+//
+//   ZANVER_STEP_LOG=path ZANVER_STEP_INTERRUPT=n write_steps_probe ARGS...
+//
+// runs zanver with ARGS, appends one line per step to path ("blocks 2" or
+// "whole 2": the kind of pass and the step number), and raises SIGINT
+// at the n-th step (none when n is 0 or unset).
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cli/exit_codes.h"
+#include "cli/run.h"
+#include "io/console.h"
+#include "io/text_stream.h"
+
+namespace {
+
+int g_log = -1;
+long g_interrupt_at = 0;
+long g_steps = 0;
+
+void on_step(int step, bool whole) {
+  if (g_log >= 0) {
+    char line[32];
+    const int n = std::snprintf(line, sizeof line, "%s %d\n",
+                                whole ? "whole" : "blocks", step);
+    if (write(g_log, line, static_cast<std::size_t>(n)) != n) std::abort();
+  }
+  if (++g_steps == g_interrupt_at) std::raise(SIGINT);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!open_missing_standard_streams()) end_run(EXIT_NO_INPUT);
+  const char* log = std::getenv("ZANVER_STEP_LOG");
+  const char* at = std::getenv("ZANVER_STEP_INTERRUPT");
+  if (log != nullptr) {
+    g_log = open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  }
+  if (at != nullptr) g_interrupt_at = std::strtol(at, nullptr, 10);
+  set_write_step_hook(on_step);
+  install_interrupt_handler();
+  run(argc, argv);
+}
