@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "cli/run.h"
-#include "cli/run_options.h"
 #include "cli/detect_input.h"
 #include "io/text_stream.h"
 #include "io/wide_bytes.h"
@@ -70,8 +69,9 @@ const std::vector<unsigned char>& sjis_tutor() {
 // storage is kept between iterations.
 void run_converter(benchmark::State& state,
                    const std::vector<unsigned char>& text, int direction) {
-  run_options.user_chars = static_cast<std::int16_t>(state.range(0));
-  run_options.space_subst = static_cast<std::int16_t>(state.range(0));
+  RunOptions options;
+  options.user_chars = static_cast<std::int16_t>(state.range(0));
+  options.space_subst = static_cast<std::int16_t>(state.range(0));
   if (text.empty()) {
     state.SkipWithError("no such input (is vim-runtime installed?)");
     return;
@@ -88,14 +88,13 @@ void run_converter(benchmark::State& state,
     sink.clear();
     TextStream* in = open_memory_input(text.data(), text.size());
     TextStream* out = open_memory_output(&sink);
-    convert_text(direction, in, out);
+    convert_text(direction, options, in, out);
     close_memory_stream(out);
     close_memory_stream(in);
     benchmark::DoNotOptimize(sink.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(text.size()));
-  run_options = RunOptions();
   allow_wide_blocks(true);
 }
 

@@ -4,7 +4,6 @@
 
 #include "cli/exit_codes.h"
 #include "cli/messages.h"
-#include "cli/run_options.h"
 #include "io/console.h"
 #include "io/text_stream.h"
 
@@ -19,10 +18,9 @@ constexpr int ESC = 27;
 std::int16_t column = 0;  // cells used on the current screen line
 std::int16_t line = 1;    // current screen line since the start or a prompt
 
-}  // namespace
-
-bool pager_active() {
-  return run_options.pause == 1 && run_options.output_arg == 0;
+void start_screen() {
+  column = 0;
+  line = 1;
 }
 
 int pager_unit(void*, int byte, int width) {
@@ -36,6 +34,13 @@ int pager_unit(void*, int byte, int width) {
   return line == PROMPT_LINE ? 1 : 0;
 }
 
+}  // namespace
+
+void pager_setup(zanver_converter* c, bool active) {
+  start_screen();
+  if (active) zanver_set_unit_callback(c, pager_unit, nullptr);
+}
+
 void pager_prompt() {
   TextStream* out = standard_output();
   write_text(out, PAGER_PROMPT);
@@ -47,11 +52,5 @@ void pager_prompt() {
     close_all_files();
     end_run(EXIT_PAGER_QUIT);
   }
-  column = 0;
-  line = 1;
-}
-
-void pager_reset() {
-  column = 0;
-  line = 1;
+  start_screen();
 }

@@ -10,8 +10,6 @@
 #include "io/stream_convert.h"
 #include "io/wide_bytes.h"
 
-RunOptions run_options;
-
 namespace {
 
 constexpr int KEY_ENTER = 13;
@@ -30,9 +28,10 @@ const int DISPATCH[5][3] = {
     {ZANVER_SJIS_TO_BIG5, ZANVER_SJIS_TO_BIG5, ZANVER_SJIS_TO_BIG5},
 };
 
-// Writes "<text>'<name>'\n" to the error stream unless -y was given.
-void report(const char* text, const char* name) {
-  if (run_options.assume_yes) return;
+// Writes "<text>'<name>'\n" to the error stream unless -y was given
+// (assume_yes).
+void report(bool assume_yes, const char* text, const char* name) {
+  if (assume_yes) return;
   TextStream* err = standard_error();
   write_text(err, text);
   write_text(err, MSG_QUOTE);
@@ -43,11 +42,14 @@ void report(const char* text, const char* name) {
 
 // A failed write ends the run at once: going on would convert the rest of
 // the input into nothing. "can't write" names the output file as typed;
-// standard output has no name, and the exit code alone tells.
+// standard output has no name, and the exit code alone tells. With -y
+// nothing is said.
 void on_write_failure(const TextStream* s) {
-  if (s->name != nullptr) report(MSG_CANT_WRITE, s->name);
+  if (s->name != nullptr) report(false, MSG_CANT_WRITE, s->name);
   end_run(EXIT_NO_OUTPUT);
 }
+
+void on_write_failure_quietly(const TextStream*) { end_run(EXIT_NO_OUTPUT); }
 
 // Asks before an existing output file is emptied; ends the run on no.
 void ask_overwrite(const char* name) {
@@ -71,11 +73,12 @@ void ask_overwrite(const char* name) {
 // The output file named on the command line, opened after the question.
 // Naming the input file itself (by any path) counts as an output that can't
 // be opened: emptying it would destroy the input before it is read.
-TextStream* open_output(const TextStream* in, const char* name) {
-  if (file_exists(name) && !run_options.assume_yes) ask_overwrite(name);
+TextStream* open_output(const TextStream* in, const char* name,
+                        bool assume_yes) {
+  if (file_exists(name) && !assume_yes) ask_overwrite(name);
   TextStream* out = same_file(in, name) ? nullptr : open_text_output(name);
   if (out == nullptr) {
-    report(MSG_CANT_OPEN, name);
+    report(assume_yes, MSG_CANT_OPEN, name);
     end_run(EXIT_NO_OUTPUT);
   }
   return out;
@@ -83,15 +86,16 @@ TextStream* open_output(const TextStream* in, const char* name) {
 
 }  // namespace
 
-void convert_text(int direction, TextStream* in, TextStream* out) {
+void convert_text(int direction, const RunOptions& options, TextStream* in,
+                  TextStream* out) {
   ConvertSettings settings;
-  settings.user_chars = run_options.user_chars != 0;
-  settings.space_subst = run_options.space_subst != 0;
+  settings.user_chars = options.user_chars != 0;
+  settings.space_subst = options.space_subst != 0;
   settings.crlf = true;  // the input stream has dropped the CRs already
   settings.wide = wide_blocks_enabled();
   zanver_converter converter;
   zanver_init_converter(&converter, direction, settings, false);
-  if (pager_active()) zanver_set_unit_callback(&converter, pager_unit, nullptr);
+  pager_setup(&converter, options.pause == 1 && options.output_arg == 0);
   convert_stream(&converter, in, out, pager_prompt);
 }
 
@@ -107,51 +111,52 @@ void print_usage() {
 }
 
 void run(int argc, const char* const* argv) {
-  set_write_failure_handler(on_write_failure);
-  if (scan_arguments(argc, argv, host_slash_rule(), &run_options) ==
-          SCAN_USAGE_NOW ||
-      run_options.input_arg == 0) {
-    print_usage();
-  }
-  const char* input_name = argv[run_options.input_arg];
+  RunOptions options;
+  const ScanResult scanned =
+      scan_arguments(argc, argv, host_slash_rule(), &options);
+  const bool assume_yes = options.assume_yes != 0;
+  set_write_failure_handler(assume_yes ? on_write_failure_quietly
+                                       : on_write_failure);
+  if (scanned == SCAN_USAGE_NOW || options.input_arg == 0) print_usage();
+  const char* input_name = argv[options.input_arg];
   TextStream* in = open_text_input(input_name);
   if (in == nullptr) {
-    report(MSG_CANT_FIND, input_name);
+    report(assume_yes, MSG_CANT_FIND, input_name);
     end_run(EXIT_NO_INPUT);
   }
 
   const char* output_name = nullptr;
   TextStream* out = standard_output();
-  if (run_options.output_arg != 0) {
-    output_name = argv[run_options.output_arg];
-    out = open_output(in, output_name);
+  if (options.output_arg != 0) {
+    output_name = argv[options.output_arg];
+    out = open_output(in, output_name, assume_yes);
   } else if (standard_output_is(in)) {
     // Written onto itself, the input would grow as fast as it is read.
-    report(MSG_STDOUT_IS_INPUT, input_name);
+    report(assume_yes, MSG_STDOUT_IS_INPUT, input_name);
     end_run(EXIT_NO_OUTPUT);
   }
 
   // Only the analysing modes use the answer, and only they read the input
   // twice: a pipe or the like keeps what the detection reads for that.
   InputKind kind = NONE;
-  if (run_options.mode <= ANALYSE_TO_BIG5) {
+  if (options.mode <= ANALYSE_TO_BIG5) {
     keep_input_for_rewind(in);
     kind = detect_code(in);
     rewind_input(in);
   }
-  convert_text(choose_direction(run_options.mode, kind), in, out);
+  convert_text(choose_direction(options.mode, kind), options, in, out);
   close_all_files();
 
   if (input_file_read_failed()) {
-    report(MSG_CANT_READ, input_name);
+    report(assume_yes, MSG_CANT_READ, input_name);
     end_run(EXIT_NO_INPUT);
   }
   if (output_name != nullptr) {
     if (output_file_write_failed()) {
-      report(MSG_CANT_WRITE, output_name);
+      report(assume_yes, MSG_CANT_WRITE, output_name);
       end_run(EXIT_NO_OUTPUT);
     }
-    if (!run_options.assume_yes) write_text(standard_error(), MSG_CONVERTED_OK);
+    if (!assume_yes) write_text(standard_error(), MSG_CONVERTED_OK);
   } else if (!flush_standard_output()) {
     end_run(EXIT_NO_OUTPUT);
   }

@@ -2,6 +2,7 @@
 #define ZANVER_CLI_RUN_H
 
 #include "cli/detect_input.h"
+#include "cli/run_options.h"
 #include "io/text_stream.h"
 
 // The whole run for the argument list: scan, open, ask, detect, convert,
@@ -16,8 +17,9 @@
 // detected kind; mode is a ConvMode.
 int choose_direction(int mode, InputKind kind);
 
-// Converts in to out in direction with the run's -u and -s, through the
-// pager when it is active.
-void convert_text(int direction, TextStream* in, TextStream* out);
+// Converts in to out in direction with the options' -u and -s, through the
+// pager when -p was given and no output file named.
+void convert_text(int direction, const RunOptions& options, TextStream* in,
+                  TextStream* out);
 
 #endif

@@ -12,8 +12,8 @@ enum ConvMode : std::int16_t {
   TO_BIG5 = 5           // -b
 };
 
-// The settings of one run. The argument scan fills it; afterwards it is
-// only read. Flags hold 0 or 1; the *_arg fields are positions in the
+// The settings of one run, a local of run(): the argument scan fills it;
+// afterwards it is only read, and passed to whatever needs it. Flags hold 0 or 1; the *_arg fields are positions in the
 // argument list (0 = none).
 struct RunOptions {
   std::int16_t mode = ANALYSE;
@@ -24,8 +24,5 @@ struct RunOptions {
   std::int16_t input_arg = 0;
   std::int16_t output_arg = 0;
 };
-
-// The run's settings, read by the pager and the converters.
-extern RunOptions run_options;
 
 #endif

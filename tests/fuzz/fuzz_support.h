@@ -12,7 +12,6 @@
 #include <string>
 
 #include "cli/run.h"
-#include "cli/run_options.h"
 #include "io/text_stream.h"
 #include "zanver.h"
 
@@ -77,15 +76,15 @@ inline bool take_sizes(const std::uint8_t** data, std::size_t* size,
 inline std::string convert_sized(int direction, const std::uint8_t* data,
                                  std::size_t size, bool user_chars,
                                  bool space_subst, const BufferSizes& sizes) {
-  run_options = RunOptions();
-  run_options.user_chars = user_chars ? 1 : 0;
-  run_options.space_subst = space_subst ? 1 : 0;
+  RunOptions options;
+  options.user_chars = user_chars ? 1 : 0;
+  options.space_subst = space_subst ? 1 : 0;
   TextStream* in = open_memory_input_sized(data, size, sizes.input);
   std::string sink;
   TextStream* out = open_memory_output_sized(&sink, sizes.block,
                                              sizes.capacity, sizes.slack);
   FUZZ_CHECK(in != nullptr && out != nullptr);
-  convert_text(direction, in, out);
+  convert_text(direction, options, in, out);
   close_memory_stream(out);
   close_memory_stream(in);
   return sink;
