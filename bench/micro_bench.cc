@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/run.h"
 #include "cli/detect_input.h"
+#include "cli/run.h"
+#include "io/avx512_switch.h"
 #include "io/text_stream.h"
-#include "io/wide_bytes.h"
 #include "zanver.h"
 
 namespace {

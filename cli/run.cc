@@ -6,9 +6,9 @@
 #include "cli/pager.h"
 #include "cli/run_options.h"
 #include "convert/zanver_internal.h"
+#include "io/avx512_switch.h"
 #include "io/console.h"
 #include "io/stream_convert.h"
-#include "io/wide_bytes.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "convert/block_bits.h"
+#include "convert/block_loop.h"
+#include "convert/block_loop_avx512.h"
 #include "convert/byte_ranges.h"
 #include "convert/char_step.h"
 #include "convert/lookup.h"
-#include "convert/wide_blocks.h"
 
 namespace {
 
@@ -23,9 +23,9 @@ inline bool is_big5_lead(int c) {
 // character of real text.
 //
 // Beside it, for the unpaged loop, the positions of pairs in
-// Big5ToSjisTable (PairTables).
-constexpr PairTables make_byte_tables() {
-  PairTables table{};
+// Big5ToSjisTable (ByteTables).
+constexpr ByteTables make_byte_tables() {
+  ByteTables table{};
   for (unsigned b = 0; b < 256; ++b) {
     table.valid_trail[b] = is_big5_trail_byte(b);
     table.cell[b] = static_cast<unsigned char>(
@@ -35,7 +35,7 @@ constexpr PairTables make_byte_tables() {
   }
   return table;
 }
-constexpr PairTables BIG5_BYTES = make_byte_tables();
+constexpr ByteTables BIG5_BYTES = make_byte_tables();
 
 inline bool is_big5_trail(int t) { return BIG5_BYTES.valid_trail[t]; }
 
@@ -79,7 +79,7 @@ inline CodeCell sjis_for_pair(int lead, int trail, bool user_chars,
 }
 
 // BIG5 for convert_char, with the -u and -s settings.
-struct Big5Pairs {
+struct Big5Step {
   bool user_chars;
   bool space_subst;
   static bool is_lead(int c) { return is_big5_lead(c); }
@@ -133,7 +133,7 @@ RunCells::RunCells(bool user_chars, bool space_subst) : cells{} {
 // the lead bytes' range again, no slow lead bytes; the cells come from the
 // run's table.
 template <bool kCrLf>
-struct Big5Codec {
+struct Big5Blocks {
   static constexpr bool CR_LF = kCrLf;
   const CodeCell* cells;
 
@@ -198,7 +198,7 @@ const CodeCell* big5_to_sjis_cells(bool user_chars, bool space_subst) {
 
 bool big5_to_sjis_step(const ConvertSettings& settings, const unsigned char* p,
                        const unsigned char* end, bool at_end, Unit* unit) {
-  return char_step(Big5Pairs{settings.user_chars, settings.space_subst}, p,
+  return char_step(Big5Step{settings.user_chars, settings.space_subst}, p,
                    end, at_end, settings.crlf, unit);
 }
 
@@ -207,9 +207,9 @@ unsigned char* big5_to_sjis_blocks(const ConvertSettings& settings,
                                    const unsigned char*& p,
                                    const unsigned char* end, unsigned char* o) {
   if (settings.crlf) {
-    return convert_blocks_either(Big5Codec<true>{cells}, settings.wide, p, end,
+    return convert_blocks_either(Big5Blocks<true>{cells}, settings.wide, p, end,
                                  o);
   }
-  return convert_blocks_either(Big5Codec<false>{cells}, settings.wide, p, end,
+  return convert_blocks_either(Big5Blocks<false>{cells}, settings.wide, p, end,
                                o);
 }

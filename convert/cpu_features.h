@@ -4,8 +4,8 @@
 // Work on 64 bytes at a time with AVX-512 (F, BW, VBMI2: byte compress and
 // expand) and BMI2, on x86-64 processors that have them: the reading rules
 // (convert/text_rules.h) and the converters' block loop
-// (convert/wide_blocks.h). Builds for other machines, for Windows (where
-// GCC does not align the stack for 64-byte values) leave it out; so do
+// (convert/block_loop_avx512.h). Builds for other machines, for Windows
+// (where GCC does not align the stack for 64-byte values) leave it out; so do
 // ZANVER_SIMD_SSE2 and ZANVER_SIMD_NONE (CMake: -DZANVER_SIMD=SSE2 or
 // NONE). ZANVER_SIMD_AVX512 makes a target without it an error.
 

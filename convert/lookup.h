@@ -58,7 +58,7 @@ inline CodeCell lookup_sjis_to_big5(unsigned lead, unsigned trail) {
 // entries, row_start for the lead byte plus cell for the trail byte (each
 // 0 for a byte that has none), so that any two bytes give a position in
 // the table.
-struct PairTables {
+struct ByteTables {
   bool valid_trail[256];
   unsigned char cell[256];
   unsigned short row_start[256];

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "convert/block_bits.h"
+#include "convert/block_loop.h"
+#include "convert/block_loop_avx512.h"
 #include "convert/byte_ranges.h"
 #include "convert/char_step.h"
 #include "convert/lookup.h"
-#include "convert/wide_blocks.h"
 
 namespace {
 
@@ -30,10 +30,10 @@ inline bool is_half_width_kana(int c) { return c >= 0xA1 && c <= 0xDF; }
 // real text.
 //
 // Beside it, for the unpaged loop, the positions of pairs in
-// SjisToBig5Table (PairTables); the lead bytes 0xEB and 0xEC have no row
+// SjisToBig5Table (ByteTables); the lead bytes 0xEB and 0xEC have no row
 // there, so their row_start is 0.
-constexpr PairTables make_byte_tables() {
-  PairTables table{};
+constexpr ByteTables make_byte_tables() {
+  ByteTables table{};
   for (unsigned b = 0; b < 256; ++b) {
     table.valid_trail[b] = is_sjis_trail_byte(b);
     table.cell[b] = static_cast<unsigned char>(
@@ -43,7 +43,7 @@ constexpr PairTables make_byte_tables() {
   }
   return table;
 }
-constexpr PairTables SJIS_BYTES = make_byte_tables();
+constexpr ByteTables SJIS_BYTES = make_byte_tables();
 
 inline bool is_sjis_trail(int t) { return SJIS_BYTES.valid_trail[t]; }
 
@@ -93,7 +93,7 @@ inline CodeCell big5_for_kana(int kana, int next, bool space_subst,
 }
 
 // SJIS for char_step, with the -s setting.
-struct SjisPairs {
+struct SjisStep {
   bool space_subst;
   static bool is_lead(int c) { return is_sjis_lead(c); }
   static bool is_trail(int t) { return is_sjis_trail(t); }
@@ -129,7 +129,7 @@ RunCells::RunCells(bool space_subst) : cells{} {
 // rows hold the user-defined area and are not in the table, and as slow
 // single bytes the half-width katakana 0xA1-0xDF, each written as two.
 template <bool kCrLf>
-struct SjisCodec {
+struct SjisBlocks {
   static constexpr bool CR_LF = kCrLf;
   const CodeCell* cells;
   bool space_subst;
@@ -211,7 +211,7 @@ const CodeCell* sjis_to_big5_cells(bool space_subst) {
 
 bool sjis_to_big5_step(const ConvertSettings& settings, const unsigned char* p,
                        const unsigned char* end, bool at_end, Unit* unit) {
-  return char_step(SjisPairs{settings.space_subst}, p, end, at_end,
+  return char_step(SjisStep{settings.space_subst}, p, end, at_end,
                    settings.crlf, unit);
 }
 
@@ -220,9 +220,9 @@ unsigned char* sjis_to_big5_blocks(const ConvertSettings& settings,
                                    const unsigned char*& p,
                                    const unsigned char* end, unsigned char* o) {
   if (settings.crlf) {
-    return convert_blocks_either(
-        SjisCodec<true>{cells, settings.space_subst}, settings.wide, p, end, o);
+    return convert_blocks_either(SjisBlocks<true>{cells, settings.space_subst},
+                                 settings.wide, p, end, o);
   }
-  return convert_blocks_either(SjisCodec<false>{cells, settings.space_subst},
+  return convert_blocks_either(SjisBlocks<false>{cells, settings.space_subst},
                                settings.wide, p, end, o);
 }

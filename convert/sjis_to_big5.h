@@ -19,7 +19,7 @@ bool sjis_to_big5_step(const ConvertSettings& settings, const unsigned char* p,
 
 // The characters of [p, end) into o, a block of 64 bytes at a time, with
 // cells from sjis_to_big5_cells; see convert_blocks
-// (convert/block_bits.h): end[0] may be read, o needs room for 2 bytes
+// (convert/block_loop.h): end[0] may be read, o needs room for 2 bytes
 // per byte of [p, end], and p is moved past the last character converted.
 unsigned char* sjis_to_big5_blocks(const ConvertSettings& settings,
                                    const CodeCell* cells,

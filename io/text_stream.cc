@@ -6,7 +6,7 @@
 
 #include "convert/text_rules.h"
 #include "io/platform.h"
-#include "io/wide_bytes.h"
+#include "io/avx512_switch.h"
 
 namespace {
 

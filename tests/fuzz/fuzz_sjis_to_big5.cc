@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "io/wide_bytes.h"
+#include "io/avx512_switch.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -1,5 +1,5 @@
-#ifndef ZANVER_CONVERT_BLOCK_BITS_H
-#define ZANVER_CONVERT_BLOCK_BITS_H
+#ifndef ZANVER_CONVERT_BLOCK_LOOP_H
+#define ZANVER_CONVERT_BLOCK_LOOP_H
 
 // The converters' unpaged loop, a block of 64 bytes at a time, and the
 // byte classes of a block at once: bit k of a mask stands for the byte at
@@ -20,8 +20,8 @@
 
 constexpr std::size_t BLOCK_BYTES = 64;
 
-// 16 bytes, and the byte-wise tests the codecs' masks are made of: a test
-// gives 0xFF in each byte where it holds and 0 elsewhere.
+// 16 bytes, and the byte-wise tests the Blocks records' masks are made of:
+// a test gives 0xFF in each byte where it holds and 0 elsewhere.
 #if defined(__SSE2__) && !defined(ZANVER_SIMD_NONE)
 struct Bytes16 {
   __m128i v;
@@ -156,69 +156,70 @@ inline std::uint64_t pair_starts(std::uint64_t leads) {
   return (even_runs & EVEN_BITS) | (odd_runs & ~EVEN_BITS);
 }
 
-// Writes with codec.put_slow_cell the cells of the pairs that start at
+// Writes with blocks.put_slow_cell the cells of the pairs that start at
 // the set bits of slow_pairs, each at q + k for the pair at p + k.
-template <class Codec>
-inline void store_slow_pairs(const Codec& codec, const unsigned char* p,
+template <class Blocks>
+inline void store_slow_pairs(const Blocks& blocks, const unsigned char* p,
                              unsigned char* q, std::uint64_t slow_pairs) {
   for (std::uint64_t left = slow_pairs; left != 0; left &= left - 1) {
     const std::size_t k = static_cast<unsigned>(__builtin_ctzll(left));
-    codec.put_slow_cell(p[k], p[k + 1], q + k);
+    blocks.put_slow_cell(p[k], p[k + 1], q + k);
   }
 }
 
 // Writes the cells of the pairs that start at the set bits of pairs, each
-// at q + k for the pair at p + k: codec.put_cell for all of them, then
-// codec.put_slow_cell again for those in slow.
-template <class Codec>
-inline void store_pairs(const Codec& codec, const unsigned char* p,
+// at q + k for the pair at p + k: blocks.put_cell for all of them, then
+// blocks.put_slow_cell again for those in slow.
+template <class Blocks>
+inline void store_pairs(const Blocks& blocks, const unsigned char* p,
                         unsigned char* q, std::uint64_t pairs,
                         std::uint64_t slow) {
   for (std::uint64_t left = pairs; left != 0; left &= left - 1) {
     const std::size_t k = static_cast<unsigned>(__builtin_ctzll(left));
-    codec.put_cell(p[k], p[k + 1], q + k);
+    blocks.put_cell(p[k], p[k + 1], q + k);
   }
-  store_slow_pairs(codec, p, q, pairs & slow);
+  store_slow_pairs(blocks, p, q, pairs & slow);
 }
 
-// Whether a Codec (or a Code of char_step.h) has single bytes written as
-// two bytes (is_wide_single), such as the half-width katakana of SJIS.
-template <class Codec, class = void>
+// Whether a Blocks record (or a Code of char_step.h) has single bytes
+// written as two bytes (is_wide_single), such as the half-width katakana of
+// SJIS.
+template <class Blocks, class = void>
 struct HasWideSingles : std::false_type {};
-template <class Codec>
-struct HasWideSingles<Codec, std::void_t<decltype(&Codec::is_wide_single)>>
+template <class Blocks>
+struct HasWideSingles<Blocks, std::void_t<decltype(&Blocks::is_wide_single)>>
     : std::true_type {};
 
 // One character at p into o, with a branch for each case; p[1] may be
 // read. Returns the new output position and moves p past the character.
-template <class Codec>
-unsigned char* convert_step(const Codec& codec, const unsigned char*& p,
+template <class Blocks>
+unsigned char* convert_step(const Blocks& blocks, const unsigned char*& p,
                             unsigned char* o) {
   const unsigned char c = p[0];
-  if constexpr (HasWideSingles<Codec>::value) {
-    if (Codec::is_wide_single(c)) {
-      p += codec.put_wide_single(p, o);
+  if constexpr (HasWideSingles<Blocks>::value) {
+    if (Blocks::is_wide_single(c)) {
+      p += blocks.put_wide_single(p, o);
       return o + 2;
     }
   }
-  if (!Codec::is_lead(c)) {
-    if (Codec::CR_LF && c == 10) *o++ = 13;
+  if (!Blocks::is_lead(c)) {
+    if (Blocks::CR_LF && c == 10) *o++ = 13;
     *o++ = c;
     p += 1;
     return o;
   }
   const unsigned char t = p[1];
   p += 2;
-  if (!Codec::is_trail(t)) {
+  if (!Blocks::is_trail(t)) {
     *o++ = c;
-    if (Codec::CR_LF && t == 10) *o++ = 13;
+    if (Blocks::CR_LF && t == 10) *o++ = 13;
     *o++ = t;
     return o;
   }
-  if (Codec::is_slow_lead(c)) {
-    codec.put_slow_cell(c, t, o);
+  if (Blocks::is_slow_lead(c)) {
+    blocks.put_slow_cell(c, t, o);
   } else {
-    codec.put_cell(c, t, o);
+    blocks.put_cell(c, t, o);
   }
   return o + 2;
 }
@@ -233,19 +234,19 @@ inline bool has_wide_singles(const BlockMasks& m, std::uint64_t starts) {
 // The characters of a block that starts at p, one at a time through
 // convert_step, up to the first that ends at or after p + length; p[length
 // + 1] may be read.
-template <class Codec>
-unsigned char* convert_block_by_steps(const Codec& codec,
+template <class Blocks>
+unsigned char* convert_block_by_steps(const Blocks& blocks,
                                       const unsigned char*& p,
                                       std::size_t length, unsigned char* o) {
   const unsigned char* const stop = p + length;
-  while (p < stop) o = convert_step(codec, p, o);
+  while (p < stop) o = convert_step(blocks, p, o);
   return o;
 }
 
 // The characters of [p, end) without the pager, from p into o; end[0] may
 // be read, and o must have room for 2 bytes per byte of [p, end]. Returns
 // the new output position; p is moved past the last character converted,
-// which may end at end + 1. codec gives:
+// which may end at end + 1. Blocks (a code's block-loop record) gives:
 //   static BlockMasks masks(const unsigned char* block)
 //                                                    for 64 bytes;
 //   void put_cell(unsigned c, unsigned t, unsigned char* o)
@@ -284,8 +285,8 @@ unsigned char* convert_block_by_steps(const Codec& codec,
 // byte is left to the next block, which starts there. Only the loops over
 // the set bits branch, and the bytes of the text decide nothing else. The
 // last bytes of the run, fewer than two blocks, go through convert_step.
-template <class Codec>
-unsigned char* convert_blocks(const Codec& codec, const unsigned char*& p_ref,
+template <class Blocks>
+unsigned char* convert_blocks(const Blocks& blocks, const unsigned char*& p_ref,
                               const unsigned char* const end,
                               unsigned char* o) {
   const unsigned char* p = p_ref;
@@ -293,17 +294,17 @@ unsigned char* convert_blocks(const Codec& codec, const unsigned char*& p_ref,
   // the block (what a copy from an LF at byte 63 reads on).
   alignas(16) unsigned char made[2 * BLOCK_BYTES];
   while (static_cast<std::size_t>(end - p) >= 2 * BLOCK_BYTES) {
-    const BlockMasks m = Codec::masks(p);
+    const BlockMasks m = Blocks::masks(p);
     const std::uint64_t starts = pair_starts(m.leads);
     const std::size_t length = BLOCK_BYTES - (starts >> 63);
     if (has_wide_singles(m, starts)) {
-      o = convert_block_by_steps(codec, p, length, o);
+      o = convert_block_by_steps(blocks, p, length, o);
       continue;
     }
     // trails >> 1 has no bit 63: a pair from byte 63 is not written here.
     const std::uint64_t pairs = starts & (m.trails >> 1);
     std::memcpy(made, p, 2 * BLOCK_BYTES);
-    store_pairs(codec, p, made, pairs, m.slow);
+    store_pairs(blocks, p, made, pairs, m.slow);
     std::memcpy(o, made, BLOCK_BYTES);
     // The last byte of a block of 63 is the next block's first: no LF.
     std::size_t crs = 0;
@@ -316,7 +317,7 @@ unsigned char* convert_blocks(const Codec& codec, const unsigned char*& p_ref,
     p += length;
     o += length + crs;
   }
-  while (p < end) o = convert_step(codec, p, o);
+  while (p < end) o = convert_step(blocks, p, o);
   p_ref = p;
   return o;
 }

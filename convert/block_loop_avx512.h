@@ -1,5 +1,5 @@
-#ifndef ZANVER_CONVERT_WIDE_BLOCKS_H
-#define ZANVER_CONVERT_WIDE_BLOCKS_H
+#ifndef ZANVER_CONVERT_BLOCK_LOOP_AVX512_H
+#define ZANVER_CONVERT_BLOCK_LOOP_AVX512_H
 
 // The unpaged loop with AVX-512 where the processor has it
 // (convert/cpu_features.h): a block of 64 bytes is tested in one step, the
@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "convert/block_bits.h"
+#include "convert/block_loop.h"
 #include "convert/cpu_features.h"
 
 #if ZANVER_WIDE_BLOCKS
@@ -31,18 +31,18 @@ ZANVER_WIDE_TARGET inline std::uint64_t wide_equal(__m512i v, unsigned x) {
 // The block's 64 output bytes without the LFs' CRs and the slow pairs: v
 // (the block) with the cells of the pairs at the set bits of pairs written
 // over their two bytes. w is the block one byte on: w[k] is v[k + 1]. The
-// codec gives the cells' positions in cells, 32 at a time, as 16-bit
+// Blocks gives the cells' positions in cells, 32 at a time, as 16-bit
 // numbers, from the lead and trail bytes as 16-bit numbers:
 //   static __m512i wide_positions(__m512i leads, __m512i trails)
 // cells must have 2 bytes readable after its last cell (a cell is read as
 // 4 bytes).
-template <class Codec>
-ZANVER_WIDE_TARGET inline __m512i wide_cells(const Codec& codec, __m512i v,
+template <class Blocks>
+ZANVER_WIDE_TARGET inline __m512i wide_cells(const Blocks& blocks, __m512i v,
                                              __m512i w, std::uint64_t pairs) {
   // At most 32 pairs: no two start side by side, and none at byte 63.
   const __m512i leads = _mm512_maskz_compress_epi8(pairs, v);
   const __m512i trails = _mm512_maskz_compress_epi8(pairs, w);
-  const __m512i positions = Codec::wide_positions(
+  const __m512i positions = Blocks::wide_positions(
       _mm512_cvtepu8_epi16(_mm512_castsi512_si256(leads)),
       _mm512_cvtepu8_epi16(_mm512_castsi512_si256(trails)));
   const unsigned count = static_cast<unsigned>(__builtin_popcountll(pairs));
@@ -50,11 +50,12 @@ ZANVER_WIDE_TARGET inline __m512i wide_cells(const Codec& codec, __m512i v,
       count >= 32 ? 0xFFFFFFFFu : (std::uint32_t{1} << count) - 1;
   const __m512i low = _mm512_mask_i32gather_epi32(
       _mm512_setzero_si512(), static_cast<__mmask16>(live),
-      _mm512_cvtepu16_epi32(_mm512_castsi512_si256(positions)), codec.cells, 2);
+      _mm512_cvtepu16_epi32(_mm512_castsi512_si256(positions)), blocks.cells,
+      2);
   const __m512i high = _mm512_mask_i32gather_epi32(
       _mm512_setzero_si512(), static_cast<__mmask16>(live >> 16),
       _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(positions, 1)),
-      codec.cells, 2);
+      blocks.cells, 2);
   // The 32 cells as 16-bit numbers, first byte low: then their first and
   // their second bytes, each to where it is written.
   const __m512i cells =
@@ -96,15 +97,15 @@ ZANVER_WIDE_TARGET inline void wide_output_bytes(std::uint64_t lfs,
   }
 }
 
-// convert_blocks with the wide step; the codec gives, besides what
+// convert_blocks with the wide step; Blocks gives, besides what
 // convert_blocks needs and wide_positions:
 //   static BlockMasks wide_masks(__m512i block)
 //   const CodeCell* cells                      the run's table
 // The LFs' CRs go in with two byte expands, so that a block with LFs takes
 // the same steps as one without.
-template <class Codec>
+template <class Blocks>
 ZANVER_WIDE_TARGET unsigned char* convert_blocks_wide(
-    const Codec& codec, const unsigned char*& p_ref,
+    const Blocks& blocks, const unsigned char*& p_ref,
     const unsigned char* const end, unsigned char* o) {
   const unsigned char* p = p_ref;
   const __m512i crs = _mm512_set1_epi8(13);
@@ -112,19 +113,19 @@ ZANVER_WIDE_TARGET unsigned char* convert_blocks_wide(
   alignas(64) unsigned char made[BLOCK_BYTES];
   while (static_cast<std::size_t>(end - p) >= 2 * BLOCK_BYTES) {
     const __m512i v = _mm512_loadu_si512(p);
-    const BlockMasks m = Codec::wide_masks(v);
+    const BlockMasks m = Blocks::wide_masks(v);
     const std::uint64_t starts = pair_starts(m.leads);
     const std::size_t length = BLOCK_BYTES - (starts >> 63);
     if (has_wide_singles(m, starts)) {
-      o = convert_block_by_steps(codec, p, length, o);
+      o = convert_block_by_steps(blocks, p, length, o);
       continue;
     }
     const std::uint64_t pairs = starts & (m.trails >> 1);
     const std::uint64_t slow = pairs & m.slow;
-    __m512i out = wide_cells(codec, v, _mm512_loadu_si512(p + 1), pairs);
+    __m512i out = wide_cells(blocks, v, _mm512_loadu_si512(p + 1), pairs);
     if (slow != 0) {
       _mm512_store_si512(made, out);
-      store_slow_pairs(codec, p, made, slow);
+      store_slow_pairs(blocks, p, made, slow);
       out = _mm512_load_si512(made);
     }
     std::uint64_t first;
@@ -142,29 +143,29 @@ ZANVER_WIDE_TARGET unsigned char* convert_blocks_wide(
     o += length + static_cast<unsigned>(__builtin_popcountll(m.lfs));
   }
   p_ref = p;
-  return convert_blocks(codec, p_ref, end, o);
+  return convert_blocks(blocks, p_ref, end, o);
 }
 
 #else
 
-template <class Codec>
-unsigned char* convert_blocks_wide(const Codec& codec,
+template <class Blocks>
+unsigned char* convert_blocks_wide(const Blocks& blocks,
                                    const unsigned char*& p_ref,
                                    const unsigned char* const end,
                                    unsigned char* o) {
-  return convert_blocks(codec, p_ref, end, o);
+  return convert_blocks(blocks, p_ref, end, o);
 }
 
 #endif
 
 // convert_blocks, or convert_blocks_wide with wide.
-template <class Codec>
-unsigned char* convert_blocks_either(const Codec& codec, bool wide,
+template <class Blocks>
+unsigned char* convert_blocks_either(const Blocks& blocks, bool wide,
                                      const unsigned char*& p,
                                      const unsigned char* const end,
                                      unsigned char* o) {
-  return wide ? convert_blocks_wide(codec, p, end, o)
-              : convert_blocks(codec, p, end, o);
+  return wide ? convert_blocks_wide(blocks, p, end, o)
+              : convert_blocks(blocks, p, end, o);
 }
 
 #endif

@@ -1,8 +1,8 @@
-#ifndef ZANVER_IO_WIDE_BYTES_H
-#define ZANVER_IO_WIDE_BYTES_H
+#ifndef ZANVER_IO_AVX512_SWITCH_H
+#define ZANVER_IO_AVX512_SWITCH_H
 
-// The run's choice of the AVX-512 code (convert/cpu_features.h) for its
-// reading rules and its converters.
+// The run's on/off switch of the AVX-512 code (convert/cpu_features.h) for
+// its reading rules and its converters.
 
 #include "convert/cpu_features.h"
 

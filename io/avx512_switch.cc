@@ -1,4 +1,4 @@
-#include "io/wide_bytes.h"
+#include "io/avx512_switch.h"
 
 namespace {
 
