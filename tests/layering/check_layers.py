@@ -1,0 +1,212 @@
+#!/usr/bin/env python3
+"""Checks the layers of the source tree and of the core library.
+
+    python3 tests/layering/check_layers.py includes SOURCE_DIR
+    python3 tests/layering/check_layers.py globals NM ARCHIVE
+    python3 tests/layering/check_layers.py self-test NM CXX
+
+includes: no file of the core (convert/, detect/, tables/) or of the
+public header (include/) includes anything from cli/ or io/, and tables/
+includes nothing from convert/ or detect/. Unit tests (*_test.cc) that
+live beside the code are no part of the layer and are left out.
+
+globals: no object file of ARCHIVE (the core's static library) defines a
+writable variable: no symbol of nm type B, b, D, d or C (nor the GNU
+variants G, g, S, s, V and u) other than what the toolchain itself puts
+there. Constant tables are of type R or r. The only writable symbols let
+through are the once-made tables listed in once_statics.txt: function-
+local const statics that the compiler builds on first use behind a guard
+variable, and constant from then on.
+
+self-test: plants a violation of each rule in a scratch tree and a scratch
+object and checks that the checks above find it.
+
+Each check prints every violation it finds and exits 1 when there is one.
+"""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# Folder of the including file -> folders it must not include from.
+FORBIDDEN = {
+    "convert": ("cli", "io"),
+    "detect": ("cli", "io"),
+    "tables": ("cli", "io", "convert", "detect"),
+    "include": ("cli", "io"),
+}
+SOURCE_SUFFIXES = (".h", ".cc", ".c", ".inc")
+INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
+
+WRITABLE_TYPES = set("BbDdCGgSsVvu")
+GUARD = "guard variable for "
+# What compilers and sanitizers add to an object of their own accord.
+TOOLCHAIN_PREFIXES = ("__asan", "___asan", "__odr_asan", "__ubsan",
+                      "__sancov", "__gcov", "__llvm", "__profc", "__profd",
+                      "__covrec", "__emutls", ".L", "DW.ref.",
+                      "__TMC_END__", "__dso_handle")
+
+
+def folder_of(root, path):
+    """The top folder of path (relative to root), or '' for the root."""
+    rel = os.path.relpath(path, root).replace(os.sep, "/")
+    return rel.split("/")[0] if "/" in rel else ""
+
+
+def included_folder(root, including, name):
+    """The top folder of the file #include names: as the compiler finds it
+    beside the including file or from the root, else as written."""
+    for base in (os.path.dirname(including), root):
+        candidate = os.path.normpath(os.path.join(base, name))
+        if os.path.isfile(candidate):
+            return folder_of(root, candidate)
+    parts = os.path.normpath(name).replace(os.sep, "/").split("/")
+    return parts[0] if len(parts) > 1 else ""
+
+
+def check_includes(root):
+    """The violations of the include rules under root, as text lines."""
+    root = os.path.abspath(root)
+    found = []
+    for top, banned in sorted(FORBIDDEN.items()):
+        for folder, _, files in os.walk(os.path.join(root, top)):
+            for file in sorted(files):
+                if not file.endswith(SOURCE_SUFFIXES):
+                    continue
+                if file.endswith("_test.cc"):
+                    continue
+                path = os.path.join(folder, file)
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    for number, line in enumerate(f, 1):
+                        m = INCLUDE.match(line)
+                        if not m:
+                            continue
+                        target = included_folder(root, path, m.group(1))
+                        if target in banned:
+                            found.append("%s:%d: %s/ includes %s (from %s/)"
+                                         % (os.path.relpath(path, root),
+                                            number, top, m.group(1), target))
+    return found
+
+
+def once_statics():
+    with open(os.path.join(HERE, "once_statics.txt"), encoding="utf-8") as f:
+        return {line.strip() for line in f
+                if line.strip() and not line.startswith("#")}
+
+
+def check_globals(nm, archive, allowed=None):
+    """The writable symbols of archive's objects, as text lines."""
+    if allowed is None:
+        allowed = once_statics()
+    out = subprocess.run([nm, "-C", archive], check=True,
+                         capture_output=True, text=True).stdout
+    member = os.path.basename(archive)
+    defined = {}  # member -> [(type, name)]
+    for line in out.splitlines():
+        if line.endswith(":") and not line.startswith(" "):
+            member = line[:-1]
+            continue
+        m = re.match(r"^[0-9A-Fa-f]*\s+(\S)\s+(.+)$", line)
+        if m:
+            defined.setdefault(member, []).append((m.group(1), m.group(2)))
+    found = []
+    for member, symbols in sorted(defined.items()):
+        guarded = {name[len(GUARD):] for _, name in symbols
+                   if name.startswith(GUARD)}
+        for kind, name in symbols:
+            if kind not in WRITABLE_TYPES:
+                continue
+            if name.startswith(TOOLCHAIN_PREFIXES):
+                continue
+            # A guard variable goes with its static, which is checked.
+            if name.startswith(GUARD):
+                continue
+            if name in allowed and name in guarded:
+                continue
+            found.append("%s: %s %s: a writable global in the core"
+                         % (member, kind, name))
+    return found
+
+
+def report(found):
+    for line in found:
+        print(line)
+    if found:
+        print("%d layering violation(s)" % len(found))
+        return 1
+    print("ok")
+    return 0
+
+
+def self_test(nm, cxx):
+    """Plants one violation of each rule and checks that it is found."""
+    failures = []
+    with tempfile.TemporaryDirectory() as scratch:
+        def write(rel, text):
+            path = os.path.join(scratch, rel)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+
+        write("io/console.h", "\n")
+        write("cli/run.h", "\n")
+        write("convert/lookup.h", "\n")
+        write("convert/ok.cc",
+              '#include "convert/lookup.h"\n#include <cstring>\n')
+        write("convert/up.cc", '#include "io/console.h"\n')
+        write("detect/up.cc", '#  include "../cli/run.h"\n')
+        write("tables/up.h", '#include "convert/lookup.h"\n')
+        write("include/up.h", "#include <io/console.h>\n")
+        write("tables/up_test.cc", '#include "convert/lookup.h"\n')
+        got = sorted(line.split(":")[0] for line in check_includes(scratch))
+        want = ["convert/up.cc", "detect/up.cc", "include/up.h",
+                "tables/up.h"]
+        if got != want:
+            failures.append("includes: found %s, want %s" % (got, want))
+
+        source = os.path.join(scratch, "globals.cc")
+        with open(source, "w", encoding="utf-8") as f:
+            f.write("int counter;\n"
+                    "static int hidden = 3;\n"
+                    "const int table[2] = {1, 2};\n"
+                    "int* once() { static int made = hidden++;"
+                    " return &made; }\n"
+                    "const int* kept() { static const int k = counter;"
+                    " return &k; }\n"
+                    "int bump() { return ++hidden + table[counter]; }\n")
+        obj = os.path.join(scratch, "globals.o")
+        subprocess.run([cxx, "-std=c++17", "-O1", "-c", source, "-o", obj],
+                       check=True)
+        names = " ".join(check_globals(nm, obj, {"kept()::k"}))
+        for planted in ("counter", "hidden", "once()::made"):
+            if planted not in names:
+                failures.append("globals: %s not found in: %s"
+                                % (planted, names))
+        for fine in ("table", "kept()::k"):
+            if re.search(r"\b%s\b" % re.escape(fine), names):
+                failures.append("globals: %s wrongly found: %s"
+                                % (fine, names))
+    for line in failures:
+        print(line)
+    print("self-test failed" if failures else "ok")
+    return 1 if failures else 0
+
+
+def main(argv):
+    if len(argv) == 3 and argv[1] == "includes":
+        return report(check_includes(argv[2]))
+    if len(argv) == 4 and argv[1] == "globals":
+        return report(check_globals(argv[2], argv[3]))
+    if len(argv) == 4 and argv[1] == "self-test":
+        return self_test(argv[2], argv[3])
+    sys.stderr.write(__doc__)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
