@@ -88,13 +88,13 @@ TextStream* open_output(const TextStream* in, const char* name,
 
 void convert_text(int direction, const RunOptions& options, TextStream* in,
                   TextStream* out) {
-  ConvertSettings settings;
+  zanver::ConvertSettings settings;
   settings.user_chars = options.user_chars != 0;
   settings.space_subst = options.space_subst != 0;
   settings.crlf = true;  // the input stream has dropped the CRs already
   settings.wide = wide_blocks_enabled();
   zanver_converter converter;
-  zanver_init_converter(&converter, direction, settings, false);
+  zanver::zanver_init_converter(&converter, direction, settings, false);
   pager_setup(&converter, options.pause == 1 && options.output_arg == 0);
   convert_stream(&converter, in, out, pager_prompt);
 }

@@ -10,6 +10,8 @@
 #include "convert/char_step.h"
 #include "convert/lookup.h"
 
+namespace zanver {
+
 namespace {
 
 // BIG5 lead bytes: 0xA1-0xFE. Every other byte where a character starts
@@ -213,3 +215,5 @@ unsigned char* big5_to_sjis_blocks(const ConvertSettings& settings,
   return convert_blocks_either(Big5Blocks<false>{cells}, settings.wide, p, end,
                                o);
 }
+
+}  // namespace zanver

@@ -6,6 +6,8 @@
 #include "convert/convert_settings.h"
 #include "tables/code_cell.h"
 
+namespace zanver {
+
 // The table the block loop reads for -u and -s: constant, shared by every
 // converter.
 const CodeCell* big5_to_sjis_cells(bool user_chars, bool space_subst);
@@ -22,5 +24,7 @@ unsigned char* big5_to_sjis_blocks(const ConvertSettings& settings,
                                    const CodeCell* cells,
                                    const unsigned char*& p,
                                    const unsigned char* end, unsigned char* o);
+
+}  // namespace zanver
 
 #endif

@@ -6,6 +6,7 @@
 
 #include "tests/support/convert_run.h"
 
+namespace zanver {
 namespace {
 
 using test_support::convert_in_memory;
@@ -121,3 +122,4 @@ TEST(Big5ToSjis, UserDefinedCellsAndFallbacks) {
 }
 
 }  // namespace
+}  // namespace zanver

@@ -18,6 +18,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace zanver {
+
 constexpr std::size_t BLOCK_BYTES = 64;
 
 // 16 bytes, and the byte-wise tests the Blocks records' masks are made of:
@@ -321,5 +323,7 @@ unsigned char* convert_blocks(const Blocks& blocks, const unsigned char*& p_ref,
   p_ref = p;
   return o;
 }
+
+}  // namespace zanver
 
 #endif

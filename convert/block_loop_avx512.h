@@ -15,6 +15,8 @@
 #include "convert/block_loop.h"
 #include "convert/cpu_features.h"
 
+namespace zanver {
+
 #if ZANVER_WIDE_BLOCKS
 
 // Bit k: lo <= v[k] <= hi.
@@ -167,5 +169,7 @@ unsigned char* convert_blocks_either(const Blocks& blocks, bool wide,
   return wide ? convert_blocks_wide(blocks, p, end, o)
               : convert_blocks(blocks, p, end, o);
 }
+
+}  // namespace zanver
 
 #endif

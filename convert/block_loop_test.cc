@@ -17,6 +17,7 @@
 #include "tests/support/convert_run.h"
 #include "tests/support/narrow_and_wide.h"
 
+namespace zanver {
 namespace {
 
 using test_support::convert_in_memory;
@@ -159,3 +160,4 @@ INSTANTIATE_TEST_SUITE_P(BlockLoop, BothLoops, testing::Bool(),
                          narrow_or_wide);
 
 }  // namespace
+}  // namespace zanver

@@ -14,6 +14,8 @@
 //
 // Every other byte where a character starts is a single-byte character.
 
+namespace zanver {
+
 constexpr bool is_big5_lead_byte(unsigned b) { return b >= 0xA1 && b <= 0xFE; }
 constexpr bool is_big5_trail_byte(unsigned b) {
   return (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE);
@@ -80,5 +82,7 @@ static_assert(count_bytes([](unsigned b) {
               "SJIS lead bytes XOR 0x20 are 0xA1..0xCE");
 
 }  // namespace byte_ranges_check
+
+}  // namespace zanver
 
 #endif

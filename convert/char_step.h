@@ -13,6 +13,8 @@
 #include "convert/convert_settings.h"
 #include "tables/code_cell.h"
 
+namespace zanver {
+
 // Puts b into u's output; an LF as CR LF with crlf.
 inline void unit_put(Unit* u, unsigned char b, bool crlf) {
   if (crlf && b == 10) u->out[u->out_size++] = 13;
@@ -70,5 +72,7 @@ bool char_step(const Code& code, const unsigned char* p,
   u->out_size = 2;
   return true;
 }
+
+}  // namespace zanver
 
 #endif

@@ -1,6 +1,8 @@
 #ifndef ZANVER_CONVERT_CONVERT_SETTINGS_H
 #define ZANVER_CONVERT_CONVERT_SETTINGS_H
 
+namespace zanver {
+
 // What a converter is told when it starts; nothing changes it afterwards.
 struct ConvertSettings {
   bool user_chars;   // BIG5 hanzi that JIS lacks as PC-98 user-defined codes
@@ -18,5 +20,7 @@ struct Unit {
   unsigned char first;  // its first input byte
   unsigned char width;  // 1 or 2 cells
 };
+
+}  // namespace zanver
 
 #endif

@@ -1,5 +1,7 @@
 #include "convert/cpu_features.h"
 
+namespace zanver {
+
 namespace {
 
 bool processor_has_wide_blocks() {
@@ -20,3 +22,5 @@ bool cpu_has_wide_blocks() {
   static const bool has = processor_has_wide_blocks();
   return has;
 }
+
+}  // namespace zanver

@@ -19,10 +19,14 @@
 #error "ZANVER_SIMD=AVX512: this target has no AVX-512 code (x86-64, GCC or Clang, not Windows)"
 #endif
 
+namespace zanver {
+
 // Whether this build has the wide code and the processor can run it. The
 // processor is asked once; the answer never changes, so any thread may
 // ask at any time.
 bool cpu_has_wide_blocks();
+
+}  // namespace zanver
 
 #if ZANVER_WIDE_BLOCKS
 // GCC 12 warns of its own AVX-512 intrinsics ("may be used

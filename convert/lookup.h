@@ -8,6 +8,8 @@
 #include "tables/code_cell.h"
 #include "tables/mapping_tables.h"
 
+namespace zanver {
+
 // "**": the source code has no counterpart. A cell is the marker exactly
 // when its first byte is 0x2A.
 constexpr CodeCell UNMAPPABLE_MARKER = {0x2A, 0x2A};
@@ -84,5 +86,7 @@ inline CodeCell lookup_user_char(unsigned lead, unsigned trail) {
   const unsigned cell = trail <= 0x7Eu ? trail - 0x40u : trail - 0x41u;
   return UserCharTable[94u + cell];
 }
+
+}  // namespace zanver
 
 #endif

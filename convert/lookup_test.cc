@@ -6,6 +6,7 @@
 
 #include "convert/byte_ranges.h"
 
+namespace zanver {
 namespace {
 
 unsigned code_of(CodeCell c) { return (unsigned{c.first} << 8) | c.second; }
@@ -75,3 +76,4 @@ TEST(LookupTest, FixedOutputsConvertBack) {
 }
 
 }  // namespace
+}  // namespace zanver

@@ -7,6 +7,7 @@
 #include "convert/sjis_to_big5.h"
 #include "tests/support/convert_run.h"
 
+namespace zanver {
 namespace {
 
 std::string run(int convert, const std::string& in,
@@ -63,3 +64,4 @@ TEST(RoundTrip, UserDefinedCharactersSurviveWithU) {
 }
 
 }  // namespace
+}  // namespace zanver

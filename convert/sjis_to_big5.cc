@@ -10,6 +10,8 @@
 #include "convert/char_step.h"
 #include "convert/lookup.h"
 
+namespace zanver {
+
 namespace {
 
 // SJIS lead bytes: 0x81-0x9F, 0xE0-0xEE. Every other byte where a
@@ -226,3 +228,5 @@ unsigned char* sjis_to_big5_blocks(const ConvertSettings& settings,
   return convert_blocks_either(SjisBlocks<false>{cells, settings.space_subst},
                                settings.wide, p, end, o);
 }
+
+}  // namespace zanver

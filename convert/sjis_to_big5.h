@@ -9,6 +9,8 @@
 #include "convert/convert_settings.h"
 #include "tables/code_cell.h"
 
+namespace zanver {
+
 // The table the block loop reads for -s: constant, shared by every
 // converter.
 const CodeCell* sjis_to_big5_cells(bool space_subst);
@@ -25,5 +27,7 @@ unsigned char* sjis_to_big5_blocks(const ConvertSettings& settings,
                                    const CodeCell* cells,
                                    const unsigned char*& p,
                                    const unsigned char* end, unsigned char* o);
+
+}  // namespace zanver
 
 #endif

@@ -6,6 +6,7 @@
 
 #include "tests/support/convert_run.h"
 
+namespace zanver {
 namespace {
 
 using test_support::convert_in_memory;
@@ -234,3 +235,4 @@ TEST(SjisToBig5, KanaAndMarkAcrossBuffers) {
 }
 
 }  // namespace
+}  // namespace zanver

@@ -6,6 +6,8 @@
 
 #include "convert/cpu_features.h"
 
+namespace zanver {
+
 namespace {
 
 // Drops every CR from [p, end) and cuts the bytes at the first 0x1A.
@@ -79,3 +81,5 @@ unsigned char* apply_reading_rules(unsigned char* p, unsigned char* end,
 #endif
   return apply_reading_rules_by_runs(p, end, stopped);
 }
+
+}  // namespace zanver

@@ -1,6 +1,8 @@
 #ifndef ZANVER_CONVERT_TEXT_RULES_H
 #define ZANVER_CONVERT_TEXT_RULES_H
 
+namespace zanver {
+
 // The MS-DOS reading rules on a buffer: every CR (0x0D) is dropped, and
 // the text ends before the first 0x1A.
 
@@ -10,5 +12,10 @@
 // cpu_has_wide_blocks().
 unsigned char* apply_reading_rules(unsigned char* p, unsigned char* end,
                                    bool* stopped, bool wide);
+
+}  // namespace zanver
+
+// The program's input streams call it by its short name.
+using zanver::apply_reading_rules;
 
 #endif

@@ -15,6 +15,8 @@
 #include "convert/text_rules.h"
 #include "convert/zanver_internal.h"
 
+namespace zanver {
+
 namespace {
 
 constexpr unsigned ALL_FLAGS = ZANVER_DOS_TEXT | ZANVER_USER_CHARS |
@@ -303,6 +305,8 @@ bool zanver_init_converter(zanver_converter* c, int direction,
   return true;
 }
 
+}  // namespace zanver
+
 extern "C" {
 
 int zanver_version_number(void) { return ZANVER_VERSION_NUMBER; }
@@ -317,12 +321,13 @@ const char* zanver_version_string(void) {
 }
 
 zanver_converter* zanver_open(int direction, unsigned flags) {
-  if ((flags & ~ALL_FLAGS) != 0) return nullptr;
+  if ((flags & ~zanver::ALL_FLAGS) != 0) return nullptr;
   zanver_converter* c =
       static_cast<zanver_converter*>(std::malloc(sizeof(zanver_converter)));
   if (c == nullptr) return nullptr;
-  if (!zanver_init_converter(c, direction, zanver_settings_for(flags),
-                             (flags & ZANVER_DOS_TEXT) != 0)) {
+  if (!zanver::zanver_init_converter(c, direction,
+                                     zanver::zanver_settings_for(flags),
+                                     (flags & ZANVER_DOS_TEXT) != 0)) {
     std::free(c);
     return nullptr;
   }
@@ -332,7 +337,7 @@ zanver_converter* zanver_open(int direction, unsigned flags) {
 void zanver_close(zanver_converter* c) { std::free(c); }
 
 void zanver_reset(zanver_converter* c) {
-  if (c != nullptr) clear_state(c);
+  if (c != nullptr) zanver::clear_state(c);
 }
 
 void zanver_set_unit_callback(zanver_converter* c, zanver_unit_fn fn,
@@ -353,7 +358,7 @@ int zanver_convert(zanver_converter* c, const unsigned char** in,
   const unsigned char* const end = p + *in_left;
   unsigned char* o = *out;
   unsigned char* const oend = o + *out_left;
-  const int r = convert(c, p, end, o, oend);
+  const int r = zanver::convert(c, p, end, o, oend);
   *in = p;
   *in_left = static_cast<std::size_t>(end - p);
   *out = o;
@@ -368,7 +373,7 @@ int zanver_flush(zanver_converter* c, unsigned char** out, size_t* out_left) {
   }
   unsigned char* o = *out;
   unsigned char* const oend = o + *out_left;
-  const int r = flush(c, o, oend);
+  const int r = zanver::flush(c, o, oend);
   *out = o;
   *out_left = static_cast<std::size_t>(oend - o);
   return r;
@@ -377,24 +382,26 @@ int zanver_flush(zanver_converter* c, unsigned char** out, size_t* out_left) {
 size_t zanver_convert_buffer(int direction, unsigned flags, const void* in,
                              size_t in_size, void* out, size_t out_size) {
   const std::size_t invalid = static_cast<std::size_t>(-1);
-  if ((flags & ~ALL_FLAGS) != 0 || (in == nullptr && in_size != 0) ||
+  if ((flags & ~zanver::ALL_FLAGS) != 0 || (in == nullptr && in_size != 0) ||
       in_size > (invalid - 2) / 2) {
     return invalid;
   }
   zanver_converter c;
-  if (!zanver_init_converter(&c, direction, zanver_settings_for(flags),
-                             (flags & ZANVER_DOS_TEXT) != 0)) {
+  if (!zanver::zanver_init_converter(&c, direction,
+                                     zanver::zanver_settings_for(flags),
+                                     (flags & ZANVER_DOS_TEXT) != 0)) {
     return invalid;
   }
   const unsigned char* const bytes = static_cast<const unsigned char*>(in);
   unsigned char* const to = static_cast<unsigned char*>(out);
   if (to != nullptr && out_size >= ZANVER_MAX_OUTPUT(in_size)) {
-    return convert_whole(&c, bytes, in_size, to, out_size);
+    return zanver::convert_whole(&c, bytes, in_size, to, out_size);
   }
-  const std::size_t size = convert_whole(&c, bytes, in_size, nullptr, 0);
+  const std::size_t size =
+      zanver::convert_whole(&c, bytes, in_size, nullptr, 0);
   if (to != nullptr && out_size >= size) {
-    clear_state(&c);
-    convert_whole(&c, bytes, in_size, to, out_size);
+    zanver::clear_state(&c);
+    zanver::convert_whole(&c, bytes, in_size, to, out_size);
   }
   return size;
 }

@@ -10,14 +10,19 @@
 #include "tables/code_cell.h"
 #include "zanver.h"
 
+namespace zanver {
+
 // Input bytes the reading rules work on at a time, in the converter.
 constexpr std::size_t STAGE_BYTES = 8192;
 
+}  // namespace zanver
+
+// The C interface's converter, whole.
 struct zanver_converter {
   int direction;             // zanver_direction
-  ConvertSettings settings;
+  zanver::ConvertSettings settings;
   bool reading_rules;        // CRs dropped, 0x1A ends the input
-  const CodeCell* cells;     // the block loop's table (null for a copy)
+  const zanver::CodeCell* cells;  // the block loop's table (null: a copy)
   zanver_unit_fn unit_fn;
   void* unit_context;
 
@@ -36,8 +41,10 @@ struct zanver_converter {
   // [stage_pos, stage_end) of stage.
   std::size_t stage_pos;
   std::size_t stage_end;
-  unsigned char stage[STAGE_BYTES];
+  unsigned char stage[zanver::STAGE_BYTES];
 };
+
+namespace zanver {
 
 // Sets c up for direction with settings given whole (zanver_open takes
 // them from flags). False for a direction out of range.
@@ -49,5 +56,7 @@ bool zanver_init_converter(zanver_converter* c, int direction,
 // ZANVER_DOS_TEXT stand for, with the AVX-512 code where the processor
 // has it.
 ConvertSettings zanver_settings_for(unsigned flags);
+
+}  // namespace zanver
 
 #endif

@@ -7,7 +7,7 @@ bool g_wide_blocks_allowed = true;
 }  // namespace
 
 bool wide_blocks_enabled() {
-  return g_wide_blocks_allowed && cpu_has_wide_blocks();
+  return g_wide_blocks_allowed && zanver::cpu_has_wide_blocks();
 }
 
 void allow_wide_blocks(bool allowed) { g_wide_blocks_allowed = allowed; }

@@ -704,6 +704,8 @@ def render(b2s, s2b, user, kana):
         "",
         '#include "tables/mapping_tables.h"',
         "",
+        "namespace zanver {",
+        "",
     ]
     rows = [("lead 0x%02X" % l, [b2s[(l << 8) | t] for t in BIG5_TRAILS]) for l in BIG5_LEADS]
     lines += format_table("Big5ToSjisTable", "94 * 157", rows)
@@ -721,6 +723,7 @@ def render(b2s, s2b, user, kana):
     rows = [("0xA1..0xDF followed by 0xDE", marked[:63]),
             ("0xA1..0xDF followed by 0xDF", marked[63:])]
     lines += format_table("MarkedKanaTable", "2 * 63", rows)
+    lines += ["", "}  // namespace zanver"]
     return "\n".join(lines) + "\n"
 
 

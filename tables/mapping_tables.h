@@ -3,6 +3,8 @@
 
 #include "tables/code_cell.h"
 
+namespace zanver {
+
 // BIG5 -> SJIS: 94 rows (lead 0xA1..0xFE) of 157 cells
 // (trail 0x40..0x7E, then 0xA1..0xFE).
 extern const CodeCell Big5ToSjisTable[94 * 157];
@@ -25,5 +27,7 @@ extern const CodeCell HalfWidthKanaTable[63];
 // the one full-width character they make together; {0, 0} where JIS X 0208
 // has none and the two stay two characters.
 extern const CodeCell MarkedKanaTable[2 * 63];
+
+}  // namespace zanver
 
 #endif

@@ -12,6 +12,7 @@
 #include "convert/byte_ranges.h"
 #include "convert/lookup.h"
 
+namespace zanver {
 namespace {
 
 // A cell is two bytes, written first then second: the converters count on
@@ -112,3 +113,4 @@ TEST(MappingTablesTest, UserCodesComeBackUnchanged) {
 }
 
 }  // namespace
+}  // namespace zanver

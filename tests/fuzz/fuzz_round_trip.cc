@@ -42,12 +42,13 @@ TwoWay find_two_way_codes() {
   for (unsigned lead = 0xA1; lead <= 0xFE; ++lead) {
     for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
       if (trail > 0x7E && trail < 0xA1) continue;
-      const CodeCell s = lookup_big5_to_sjis(lead, trail);
+      const zanver::CodeCell s = zanver::lookup_big5_to_sjis(lead, trail);
       if (!is_sjis_lead(s.first) || !is_sjis_trail(s.second)) continue;
       const bool user = is_user_area(s.first, s.second);
       if (!user && (s.first == 0xEB || s.first == 0xEC)) continue;
-      const CodeCell back = user ? lookup_user_char(s.first, s.second)
-                                 : lookup_sjis_to_big5(s.first, s.second);
+      const zanver::CodeCell back =
+          user ? zanver::lookup_user_char(s.first, s.second)
+               : zanver::lookup_sjis_to_big5(s.first, s.second);
       if (back.first != lead || back.second != trail) continue;
       const std::uint16_t code = static_cast<std::uint16_t>(lead << 8 | trail);
       codes.with_user.push_back(code);

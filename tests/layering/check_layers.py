@@ -3,6 +3,7 @@
 
     python3 tests/layering/check_layers.py includes SOURCE_DIR
     python3 tests/layering/check_layers.py globals NM ARCHIVE
+    python3 tests/layering/check_layers.py names NM ARCHIVE
     python3 tests/layering/check_layers.py self-test NM CXX
 
 includes: no file of the core (convert/, detect/, tables/) or of the
@@ -17,6 +18,11 @@ there. Constant tables are of type R or r. The only writable symbols let
 through are the once-made tables listed in once_statics.txt: function-
 local const statics that the compiler builds on first use behind a guard
 variable, and constant from then on.
+
+names: every name ARCHIVE's objects define for the linker is the C
+interface's (zanver_*) or in namespace zanver, so that a program linked
+with the static library keeps all other names for itself. Weak symbols of
+the standard library's templates are let through too.
 
 self-test: plants a violation of each rule in a scratch tree and a scratch
 object and checks that the checks above find it.
@@ -133,6 +139,40 @@ def check_globals(nm, archive, allowed=None):
     return found
 
 
+C_API = re.compile(r"^zanver_[a-z0-9_]+$")
+SPECIAL_PREFIXES = ("guard variable for ", "vtable for ", "typeinfo for ",
+                    "typeinfo name for ", "construction vtable for ")
+# A standard template, after its return type if it has one.
+STD_NAME = re.compile(r"(^|[\s&*])(std|__gnu_cxx)::")
+
+
+def check_names(nm, archive):
+    """The names archive's objects define outside namespace zanver."""
+    out = subprocess.run([nm, "-C", "--defined-only", archive], check=True,
+                         capture_output=True, text=True).stdout
+    member = os.path.basename(archive)
+    found = []
+    for line in out.splitlines():
+        if line.endswith(":") and not line.startswith(" "):
+            member = line[:-1]
+            continue
+        m = re.match(r"^[0-9A-Fa-f]*\s+([A-Z])\s+(.+)$", line)
+        if not m:
+            continue
+        kind, name = m.group(1), m.group(2)
+        for prefix in SPECIAL_PREFIXES:
+            if name.startswith(prefix):
+                name = name[len(prefix):]
+        if (name.startswith("zanver::") or C_API.match(name) or
+                name.startswith(TOOLCHAIN_PREFIXES)):
+            continue
+        if kind in "WVu" and STD_NAME.search(name.split("(")[0]):
+            continue
+        found.append("%s: %s %s: a global name outside namespace zanver"
+                     % (member, kind, name))
+    return found
+
+
 def report(found):
     for line in found:
         print(line)
@@ -191,6 +231,22 @@ def self_test(nm, cxx):
             if re.search(r"\b%s\b" % re.escape(fine), names):
                 failures.append("globals: %s wrongly found: %s"
                                 % (fine, names))
+
+        source = os.path.join(scratch, "names.cc")
+        with open(source, "w", encoding="utf-8") as f:
+            f.write("namespace zanver { int inside(int x) { return x; } }\n"
+                    "extern \"C\" int zanver_api(int x) { return x; }\n"
+                    "int apply_rules(int x) { return x + 1; }\n"
+                    "namespace { int hidden(int x) { return x; } }\n"
+                    "int use(int x) { return hidden(x); }\n")
+        obj = os.path.join(scratch, "names.o")
+        subprocess.run([cxx, "-std=c++17", "-O1", "-c", source, "-o", obj],
+                       check=True)
+        got = sorted(line.split()[2].split("(")[0]
+                     for line in check_names(nm, obj))
+        if got != ["apply_rules", "use"]:
+            failures.append("names: found %s, want apply_rules and use"
+                            % got)
     for line in failures:
         print(line)
     print("self-test failed" if failures else "ok")
@@ -202,6 +258,8 @@ def main(argv):
         return report(check_includes(argv[2]))
     if len(argv) == 4 and argv[1] == "globals":
         return report(check_globals(argv[2], argv[3]))
+    if len(argv) == 4 and argv[1] == "names":
+        return report(check_names(argv[2], argv[3]))
     if len(argv) == 4 and argv[1] == "self-test":
         return self_test(argv[2], argv[3])
     sys.stderr.write(__doc__)

@@ -1,6 +1,7 @@
 # The layers' checks (tests/layering/check_layers.py): the include
 # directions of the source tree, no writable global in the core library's
-# objects, and the checker's own test on planted violations.
+# objects, no name of theirs outside namespace zanver but the C interface,
+# and the checker's own test on planted violations.
 set(ZANVER_LAYERS ${CMAKE_CURRENT_LIST_DIR}/check_layers.py)
 add_test(NAME layering.includes
          COMMAND ${Python3_EXECUTABLE} ${ZANVER_LAYERS} includes
@@ -9,12 +10,15 @@ if(CMAKE_NM AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   add_test(NAME layering.globals
            COMMAND ${Python3_EXECUTABLE} ${ZANVER_LAYERS} globals
                    ${CMAKE_NM} $<TARGET_FILE:zanver_core>)
+  add_test(NAME layering.names
+           COMMAND ${Python3_EXECUTABLE} ${ZANVER_LAYERS} names
+                   ${CMAKE_NM} $<TARGET_FILE:zanver_core>)
   add_test(NAME layering.self_test
            COMMAND ${Python3_EXECUTABLE} ${ZANVER_LAYERS} self-test
                    ${CMAKE_NM} ${CMAKE_CXX_COMPILER})
 endif()
 set_tests_properties(layering.includes PROPERTIES LABELS layering)
 if(TEST layering.globals)
-  set_tests_properties(layering.globals layering.self_test
+  set_tests_properties(layering.globals layering.names layering.self_test
                        PROPERTIES LABELS layering)
 endif()

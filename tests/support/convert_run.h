@@ -24,9 +24,9 @@ inline int count_units(void* context, int, int) {
 inline std::string convert_in_memory(int direction, const std::string& in,
                                      bool u, bool s, bool paged,
                                      bool wide = true) {
-  ConvertSettings settings{u, s, true, wide};
+  zanver::ConvertSettings settings{u, s, true, wide};
   zanver_converter c;
-  zanver_init_converter(&c, direction, settings, true);
+  zanver::zanver_init_converter(&c, direction, settings, true);
   long units = 0;
   if (paged) zanver_set_unit_callback(&c, count_units, &units);
   std::string out(2 * in.size() + 2, '\0');

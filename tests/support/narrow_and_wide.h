@@ -21,7 +21,7 @@ namespace test_support {
 class NarrowAndWide : public testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    if (GetParam() && !cpu_has_wide_blocks()) {
+    if (GetParam() && !zanver::cpu_has_wide_blocks()) {
       GTEST_SKIP() << "needs AVX-512 (F, BW, VBMI2) and BMI2, which this "
                       "processor or build lacks";
     }
