@@ -101,6 +101,8 @@ struct RunCells {
   CodeCell cells[CELLS + 1];
   RunCells(bool user_chars, bool space_subst);
 };
+static_assert(sizeof(RunCells::cells) >= CELLS * sizeof(CodeCell) + 2,
+              "the last cell can be read as 4 bytes");
 
 RunCells::RunCells(bool user_chars, bool space_subst) : cells{} {
   std::memcpy(cells, Big5ToSjisTable, CELLS * sizeof(CodeCell));

@@ -115,6 +115,8 @@ struct RunCells {
   CodeCell cells[CELLS + 1];
   explicit RunCells(bool space_subst);
 };
+static_assert(sizeof(RunCells::cells) >= CELLS * sizeof(CodeCell) + 2,
+              "the last cell can be read as 4 bytes");
 
 RunCells::RunCells(bool space_subst) : cells{} {
   for (std::size_t i = 0; i < CELLS; ++i) {

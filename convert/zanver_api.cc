@@ -24,6 +24,12 @@ constexpr unsigned ALL_FLAGS = ZANVER_DOS_TEXT | ZANVER_USER_CHARS |
 // The block loop is worth calling for runs of at least this many bytes.
 constexpr std::size_t MIN_BLOCK_RUN = 16;
 
+// No input byte leads to more than two output bytes (a pair to its
+// 2-byte cell, an LF to CR LF, an invalid pair with an LF trail to 3 for
+// its 2): the block loop writes blindly into room for twice its run.
+static_assert(ZANVER_MAX_OUTPUT(1) == 2 && sizeof(CodeCell) == 2,
+              "two output bytes per input byte");
+
 // A copy: every byte is a character of its own.
 struct CopyBytes {
   static bool is_lead(int) { return false; }
