@@ -13,8 +13,8 @@ enum ConvMode : std::int16_t {
 };
 
 // The settings of one run, a local of run(): the argument scan fills it;
-// afterwards it is only read, and passed to whatever needs it. Flags hold 0 or 1; the *_arg fields are positions in the
-// argument list (0 = none).
+// afterwards it is only read, and passed to whatever needs it. Flags hold
+// 0 or 1; the *_arg fields are positions in the argument list (0 = none).
 struct RunOptions {
   std::int16_t mode = ANALYSE;
   std::int16_t pause = 0;
