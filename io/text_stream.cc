@@ -92,11 +92,15 @@ void flush_blocks(TextStream* s) {
   if (disk) write_step(WRITE_STEP_BEGIN, false);
   claim_disk_writer(s);
   if (disk) write_step(WRITE_STEP_CLAIMED, false);
+  // A stream on a disk file passes on whole groups of capacity bytes, so
+  // that its writes are all of one size and start at multiples of it (the
+  // kernel copies whole, aligned pages faster); the rest stays held.
   const std::size_t held = held_bytes(s);
-  const std::size_t n = held - held % s->block;
+  const std::size_t unit = disk ? s->capacity : s->block;
+  const std::size_t n = held - held % unit;
   const bool written = pass_on(s, n);
   if (disk) write_step(WRITE_STEP_PASSED, false);
-  // The rest, less than a block, moves to the front.
+  // The rest moves to the front.
   std::memmove(s->buf, s->buf + n, held - n);
   if (disk) write_step(WRITE_STEP_MOVED, false);
   s->fill = s->buf + (held - n);

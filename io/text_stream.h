@@ -24,7 +24,8 @@ enum StreamKind {
 // Bytes an output file stream holds before it passes them on.
 constexpr std::size_t OUTPUT_BLOCK = 1024;
 // What an output stream on a file on disk really holds: many blocks, passed
-// on in one write. Only whole blocks are ever passed on before the end, and
+// on in one write of exactly this many bytes (what the converters wrote
+// beyond stays held). Only whole blocks are ever passed on before the end, and
 // an interrupt writes out the whole blocks held first
 // (write_complete_blocks_on_interrupt), so what any run leaves behind is
 // what a buffer of one block would have left.
@@ -59,7 +60,8 @@ struct TextStream {
   bool read_failed;    // a read from the file failed (reported by the run)
 
   // Output: bytes [buf, fill) are held. Once capacity bytes are held, the
-  // next byte written first passes on every complete OUTPUT_BLOCK held;
+  // next byte written first passes on every complete block held (on a disk
+  // file, exactly capacity bytes);
   // fill may run up to buf_size (capacity + OUTPUT_SLACK) in between.
   unsigned char* fill;
   std::size_t capacity;
