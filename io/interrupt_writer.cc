@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "io/group_writer.h"
 #include "io/platform.h"
 #include "io/stream_parts.h"
 #include "io/text_stream.h"
@@ -24,11 +25,14 @@ static_assert(ATOMIC_INT_LOCK_FREE == 2, "the signal handler needs it");
 
 WriteStepHook g_write_step_hook = nullptr;
 
-// The interrupt's share of one stream: the complete blocks held before its
-// last byte. A buffer of one block passes a full block on only when the
-// next byte comes, so the block that ends with the last byte stays held.
+// The interrupt's share of one stream: the group handed off to the writer
+// thread, if it is not written yet, then the complete blocks held before
+// the last byte. A buffer of one block passes a full block on only when
+// the next byte comes, so the block that ends with the last byte stays
+// held.
 void write_blocks_held(TextStream* s) {
   if (s == nullptr || s->capacity <= OUTPUT_BLOCK || s->write_failed) return;
+  if (!finish_group_on_interrupt(s)) return;
   std::atomic_signal_fence(std::memory_order_acquire);
   const std::size_t held = held_bytes(s);
   if (held == 0) return;
@@ -76,6 +80,7 @@ bool write_complete_blocks_on_interrupt(bool may_wait) {
       g_disk_writer.compare_exchange_strong(state, WRITER_RUN_INTERRUPTED);
     }
     if (!may_wait) return false;
+    platform_pause_briefly();
     state = WRITER_NONE;
   }
   write_blocks_held(run_output_file());

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "io/group_writer.h"
 #include "io/platform.h"
 #include "io/stream_parts.h"
 
@@ -59,6 +60,7 @@ void drop_kept(TextStream* s) {
 }
 
 void free_stream(TextStream* s) {
+  stop_group_writer(s);
   drop_kept(s);
   std::free(s->buf);
   std::free(s);
@@ -73,7 +75,9 @@ void pass_all_held(TextStream* s, TextStream** slot) {
   if (disk) write_step(WRITE_STEP_BEGIN, true);
   claim_disk_writer(s);
   if (disk) write_step(WRITE_STEP_CLAIMED, true);
-  const bool written = pass_on(s, held_bytes(s));
+  // The group handed off last goes first.
+  const bool group_written = wait_for_group(s);
+  const bool written = pass_on(s, held_bytes(s)) && group_written;
   if (disk) write_step(WRITE_STEP_PASSED, true);
   s->fill = s->buf;
   if (slot != nullptr) *slot = nullptr;
@@ -98,13 +102,18 @@ void flush_blocks(TextStream* s) {
   const std::size_t held = held_bytes(s);
   const std::size_t unit = disk ? s->capacity : s->block;
   const std::size_t n = held - held % unit;
-  const bool written = pass_on(s, n);
-  if (disk) write_step(WRITE_STEP_PASSED, false);
-  // The rest moves to the front.
-  std::memmove(s->buf, s->buf + n, held - n);
-  if (disk) write_step(WRITE_STEP_MOVED, false);
-  s->fill = s->buf + (held - n);
-  if (disk) write_step(WRITE_STEP_FILLED, false);
+  bool written = true;
+  // On a disk file the group is written by a thread of its own while the
+  // run fills the other buffer.
+  if (!disk || s->kind == STREAM_MEMORY || !hand_off_group(s, n, &written)) {
+    written = pass_on(s, n);
+    if (disk) write_step(WRITE_STEP_PASSED, false);
+    // The rest moves to the front.
+    std::memmove(s->buf, s->buf + n, held - n);
+    if (disk) write_step(WRITE_STEP_MOVED, false);
+    s->fill = s->buf + (held - n);
+    if (disk) write_step(WRITE_STEP_FILLED, false);
+  }
   release_disk_writer(s);
   if (disk) write_step(WRITE_STEP_RELEASED, false);
   if (!written) after_write_failure(s);

@@ -48,6 +48,8 @@ enum ReplayStage {
   REPLAY_SPILL = 2    // from the temporary file
 };
 
+struct GroupWriter;  // io/group_writer.cc
+
 struct TextStream {
   int kind;            // StreamKind
   std::intptr_t handle;  // platform handle; -1 for memory streams
@@ -67,6 +69,9 @@ struct TextStream {
   std::size_t capacity;
   std::size_t block;   // the unit passed on: OUTPUT_BLOCK but in tests
   bool write_failed;   // a write failed; later bytes are dropped
+  // On a disk file, once its first group is handed off: the thread that
+  // writes the groups while the run fills the other buffer. Null before.
+  GroupWriter* writer;
 
   unsigned char* buf;
   std::size_t buf_size;
@@ -233,7 +238,8 @@ void set_write_failure_handler(WriteFailureHandler handler);
 bool write_complete_blocks_on_interrupt(bool may_wait);
 
 // Test seam: the steps of changing what an output stream on a disk file
-// holds, in order. A hook set here is called at each, with whole true when
+// holds, in order (a hand-off to the writer thread goes through the same
+// steps: PASSED is the group handed off). A hook set here is called at each, with whole true when
 // everything held is passed on (a flush, a close), false for the complete
 // blocks only. The interrupt tests raise the interrupt there. Storing
 // bytes in the buffer and moving fill past them has no such step: the
@@ -244,7 +250,11 @@ enum WriteStep {
   WRITE_STEP_PASSED = 2,    // the bytes are passed on
   WRITE_STEP_MOVED = 3,     // the rest is at the front (blocks only)
   WRITE_STEP_FILLED = 4,    // fill is moved back
-  WRITE_STEP_RELEASED = 5   // the handler may act again
+  WRITE_STEP_RELEASED = 5,  // the handler may act again
+  // On the writer thread of a disk file (whole false), for each group
+  // handed off; the run may be anywhere meanwhile.
+  WRITE_STEP_GROUP_WOKEN = 6,   // not begun: the handler may still take it
+  WRITE_STEP_GROUP_WRITING = 7  // begun: the handler waits for its end
 };
 using WriteStepHook = void (*)(int step, bool whole);
 void set_write_step_hook(WriteStepHook hook);

@@ -95,7 +95,10 @@ class Folder(unittest.TestCase):
 class FullFileSystem(Folder):
     """The output goes to a 64 KiB tmpfs that fills up during the run or is
     full before it. A write failure is never success: "can't write" (not
-    with -y) and exit code 3, never "Converted OK !!"."""
+    with -y) and exit code 3, never "Converted OK !!". An output of more
+    than one 64 KiB group is written by a thread of its own while the run
+    converts the next group: the runs that fill the file system during the
+    run fail there, and the run learns it at its next hand-off."""
 
     def setUp(self):
         super().setUp()
