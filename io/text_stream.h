@@ -28,7 +28,11 @@ constexpr std::size_t OUTPUT_BLOCK = 1024;
 // beyond stays held). Only whole blocks are ever passed on before the end, and
 // an interrupt writes out the whole blocks held first
 // (write_complete_blocks_on_interrupt), so what any run leaves behind is
-// what a buffer of one block would have left.
+// what a buffer of one block would have left. A full group is written by a
+// thread of its own (io/group_writer.h) while the run fills a second
+// buffer; a pipe or a device keeps one block and writes on the run's
+// thread (a write to a pipe may wait for its reader, and the interrupt
+// would then wait with it).
 constexpr std::size_t DISK_OUTPUT_CAPACITY = 64 * OUTPUT_BLOCK;
 // Room an output buffer has beyond its capacity, so that the converters can
 // write a run of bytes without a check per byte (see output_room). What is
@@ -228,7 +232,10 @@ void set_write_failure_handler(WriteFailureHandler handler);
 // For the keyboard interrupt's handler, before it ends the run: writes out
 // the complete OUTPUT_BLOCKs that the output streams on disk files hold
 // beyond what one block's buffer would still hold, and nothing else; after
-// it the run writes nothing more. Uses only write(2) or WriteFile. Returns
+// it the run writes nothing more. A group handed off to the writer thread
+// comes first: the handler waits for the write in progress, or writes the
+// group itself if the thread had not begun it. Uses only write(2) or
+// WriteFile, atomics and a short sleep. Returns
 // true when the handler may end the process now. When the run is passing
 // bytes on, the interrupt waits for it: with may_wait false (a handler on
 // the run's own thread) it returns false at once, the handler returns, and
