@@ -7,9 +7,9 @@ For a change to the converters that must not change their output: build
 the reference first (say at the commit before the change), then compare.
 Each input (by default the 100 MB benchmark inputs, seeded and real
 text, when made) and a set of seeded random files is converted by both
-binaries with -j and -b, each without and with -u and -s, to a named file
-and to a pipe; the outputs must be equal byte for byte, and so must the
-exit codes.
+binaries with -j and -b, each without and with -u and -s, to a named file,
+to a pipe and to standard output sent to a file; the outputs must be equal
+byte for byte, and so must the exit codes.
 
 The random files cover every byte value, CR, LF, lead bytes before LF,
 CR and 0x1A, lead bytes at the ends of the 64 KiB input buffers (also
@@ -78,9 +78,10 @@ def random_inputs(folder):
     return paths
 
 
-def run(binary, options, source, folder, to_pipe):
-    """Converts source; returns (exit code, output bytes)."""
-    if to_pipe:
+def run(binary, options, source, folder, where):
+    """Converts source to where ("file", "pipe" or "stdout", standard
+    output sent to a file); returns (exit code, output bytes)."""
+    if where == "pipe":
         done = subprocess.run([binary, *options, "-y", source],
                               stdout=subprocess.PIPE,
                               stderr=subprocess.DEVNULL,
@@ -89,10 +90,16 @@ def run(binary, options, source, folder, to_pipe):
     out = os.path.join(folder, "out.bin")
     if os.path.exists(out):
         os.remove(out)
-    done = subprocess.run([binary, *options, "-y", source, out],
-                          stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL,
-                          stdin=subprocess.DEVNULL)
+    if where == "stdout":
+        with open(out, "wb") as sink:
+            done = subprocess.run([binary, *options, "-y", source],
+                                  stdout=sink, stderr=subprocess.DEVNULL,
+                                  stdin=subprocess.DEVNULL)
+    else:
+        done = subprocess.run([binary, *options, "-y", source, out],
+                              stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL,
+                              stdin=subprocess.DEVNULL)
     with open(out, "rb") as f:
         data = f.read()
     os.remove(out)
@@ -119,15 +126,14 @@ def main():
             big = os.path.getsize(source) > 10_000_000
             for mode in ("-j", "-b"):
                 for options in OPTION_SETS:
-                    for to_pipe in (False, True):
+                    for where in ("file", "pipe", "stdout"):
                         argv = [mode, *options]
-                        want = run(reference, argv, source, folder, to_pipe)
-                        got = run(candidate, argv, source, folder, to_pipe)
+                        want = run(reference, argv, source, folder, where)
+                        got = run(candidate, argv, source, folder, where)
                         checks += 1
                         if want != got:
                             failures += 1
-                            print(f"DIFFERENT: {' '.join(argv)} "
-                                  f"{'pipe' if to_pipe else 'file'} "
+                            print(f"DIFFERENT: {' '.join(argv)} {where} "
                                   f"{source}", file=sys.stderr)
                         if big:
                             break  # one way of writing is enough for 100 MB

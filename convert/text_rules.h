@@ -15,8 +15,4 @@ unsigned char* apply_reading_rules(unsigned char* p, unsigned char* end,
 
 }  // namespace zanver
 
-// The program's input streams (io/text_stream.cc) call it by its short
-// name.
-using zanver::apply_reading_rules;
-
 #endif

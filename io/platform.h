@@ -40,6 +40,28 @@ bool platform_close(PlatformHandle h);
 
 [[noreturn]] void platform_exit(int exit_code);
 
+// A thread of the program's own for passing bytes on. On POSIX it starts
+// with every signal blocked that does not come from what it does itself
+// (SIGINT and the others reach the run's thread); null when it can't be
+// started.
+struct PlatformThread;
+PlatformThread* platform_start_thread(void (*body)(void* arg), void* arg);
+// Waits for the thread's body to return, then frees the thread.
+void platform_join_thread(PlatformThread* t);
+
+// Waiting for a state that another thread changes: platform_wait returns
+// once ready(arg) is true, checked again after every platform_wake (which
+// the changer calls after the change). Not for signal handlers.
+struct PlatformWaker;
+PlatformWaker* platform_new_waker();  // null when out of memory
+void platform_free_waker(PlatformWaker* w);
+void platform_wait(PlatformWaker* w, bool (*ready)(const void* arg),
+                   const void* arg);
+void platform_wake(PlatformWaker* w);
+
+// Gives up the processor for a moment; safe in a signal handler.
+void platform_pause_briefly();
+
 // Lets a keyboard interrupt that has waited for the run, or that another
 // thread is handling, take its course; does not return. On POSIX it raises
 // SIGINT again; on Windows it waits for the handler's thread to end the

@@ -1,10 +1,14 @@
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "io/host.h"
@@ -117,6 +121,88 @@ bool platform_close(PlatformHandle h) {
 }
 
 void platform_exit(int exit_code) { _exit(exit_code); }
+
+struct PlatformThread {
+  pthread_t id;
+  void (*body)(void*);
+  void* arg;
+};
+
+namespace {
+
+extern "C" void* thread_main(void* p) {
+  PlatformThread* t = static_cast<PlatformThread*>(p);
+  t->body(t->arg);
+  return nullptr;
+}
+
+}  // namespace
+
+PlatformThread* platform_start_thread(void (*body)(void* arg), void* arg) {
+  PlatformThread* t = new (std::nothrow) PlatformThread{pthread_t(), body, arg};
+  if (t == nullptr) return nullptr;
+  // The new thread takes the mask of the one that starts it. Signals that
+  // its own faults raise stay open (blocked, they would not end the
+  // process as they should; a write past the file size limit, SIGXFSZ, is
+  // one).
+  sigset_t all;
+  sigset_t old;
+  sigfillset(&all);
+  for (const int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGXFSZ}) {
+    sigdelset(&all, sig);
+  }
+  pthread_sigmask(SIG_BLOCK, &all, &old);
+  const int rc = pthread_create(&t->id, nullptr, thread_main, t);
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (rc != 0) {
+    delete t;
+    return nullptr;
+  }
+  return t;
+}
+
+void platform_join_thread(PlatformThread* t) {
+  pthread_join(t->id, nullptr);
+  delete t;
+}
+
+struct PlatformWaker {
+  pthread_mutex_t mutex;
+  pthread_cond_t changed;
+};
+
+PlatformWaker* platform_new_waker() {
+  PlatformWaker* w = new (std::nothrow) PlatformWaker;
+  if (w == nullptr) return nullptr;
+  pthread_mutex_init(&w->mutex, nullptr);
+  pthread_cond_init(&w->changed, nullptr);
+  return w;
+}
+
+void platform_free_waker(PlatformWaker* w) {
+  pthread_cond_destroy(&w->changed);
+  pthread_mutex_destroy(&w->mutex);
+  delete w;
+}
+
+void platform_wait(PlatformWaker* w, bool (*ready)(const void* arg),
+                   const void* arg) {
+  pthread_mutex_lock(&w->mutex);
+  while (!ready(arg)) pthread_cond_wait(&w->changed, &w->mutex);
+  pthread_mutex_unlock(&w->mutex);
+}
+
+void platform_wake(PlatformWaker* w) {
+  // Taking the lock orders the change before any waiter's next check.
+  pthread_mutex_lock(&w->mutex);
+  pthread_cond_broadcast(&w->changed);
+  pthread_mutex_unlock(&w->mutex);
+}
+
+void platform_pause_briefly() {
+  const struct timespec pause_for = {0, 50 * 1000};
+  nanosleep(&pause_for, nullptr);
+}
 
 void platform_yield_to_interrupt() {
   raise(SIGINT);

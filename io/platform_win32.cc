@@ -1,5 +1,5 @@
 // The file primitives on Windows, over the Win32 API in binary mode: the
-// text rules are applied by text_stream.cc, never by the C runtime.
+// text rules are applied by the streams (text_stream.cc, input_stream.cc), never by the C runtime.
 //
 // File names. The C runtime hands main its arguments in the ANSI code page
 // (GetCommandLineA), and those are the bytes the rest of the program keeps
@@ -20,6 +20,7 @@
 #include <shellapi.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "io/host.h"
@@ -246,6 +247,73 @@ bool platform_close(PlatformHandle h) {
 void platform_exit(int exit_code) {
   ExitProcess(static_cast<UINT>(exit_code));
 }
+
+struct PlatformThread {
+  HANDLE handle;
+  void (*body)(void*);
+  void* arg;
+};
+
+namespace {
+
+DWORD WINAPI thread_main(LPVOID p) {
+  PlatformThread* t = static_cast<PlatformThread*>(p);
+  t->body(t->arg);
+  return 0;
+}
+
+}  // namespace
+
+PlatformThread* platform_start_thread(void (*body)(void* arg), void* arg) {
+  // Windows has no signals: Ctrl-C runs its handler on a thread of its own.
+  PlatformThread* t = new (std::nothrow) PlatformThread{nullptr, body, arg};
+  if (t == nullptr) return nullptr;
+  t->handle = CreateThread(nullptr, 0, thread_main, t, 0, nullptr);
+  if (t->handle == nullptr) {
+    delete t;
+    return nullptr;
+  }
+  return t;
+}
+
+void platform_join_thread(PlatformThread* t) {
+  WaitForSingleObject(t->handle, INFINITE);
+  CloseHandle(t->handle);
+  delete t;
+}
+
+struct PlatformWaker {
+  CRITICAL_SECTION lock;
+  CONDITION_VARIABLE changed;
+};
+
+PlatformWaker* platform_new_waker() {
+  PlatformWaker* w = new (std::nothrow) PlatformWaker;
+  if (w == nullptr) return nullptr;
+  InitializeCriticalSection(&w->lock);
+  InitializeConditionVariable(&w->changed);
+  return w;
+}
+
+void platform_free_waker(PlatformWaker* w) {
+  DeleteCriticalSection(&w->lock);
+  delete w;
+}
+
+void platform_wait(PlatformWaker* w, bool (*ready)(const void* arg),
+                   const void* arg) {
+  EnterCriticalSection(&w->lock);
+  while (!ready(arg)) SleepConditionVariableCS(&w->changed, &w->lock, INFINITE);
+  LeaveCriticalSection(&w->lock);
+}
+
+void platform_wake(PlatformWaker* w) {
+  EnterCriticalSection(&w->lock);
+  WakeAllConditionVariable(&w->changed);
+  LeaveCriticalSection(&w->lock);
+}
+
+void platform_pause_briefly() { Sleep(1); }
 
 void platform_yield_to_interrupt() {
   // The console handler's thread ends the process.

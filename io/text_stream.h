@@ -24,11 +24,17 @@ enum StreamKind {
 // Bytes an output file stream holds before it passes them on.
 constexpr std::size_t OUTPUT_BLOCK = 1024;
 // What an output stream on a file on disk really holds: many blocks, passed
-// on in one write. Only whole blocks are ever passed on before the end, and
+// on in one write of exactly this many bytes (what the converters wrote
+// beyond stays held). Only whole blocks are ever passed on before the end, and
 // an interrupt writes out the whole blocks held first
 // (write_complete_blocks_on_interrupt), so what any run leaves behind is
-// what a buffer of one block would have left.
-constexpr std::size_t DISK_OUTPUT_CAPACITY = 64 * OUTPUT_BLOCK;
+// what a buffer of one block would have left. A full group is written by a
+// thread of its own (io/group_writer.h) while the run fills a second
+// buffer; a pipe or a device keeps one block and writes on the run's
+// thread (a write to a pipe may wait for its reader, and the interrupt
+// would then wait with it). Groups of 256 KiB: with 64 KiB ones, waking
+// the thread for each cost about what the overlap saved (bench/README.md).
+constexpr std::size_t DISK_OUTPUT_CAPACITY = 256 * OUTPUT_BLOCK;
 // Room an output buffer has beyond its capacity, so that the converters can
 // write a run of bytes without a check per byte (see output_room). What is
 // held there is passed on with the next full block, never on its own.
@@ -47,6 +53,8 @@ enum ReplayStage {
   REPLAY_SPILL = 2    // from the temporary file
 };
 
+struct GroupWriter;  // io/group_writer.cc
+
 struct TextStream {
   int kind;            // StreamKind
   std::intptr_t handle;  // platform handle; -1 for memory streams
@@ -59,12 +67,16 @@ struct TextStream {
   bool read_failed;    // a read from the file failed (reported by the run)
 
   // Output: bytes [buf, fill) are held. Once capacity bytes are held, the
-  // next byte written first passes on every complete OUTPUT_BLOCK held;
+  // next byte written first passes on every complete block held (on a disk
+  // file, exactly capacity bytes);
   // fill may run up to buf_size (capacity + OUTPUT_SLACK) in between.
   unsigned char* fill;
   std::size_t capacity;
   std::size_t block;   // the unit passed on: OUTPUT_BLOCK but in tests
   bool write_failed;   // a write failed; later bytes are dropped
+  // On a disk file, once its first group is handed off: the thread that
+  // writes the groups while the run fills the other buffer. Null before.
+  GroupWriter* writer;
 
   unsigned char* buf;
   std::size_t buf_size;
@@ -221,7 +233,10 @@ void set_write_failure_handler(WriteFailureHandler handler);
 // For the keyboard interrupt's handler, before it ends the run: writes out
 // the complete OUTPUT_BLOCKs that the output streams on disk files hold
 // beyond what one block's buffer would still hold, and nothing else; after
-// it the run writes nothing more. Uses only write(2) or WriteFile. Returns
+// it the run writes nothing more. A group handed off to the writer thread
+// comes first: the handler waits for the write in progress, or writes the
+// group itself if the thread had not begun it. Uses only write(2) or
+// WriteFile, atomics and a short sleep. Returns
 // true when the handler may end the process now. When the run is passing
 // bytes on, the interrupt waits for it: with may_wait false (a handler on
 // the run's own thread) it returns false at once, the handler returns, and
@@ -231,7 +246,8 @@ void set_write_failure_handler(WriteFailureHandler handler);
 bool write_complete_blocks_on_interrupt(bool may_wait);
 
 // Test seam: the steps of changing what an output stream on a disk file
-// holds, in order. A hook set here is called at each, with whole true when
+// holds, in order (a hand-off to the writer thread goes through the same
+// steps: PASSED is the group handed off). A hook set here is called at each, with whole true when
 // everything held is passed on (a flush, a close), false for the complete
 // blocks only. The interrupt tests raise the interrupt there. Storing
 // bytes in the buffer and moving fill past them has no such step: the
@@ -242,7 +258,11 @@ enum WriteStep {
   WRITE_STEP_PASSED = 2,    // the bytes are passed on
   WRITE_STEP_MOVED = 3,     // the rest is at the front (blocks only)
   WRITE_STEP_FILLED = 4,    // fill is moved back
-  WRITE_STEP_RELEASED = 5   // the handler may act again
+  WRITE_STEP_RELEASED = 5,  // the handler may act again
+  // On the writer thread of a disk file (whole false), for each group
+  // handed off; the run may be anywhere meanwhile.
+  WRITE_STEP_GROUP_WOKEN = 6,   // not begun: the handler may still take it
+  WRITE_STEP_GROUP_WRITING = 7  // begun: the handler waits for its end
 };
 using WriteStepHook = void (*)(int step, bool whole);
 void set_write_step_hook(WriteStepHook hook);

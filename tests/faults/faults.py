@@ -95,7 +95,10 @@ class Folder(unittest.TestCase):
 class FullFileSystem(Folder):
     """The output goes to a 64 KiB tmpfs that fills up during the run or is
     full before it. A write failure is never success: "can't write" (not
-    with -y) and exit code 3, never "Converted OK !!"."""
+    with -y) and exit code 3, never "Converted OK !!". An output of more
+    than one 256 KiB group is written by a thread of its own while the run
+    converts the next group: the runs that fill the file system with such
+    an output fail there, and the run learns it at its next hand-off."""
 
     def setUp(self):
         super().setUp()
@@ -129,13 +132,20 @@ class FullFileSystem(Folder):
     def test_full_file_system(self):
         big = BIG5_A440 * 100000  # 200 KB of output: more than fits
         small = BIG5_A440 * 2     # fails only when the file is closed
+        # 2 MB: groups handed to the writer thread, one of whose writes fails
+        huge = BIG5_A440 * 1000000
         self.write("big.txt", big)
         self.write("small.txt", small)
+        self.write("huge.txt", huge)
         # (label, args, what is on the file system first, keys, stderr)
         cases = [
             ("fills-during-run", ["big.txt", "mnt/o.txt"], "nothing", b"",
              cant_write("mnt/o.txt")),
             ("fills-during-run-quiet", ["-y", "big.txt", "mnt/o.txt"],
+             "nothing", b"", b""),
+            ("fills-in-writer-thread", ["huge.txt", "mnt/o.txt"], "nothing",
+             b"", cant_write("mnt/o.txt")),
+            ("fills-in-writer-thread-quiet", ["-y", "huge.txt", "mnt/o.txt"],
              "nothing", b"", b""),
             ("full-before-small-output", ["small.txt", "mnt/o.txt"], "full",
              b"", cant_write("mnt/o.txt")),
@@ -159,7 +169,7 @@ class FullFileSystem(Folder):
             for f in os.listdir(self.mnt):
                 os.unlink(os.path.join(self.mnt, f))
             with open(os.path.join(self.mnt, "out"), "wb") as sink:
-                code, _, err = run(["big.txt"], self.dir, stdout=sink)
+                code, _, err = run(["huge.txt"], self.dir, stdout=sink)
             self.assertEqual((code, err), (3, b""))
 
 

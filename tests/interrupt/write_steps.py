@@ -11,13 +11,23 @@ lists the steps; then, for each step, a run is interrupted there.
 
 The input is text without line ends, copied as it is, so the output file
 (or standard output sent to a file) is given its bytes one at a time, and
-the k-th pass of blocks comes when 64 KiB are held and the next byte is
-written: it has been given g = 65536 * k bytes. Before the pass has
+the k-th pass of blocks comes when a group (256 KiB) is held and the next
+byte is written: it has been given g = 262144 * k bytes. Before the pass has
 begun, a one-block buffer would have passed on (g - 1) // 1024 blocks (the
 last full block waits for the next byte); once it has (an interrupt then
 waits for its end), the next byte has come, and it would have passed on
 g // 1024. The pass at the end (the close, or the flush of standard
 output) is the same with g the whole output.
+
+A pass of blocks hands its group to a writer thread, which writes it while
+the run converts the next. The whole check runs three times: as it comes
+(the thread mostly done before the next step), with the thread held back
+before it begins each group (an interrupt then finds the group handed off
+and not begun, and the handler writes it), and with the thread held back
+in each write (the handler waits for the write in progress, or the run
+waits for it inside a pass and the interrupt takes its course after). The
+input is three groups and a bit, so a group is always being written while
+the next one is filled.
 """
 
 import os
@@ -29,7 +39,7 @@ import unittest
 
 PROBE = None
 HANG = 20.0
-GROUP = 64 * 1024
+GROUP = 256 * 1024  # DISK_OUTPUT_CAPACITY
 BLOCK = 1024
 # From this step on (WriteStep: the run has claimed the streams) the pass
 # is carried through before the interrupt takes its course.
@@ -64,11 +74,13 @@ class InterruptAtEveryStep(unittest.TestCase):
             os.unlink(os.path.join(self.dir, name))
         os.rmdir(self.dir)
 
-    def run_probe(self, to_stdout, interrupt_at, log=None):
+    def run_probe(self, to_stdout, interrupt_at, log=None, delay=None):
         out_path = os.path.join(self.dir, "out.txt")
         if os.path.exists(out_path):
             os.unlink(out_path)
         env = dict(os.environ, ZANVER_STEP_INTERRUPT=str(interrupt_at))
+        if delay is not None:
+            env["ZANVER_WRITER_DELAY"] = str(delay)
         if log:
             env["ZANVER_STEP_LOG"] = log
         args = [PROBE, "-y", self.input] + ([] if to_stdout else [out_path])
@@ -95,13 +107,19 @@ class InterruptAtEveryStep(unittest.TestCase):
 
     def check_every_step(self, to_stdout):
         steps = self.steps(to_stdout)
-        for n in range(1, len(steps) + 1):
-            with self.subTest(step=n, at=steps[n - 1]):
-                want = expected_length(steps, n, len(TEXT))
-                code, err, got = self.run_probe(to_stdout, n)
-                self.assertEqual((code, err), (1, b""))
-                self.assertEqual(len(got), want)
-                self.assertEqual(got, TEXT[:want])
+        # The writer thread as it comes, held back before each group it
+        # writes (WRITE_STEP_GROUP_WOKEN), and inside each write
+        # (WRITE_STEP_GROUP_WRITING).
+        for delay in (None, 6, 7):
+            for n in range(1, len(steps) + 1):
+                with self.subTest(writer_delay=delay, step=n,
+                                  at=steps[n - 1]):
+                    want = expected_length(steps, n, len(TEXT))
+                    code, err, got = self.run_probe(to_stdout, n,
+                                                    delay=delay)
+                    self.assertEqual((code, err), (1, b""))
+                    self.assertEqual(len(got), want)
+                    self.assertEqual(got, TEXT[:want])
 
     def test_output_file(self):
         self.check_every_step(to_stdout=False)

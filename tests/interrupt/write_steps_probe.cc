@@ -3,11 +3,16 @@
 //
 //   ZANVER_STEP_LOG=path ZANVER_STEP_INTERRUPT=n write_steps_probe ARGS...
 //
-// runs zanver with ARGS, appends one line per step to path ("blocks 2" or
-// "whole 2": the kind of pass and the step number), and raises SIGINT
-// at the n-th step (none when n is 0 or unset).
+// runs zanver with ARGS, appends one line per step of the run's thread to
+// path ("blocks 2" or "whole 2": the kind of pass and the step number),
+// and raises SIGINT at the n-th of them (none when n is 0 or unset). With
+// ZANVER_WRITER_DELAY=6 or 7, the writer thread of a disk file waits a
+// tenth of a second at that step of every group it writes (6: handed off,
+// not begun; 7: begun), so that the run's steps come while the group is in
+// that state.
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -25,8 +30,17 @@ namespace {
 int g_log = -1;
 long g_interrupt_at = 0;
 long g_steps = 0;
+int g_writer_delay = 0;
 
 void on_step(int step, bool whole) {
+  if (step >= WRITE_STEP_GROUP_WOKEN) {
+    // On the writer thread: not counted, the run's steps are.
+    if (step == g_writer_delay) {
+      const struct timespec delay = {0, 100 * 1000 * 1000};
+      nanosleep(&delay, nullptr);
+    }
+    return;
+  }
   if (g_log >= 0) {
     char line[32];
     const int n = std::snprintf(line, sizeof line, "%s %d\n",
@@ -46,6 +60,10 @@ int main(int argc, char** argv) {
     g_log = open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   }
   if (at != nullptr) g_interrupt_at = std::strtol(at, nullptr, 10);
+  const char* delay = std::getenv("ZANVER_WRITER_DELAY");
+  if (delay != nullptr) {
+    g_writer_delay = static_cast<int>(std::strtol(delay, nullptr, 10));
+  }
   set_write_step_hook(on_step);
   install_interrupt_handler();
   run(argc, argv);

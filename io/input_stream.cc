@@ -1,0 +1,163 @@
+// The reading side of the text streams: filling the buffer under the
+// reading rules, and what an input that can't be rewound keeps for its
+// rewind.
+
+#include <cstdlib>
+#include <cstring>
+
+#include "convert/text_rules.h"
+#include "io/platform.h"
+#include "io/stream_parts.h"
+#include "io/text_stream.h"
+#include "io/avx512_switch.h"
+
+namespace {
+
+// Takes the next raw block into buf; the number of bytes, 0 at the end, -1
+// on failure.
+long take_block(TextStream* s) {
+  if (s->kind == STREAM_MEMORY) {
+    std::size_t n = s->mem_size - s->mem_pos;
+    if (n > s->buf_size) n = s->buf_size;
+    if (n > 0) std::memcpy(s->buf, s->mem_data + s->mem_pos, n);
+    s->mem_pos += n;
+    return static_cast<long>(n);
+  }
+  return platform_read(s->handle, s->buf, s->buf_size);
+}
+
+// An input that failed to keep what it read: it ends here, as if the file
+// could not be read further.
+void fail_keeping(TextStream* s) {
+  s->keeping = false;
+  s->read_failed = true;
+  s->at_stop = true;
+}
+
+// Keeps the delivered bytes [p, end) of an input that keeps what it reads:
+// in memory while they fit, in the temporary file from then on.
+void keep_bytes(TextStream* s, const unsigned char* p,
+                const unsigned char* end) {
+  const std::size_t n = static_cast<std::size_t>(end - p);
+  if (n == 0) return;
+  if (s->spill == NO_HANDLE) {
+    if (s->kept == nullptr) {
+      s->kept = static_cast<unsigned char*>(std::malloc(KEPT_IN_MEMORY));
+    }
+    if (s->kept != nullptr && s->kept_size + n <= KEPT_IN_MEMORY) {
+      std::memcpy(s->kept + s->kept_size, p, n);
+      s->kept_size += n;
+      return;
+    }
+    s->spill = platform_open_temporary();
+    if (s->spill == NO_HANDLE) {
+      fail_keeping(s);
+      return;
+    }
+  }
+  if (!platform_write_all(s->spill, p, n)) fail_keeping(s);
+}
+
+// Fills the buffer with the next of the kept bytes, from memory, then from
+// the temporary file; false once they are all delivered, when the reads go
+// on from the file (or the input ends, if it had ended before the rewind).
+bool refill_from_kept(TextStream* s) {
+  if (s->replay == REPLAY_MEMORY) {
+    std::size_t n = s->kept_size - s->kept_pos;
+    if (n > s->buf_size) n = s->buf_size;
+    if (n > 0) {
+      std::memcpy(s->buf, s->kept + s->kept_pos, n);
+      s->kept_pos += n;
+      s->next = s->buf;
+      s->limit = s->buf + n;
+      return true;
+    }
+    s->replay = s->spill != NO_HANDLE ? REPLAY_SPILL : REPLAY_NONE;
+  }
+  if (s->replay == REPLAY_SPILL) {
+    const long n = platform_read(s->spill, s->buf, s->buf_size);
+    if (n > 0) {
+      s->next = s->buf;
+      s->limit = s->buf + n;
+      return true;
+    }
+    if (n < 0) {
+      s->read_failed = true;
+      s->source_stopped = true;
+    }
+  }
+  s->replay = REPLAY_NONE;
+  drop_kept(s);
+  if (s->source_stopped) s->at_stop = true;
+  return false;
+}
+
+bool can_seek(const TextStream* s) {
+  if (s->kind == STREAM_MEMORY) return !s->mem_no_seek;
+  return platform_is_regular_file(s->handle);
+}
+
+}  // namespace
+
+int refill_and_read(TextStream* s) {
+  if (s->replay != REPLAY_NONE && refill_from_kept(s)) return *s->next++;
+  while (!s->at_stop) {
+    const long n = take_block(s);
+    if (n <= 0) {
+      if (n < 0) s->read_failed = true;
+      s->at_stop = true;
+      break;
+    }
+    bool stopped = false;
+    s->next = s->buf;
+    s->limit = zanver::apply_reading_rules(s->buf, s->buf + n, &stopped,
+                                   wide_blocks_enabled());
+    if (stopped) s->at_stop = true;
+    if (s->keeping) {
+      keep_bytes(s, s->buf, s->limit);
+      if (!s->keeping) s->limit = s->buf;  // keeping failed: the input ends
+    }
+    if (s->next < s->limit) return *s->next++;
+  }
+  s->next = s->limit;
+  return END_OF_INPUT;
+}
+
+bool file_exists(const char* name) { return platform_exists(name); }
+
+bool same_file(const TextStream* input, const char* name) {
+  return input != nullptr && input->kind != STREAM_MEMORY &&
+         platform_same_file(input->handle, name);
+}
+
+bool standard_output_is(const TextStream* input) {
+  return input != nullptr && input->kind != STREAM_MEMORY &&
+         platform_same_disk_file(platform_stdout(), input->handle);
+}
+
+void keep_input_for_rewind(TextStream* s) {
+  if (!can_seek(s)) s->keeping = true;
+}
+
+void rewind_input(TextStream* s) {
+  if (s->keeping) {
+    // Deliver again what was read, then go on from the file.
+    s->keeping = false;
+    s->source_stopped = s->at_stop;
+    s->kept_pos = 0;
+    s->replay = REPLAY_MEMORY;
+    if (s->spill != NO_HANDLE && !platform_rewind(s->spill)) {
+      s->read_failed = true;
+      s->source_stopped = true;
+      drop_kept(s);
+      s->replay = REPLAY_NONE;
+    }
+  } else if (s->kind == STREAM_MEMORY && !s->mem_no_seek) {
+    s->mem_pos = 0;
+  } else if (s->kind == STREAM_MEMORY || !platform_rewind(s->handle)) {
+    s->read_failed = true;
+  }
+  s->next = s->buf;
+  s->limit = s->buf;
+  s->at_stop = s->replay == REPLAY_NONE && s->source_stopped;
+}

@@ -1,0 +1,124 @@
+// The files the run opens, the standard streams, the failures met on
+// them, and the run's end.
+
+#include "io/platform.h"
+#include "io/stream_parts.h"
+#include "io/text_stream.h"
+
+namespace {
+
+// The run opens at most one input file and one output file; memory streams
+// are the tests' and are not listed here.
+TextStream* g_input_file = nullptr;
+TextStream* g_output_file = nullptr;
+TextStream* g_stdout = nullptr;
+TextStream* g_stderr = nullptr;
+bool g_input_read_failed = false;
+bool g_output_write_failed = false;
+WriteFailureHandler g_write_failure_handler = nullptr;
+
+// The capacity of an output stream on h: a pipe or a device gets one block
+// (a write of one block to a pipe is never split), a file on disk many.
+std::size_t output_capacity(PlatformHandle h) {
+  return platform_is_regular_file(h) ? DISK_OUTPUT_CAPACITY : OUTPUT_BLOCK;
+}
+
+TextStream* std_stream(TextStream** slot, PlatformHandle h) {
+  if (*slot == nullptr) {
+    const bool console = platform_is_console(h);
+    const std::size_t capacity = console ? OUTPUT_BLOCK : output_capacity(h);
+    *slot = new_stream(console ? STREAM_CONSOLE : STREAM_FILE, h, nullptr,
+                       capacity + OUTPUT_SLACK, capacity);
+    if (*slot == nullptr) platform_exit(1);
+  }
+  return *slot;
+}
+
+// Writes out the stream, takes it off the run's list, closes and frees it.
+// The interrupt's handler finds it listed with its bytes held, or not at
+// all.
+void close_file_stream(TextStream** slot, bool* failed) {
+  TextStream* s = *slot;
+  if (s == nullptr) return;
+  pass_all_held(s, slot);
+  const bool closed = platform_close(s->handle);
+  if (s->read_failed || s->write_failed || !closed) *failed = true;
+  free_stream(s);
+}
+
+}  // namespace
+
+TextStream* run_output_file() { return g_output_file; }
+TextStream* run_standard_output() { return g_stdout; }
+
+void after_write_failure(const TextStream* s) {
+  // Going on would only convert the rest of the input into nothing.
+  if (g_write_failure_handler != nullptr && s != g_stderr) {
+    g_write_failure_handler(s);
+  }
+}
+
+void set_write_failure_handler(WriteFailureHandler handler) {
+  g_write_failure_handler = handler;
+}
+
+TextStream* standard_output() {
+  return std_stream(&g_stdout, platform_stdout());
+}
+TextStream* standard_error() {
+  return std_stream(&g_stderr, platform_stderr());
+}
+
+TextStream* open_text_input(const char* name) {
+  const PlatformHandle h = platform_open_read(name);
+  if (h == NO_HANDLE) return nullptr;
+  TextStream* s = new_stream(STREAM_FILE, h, name, INPUT_BLOCK, 0);
+  if (s == nullptr) {
+    platform_close(h);
+    return nullptr;
+  }
+  g_input_file = s;
+  return s;
+}
+
+TextStream* open_text_output(const char* name) {
+  const PlatformHandle h = platform_open_write(name);
+  if (h == NO_HANDLE) return nullptr;
+  const std::size_t capacity = output_capacity(h);
+  TextStream* s =
+      new_stream(STREAM_FILE, h, name, capacity + OUTPUT_SLACK, capacity);
+  if (s == nullptr) {
+    platform_close(h);
+    return nullptr;
+  }
+  g_output_file = s;
+  return s;
+}
+
+void close_all_files() {
+  close_file_stream(&g_input_file, &g_input_read_failed);
+  close_file_stream(&g_output_file, &g_output_write_failed);
+}
+
+bool input_file_read_failed() {
+  return g_input_read_failed ||
+         (g_input_file != nullptr && g_input_file->read_failed);
+}
+
+bool output_file_write_failed() {
+  return g_output_write_failed ||
+         (g_output_file != nullptr && g_output_file->write_failed);
+}
+
+bool flush_standard_output() {
+  TextStream* s = standard_output();
+  flush_stream(s);
+  return !s->write_failed;
+}
+
+void end_run(int exit_code) {
+  if (g_stdout != nullptr) flush_stream(g_stdout);
+  if (g_stderr != nullptr) flush_stream(g_stderr);
+  close_all_files();
+  platform_exit(exit_code);
+}
