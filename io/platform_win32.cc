@@ -1,5 +1,6 @@
 // The file primitives on Windows, over the Win32 API in binary mode: the
-// text rules are applied by the streams (text_stream.cc, input_stream.cc), never by the C runtime.
+// text rules are applied by the streams (text_stream.cc, input_stream.cc),
+// never by the C runtime.
 //
 // File names. The C runtime hands main its arguments in the ANSI code page
 // (GetCommandLineA), and those are the bytes the rest of the program keeps
