@@ -32,9 +32,11 @@ constexpr std::size_t OUTPUT_BLOCK = 1024;
 // thread of its own (io/group_writer.h) while the run fills a second
 // buffer; a pipe or a device keeps one block and writes on the run's
 // thread (a write to a pipe may wait for its reader, and the interrupt
-// would then wait with it). Groups of 256 KiB: with 64 KiB ones, waking
-// the thread for each cost about what the overlap saved (bench/README.md).
-constexpr std::size_t DISK_OUTPUT_CAPACITY = 256 * OUTPUT_BLOCK;
+// would then wait with it). Groups of 512 KiB: with 64 KiB ones, waking
+// the thread for each cost about what the overlap saved, and 512 KiB
+// writes take the kernel less time per byte than 256 KiB ones
+// (bench/README.md).
+constexpr std::size_t DISK_OUTPUT_CAPACITY = 512 * OUTPUT_BLOCK;
 // Room an output buffer has beyond its capacity, so that the converters can
 // write a run of bytes without a check per byte (see output_room). What is
 // held there is passed on with the next full block, never on its own.

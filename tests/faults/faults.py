@@ -96,7 +96,7 @@ class FullFileSystem(Folder):
     """The output goes to a 64 KiB tmpfs that fills up during the run or is
     full before it. A write failure is never success: "can't write" (not
     with -y) and exit code 3, never "Converted OK !!". An output of more
-    than one 256 KiB group is written by a thread of its own while the run
+    than one 512 KiB group is written by a thread of its own while the run
     converts the next group: the runs that fill the file system with such
     an output fail there, and the run learns it at its next hand-off."""
 

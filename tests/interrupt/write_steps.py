@@ -11,8 +11,8 @@ lists the steps; then, for each step, a run is interrupted there.
 
 The input is text without line ends, copied as it is, so the output file
 (or standard output sent to a file) is given its bytes one at a time, and
-the k-th pass of blocks comes when a group (256 KiB) is held and the next
-byte is written: it has been given g = 262144 * k bytes. Before the pass has
+the k-th pass of blocks comes when a group (512 KiB) is held and the next
+byte is written: it has been given g = 524288 * k bytes. Before the pass has
 begun, a one-block buffer would have passed on (g - 1) // 1024 blocks (the
 last full block waits for the next byte); once it has (an interrupt then
 waits for its end), the next byte has come, and it would have passed on
@@ -39,7 +39,7 @@ import unittest
 
 PROBE = None
 HANG = 20.0
-GROUP = 256 * 1024  # DISK_OUTPUT_CAPACITY
+GROUP = 512 * 1024  # DISK_OUTPUT_CAPACITY
 BLOCK = 1024
 # From this step on (WriteStep: the run has claimed the streams) the pass
 # is carried through before the interrupt takes its course.
