@@ -94,7 +94,7 @@ void convert_text(int direction, const RunOptions& options, TextStream* in,
   settings.crlf = true;  // the input stream has dropped the CRs already
   settings.wide = wide_blocks_enabled();
   zanver_converter converter;
-  zanver::zanver_init_converter(&converter, direction, settings, false);
+  zanver::init_converter(&converter, direction, settings, false);
   pager_setup(&converter, options.pause == 1 && options.output_arg == 0);
   convert_stream(&converter, in, out, pager_prompt);
 }

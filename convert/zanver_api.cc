@@ -276,7 +276,7 @@ std::size_t convert_whole(zanver_converter* c, const unsigned char* in,
 
 }  // namespace
 
-ConvertSettings zanver_settings_for(unsigned flags) {
+ConvertSettings settings_for(unsigned flags) {
   ConvertSettings s;
   s.user_chars = (flags & ZANVER_USER_CHARS) != 0;
   s.space_subst = (flags & ZANVER_FULLWIDTH_SPACE) != 0;
@@ -285,7 +285,7 @@ ConvertSettings zanver_settings_for(unsigned flags) {
   return s;
 }
 
-bool zanver_init_converter(zanver_converter* c, int direction,
+bool init_converter(zanver_converter* c, int direction,
                            const ConvertSettings& settings,
                            bool reading_rules) {
   switch (direction) {
@@ -331,8 +331,8 @@ zanver_converter* zanver_open(int direction, unsigned flags) {
   zanver_converter* c =
       static_cast<zanver_converter*>(std::malloc(sizeof(zanver_converter)));
   if (c == nullptr) return nullptr;
-  if (!zanver::zanver_init_converter(c, direction,
-                                     zanver::zanver_settings_for(flags),
+  if (!zanver::init_converter(c, direction,
+                                     zanver::settings_for(flags),
                                      (flags & ZANVER_DOS_TEXT) != 0)) {
     std::free(c);
     return nullptr;
@@ -393,8 +393,8 @@ size_t zanver_convert_buffer(int direction, unsigned flags, const void* in,
     return invalid;
   }
   zanver_converter c;
-  if (!zanver::zanver_init_converter(&c, direction,
-                                     zanver::zanver_settings_for(flags),
+  if (!zanver::init_converter(&c, direction,
+                                     zanver::settings_for(flags),
                                      (flags & ZANVER_DOS_TEXT) != 0)) {
     return invalid;
   }

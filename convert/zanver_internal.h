@@ -48,14 +48,14 @@ namespace zanver {
 
 // Sets c up for direction with settings given whole (zanver_open takes
 // them from flags). False for a direction out of range.
-bool zanver_init_converter(zanver_converter* c, int direction,
+bool init_converter(zanver_converter* c, int direction,
                            const ConvertSettings& settings,
                            bool reading_rules);
 
 // The settings ZANVER_USER_CHARS, ZANVER_FULLWIDTH_SPACE and
 // ZANVER_DOS_TEXT stand for, with the AVX-512 code where the processor
 // has it.
-ConvertSettings zanver_settings_for(unsigned flags);
+ConvertSettings settings_for(unsigned flags);
 
 }  // namespace zanver
 
