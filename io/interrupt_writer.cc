@@ -67,6 +67,10 @@ void release_disk_writer(const TextStream* s) {
   platform_yield_to_interrupt();
 }
 
+bool interrupt_waiting() {
+  return g_disk_writer.load() == WRITER_RUN_INTERRUPTED;
+}
+
 bool write_complete_blocks_on_interrupt(bool may_wait) {
   int state = WRITER_NONE;
   while (!g_disk_writer.compare_exchange_strong(state, WRITER_INTERRUPT)) {

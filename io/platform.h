@@ -35,6 +35,22 @@ long platform_read(PlatformHandle h, unsigned char* buf, std::size_t n);
 // Writes all n bytes; false on failure.
 bool platform_write_all(PlatformHandle h, const unsigned char* buf, std::size_t n);
 bool platform_rewind(PlatformHandle h);
+// For a file on a disk: reads at offset without moving the file's position
+// (bytes read, 0 at the end, -1 on failure); the position itself, set and
+// got; the size. The read, the size and the position fail for anything
+// else.
+long platform_read_at(PlatformHandle h, unsigned char* buf, std::size_t n,
+                      std::uint64_t offset);
+bool platform_position(PlatformHandle h, std::uint64_t* offset);
+bool platform_seek(PlatformHandle h, std::uint64_t offset);
+bool platform_file_size(PlatformHandle h, std::uint64_t* size);
+// Writes all of a (na bytes), then all of b (nb bytes); false on failure.
+bool platform_write_two(PlatformHandle h, const unsigned char* a,
+                        std::size_t na, const unsigned char* b,
+                        std::size_t nb);
+// The processors the run may use at once; 1 where the threads that
+// convert in parallel are not used.
+int platform_processors();
 // False when the close reports a failure (a delayed write error, say).
 bool platform_close(PlatformHandle h);
 
@@ -58,6 +74,9 @@ void platform_free_waker(PlatformWaker* w);
 void platform_wait(PlatformWaker* w, bool (*ready)(const void* arg),
                    const void* arg);
 void platform_wake(PlatformWaker* w);
+
+// Tells the processor that this thread waits in a loop (a few cycles).
+void platform_spin_pause();
 
 // Gives up the processor for a moment; safe in a signal handler.
 void platform_pause_briefly();

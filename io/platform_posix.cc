@@ -3,10 +3,12 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -114,6 +116,83 @@ bool platform_rewind(PlatformHandle h) {
   return lseek(fd_of(h), 0, SEEK_SET) == 0;
 }
 
+long platform_read_at(PlatformHandle h, unsigned char* buf, std::size_t n,
+                      std::uint64_t offset) {
+  std::size_t total = 0;
+  while (total < n) {
+    const ssize_t got = pread(fd_of(h), buf + total, n - total,
+                              static_cast<off_t>(offset + total));
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    total += static_cast<std::size_t>(got);
+  }
+  return static_cast<long>(total);
+}
+
+bool platform_position(PlatformHandle h, std::uint64_t* offset) {
+  const off_t at = lseek(fd_of(h), 0, SEEK_CUR);
+  if (at < 0) return false;
+  *offset = static_cast<std::uint64_t>(at);
+  return true;
+}
+
+bool platform_seek(PlatformHandle h, std::uint64_t offset) {
+  return lseek(fd_of(h), static_cast<off_t>(offset), SEEK_SET) ==
+         static_cast<off_t>(offset);
+}
+
+bool platform_file_size(PlatformHandle h, std::uint64_t* size) {
+  struct stat st;
+  if (fstat(fd_of(h), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  *size = static_cast<std::uint64_t>(st.st_size);
+  return true;
+}
+
+bool platform_write_two(PlatformHandle h, const unsigned char* a,
+                        std::size_t na, const unsigned char* b,
+                        std::size_t nb) {
+  struct iovec parts[2] = {{const_cast<unsigned char*>(a), na},
+                           {const_cast<unsigned char*>(b), nb}};
+  struct iovec* part = parts;
+  int count = 2;
+  while (count > 0) {
+    if (part->iov_len == 0) {
+      ++part;
+      --count;
+      continue;
+    }
+    const ssize_t put = writev(fd_of(h), part, count);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    std::size_t done = static_cast<std::size_t>(put);
+    while (count > 0 && done >= part->iov_len) {
+      done -= part->iov_len;
+      ++part;
+      --count;
+    }
+    if (count > 0) {
+      part->iov_base = static_cast<unsigned char*>(part->iov_base) + done;
+      part->iov_len -= done;
+    }
+  }
+  return true;
+}
+
+int platform_processors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return n;
+  }
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<int>(online) : 1;
+}
+
 bool platform_close(PlatformHandle h) {
   // The descriptor is gone after close even when it reports EINTR.
   const int rc = close(fd_of(h));
@@ -197,6 +276,14 @@ void platform_wake(PlatformWaker* w) {
   pthread_mutex_lock(&w->mutex);
   pthread_cond_broadcast(&w->changed);
   pthread_mutex_unlock(&w->mutex);
+}
+
+void platform_spin_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  __asm__ __volatile__("yield");
+#endif
 }
 
 void platform_pause_briefly() {

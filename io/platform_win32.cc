@@ -241,6 +241,51 @@ bool platform_rewind(PlatformHandle h) {
   return SetFilePointerEx(handle_of(h), zero, nullptr, FILE_BEGIN) != 0;
 }
 
+long platform_read_at(PlatformHandle h, unsigned char* buf, std::size_t n,
+                      std::uint64_t offset) {
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  if (SetFilePointerEx(handle_of(h), at, nullptr, FILE_BEGIN) == 0) return -1;
+  return platform_read(h, buf, n);
+}
+
+bool platform_position(PlatformHandle h, std::uint64_t* offset) {
+  LARGE_INTEGER zero;
+  zero.QuadPart = 0;
+  LARGE_INTEGER at;
+  if (SetFilePointerEx(handle_of(h), zero, &at, FILE_CURRENT) == 0) {
+    return false;
+  }
+  *offset = static_cast<std::uint64_t>(at.QuadPart);
+  return true;
+}
+
+bool platform_seek(PlatformHandle h, std::uint64_t offset) {
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  return SetFilePointerEx(handle_of(h), at, nullptr, FILE_BEGIN) != 0;
+}
+
+bool platform_file_size(PlatformHandle h, std::uint64_t* size) {
+  LARGE_INTEGER got;
+  if (GetFileType(handle_of(h)) != FILE_TYPE_DISK ||
+      GetFileSizeEx(handle_of(h), &got) == 0) {
+    return false;
+  }
+  *size = static_cast<std::uint64_t>(got.QuadPart);
+  return true;
+}
+
+bool platform_write_two(PlatformHandle h, const unsigned char* a,
+                        std::size_t na, const unsigned char* b,
+                        std::size_t nb) {
+  return platform_write_all(h, a, na) && platform_write_all(h, b, nb);
+}
+
+// The Windows build converts on the run's thread alone: its reads at an
+// offset move the file's position, which the threads would share.
+int platform_processors() { return 1; }
+
 bool platform_close(PlatformHandle h) {
   return h != NO_HANDLE && CloseHandle(handle_of(h)) != 0;
 }
@@ -313,6 +358,8 @@ void platform_wake(PlatformWaker* w) {
   WakeAllConditionVariable(&w->changed);
   LeaveCriticalSection(&w->lock);
 }
+
+void platform_spin_pause() { YieldProcessor(); }
 
 void platform_pause_briefly() { Sleep(1); }
 

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "io/parallel_convert.h"
+
 namespace {
 
 // One call of step(output, room) into out's buffer; on a console, what
@@ -23,6 +25,8 @@ int into_output(TextStream* out, Step step) {
 void convert_stream(zanver_converter* c, TextStream* in, TextStream* out,
                     void (*on_stop)()) {
   const bool console = out->kind == STREAM_CONSOLE;
+  // The middle of a large file on a disk, on several threads.
+  convert_in_parallel(c, in, out);
   while (input_ready(in)) {
     const unsigned char* p = in->next;
     std::size_t left = static_cast<std::size_t>(in->limit - p);

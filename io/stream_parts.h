@@ -34,6 +34,8 @@ void after_write_failure(const TextStream* s);
 // outside: the bytes held before fill, none of them passed on yet.
 void claim_disk_writer(const TextStream* s);
 void release_disk_writer(const TextStream* s);
+// True once an interrupt waits for the run to release the streams.
+bool interrupt_waiting();
 // Calls the write step hook, if one is set.
 void write_step(int step, bool whole);
 
