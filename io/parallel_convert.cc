@@ -187,6 +187,7 @@ int convert_chunk(Worker* w, long k, Slot* slot) {
 // write fails.
 bool give(Phase* ph, const unsigned char* data, std::size_t size) {
   TextStream* out = ph->out;
+  ph->given.store(ph->given.load() + size);
   const std::size_t held = held_bytes(out);
   const std::size_t total = held + size;
   const std::size_t n = total == 0 ? 0 : (total - 1) / GIVE_UNIT * GIVE_UNIT;
@@ -204,7 +205,6 @@ bool give(Phase* ph, const unsigned char* data, std::size_t size) {
   if (!written) return false;
   std::memcpy(out->fill, data, size);
   out->fill += size;
-  ph->given.store(ph->given.load() + size);
   return true;
 }
 

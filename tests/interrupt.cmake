@@ -16,3 +16,13 @@ add_test(NAME interrupt.write_steps
          COMMAND ${Python3_EXECUTABLE}
                  ${CMAKE_CURRENT_LIST_DIR}/interrupt/write_steps.py
                  $<TARGET_FILE:zanver_write_steps_probe>)
+
+# Large files converted on several threads: the same bytes as on one, and
+# the same blocks after an interrupt at every step (tests/parallel/).
+foreach(group IN ITEMS SameBytesAsOneThread Interrupt)
+  add_test(NAME parallel.${group}
+           COMMAND ${Python3_EXECUTABLE}
+                   ${CMAKE_CURRENT_LIST_DIR}/parallel/parallel.py
+                   $<TARGET_FILE:zanver>
+                   $<TARGET_FILE:zanver_write_steps_probe> ${group})
+endforeach()

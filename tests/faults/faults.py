@@ -98,7 +98,9 @@ class FullFileSystem(Folder):
     with -y) and exit code 3, never "Converted OK !!". An output of more
     than one 512 KiB group is written by a thread of its own while the run
     converts the next group: the runs that fill the file system with such
-    an output fail there, and the run learns it at its next hand-off."""
+    an output fail there, and the run learns it at its next hand-off. A
+    large input with line ends is converted on several threads, and the
+    failure of one of their writes ends the run the same way."""
 
     def setUp(self):
         super().setUp()
@@ -134,6 +136,10 @@ class FullFileSystem(Folder):
         small = BIG5_A440 * 2     # fails only when the file is closed
         # 2 MB: groups handed to the writer thread, one of whose writes fails
         huge = BIG5_A440 * 1000000
+        # 4 MB of lines: converted on several threads, whose first write
+        # fails
+        lines = (BIG5_A440 * 20 + b"\n") * 100000
+        self.write("lines.txt", lines)
         self.write("big.txt", big)
         self.write("small.txt", small)
         self.write("huge.txt", huge)
@@ -146,6 +152,10 @@ class FullFileSystem(Folder):
             ("fills-in-writer-thread", ["huge.txt", "mnt/o.txt"], "nothing",
              b"", cant_write("mnt/o.txt")),
             ("fills-in-writer-thread-quiet", ["-y", "huge.txt", "mnt/o.txt"],
+             "nothing", b"", b""),
+            ("fills-in-parallel-phase", ["lines.txt", "mnt/o.txt"],
+             "nothing", b"", cant_write("mnt/o.txt")),
+            ("fills-in-parallel-phase-quiet", ["-y", "lines.txt", "mnt/o.txt"],
              "nothing", b"", b""),
             ("full-before-small-output", ["small.txt", "mnt/o.txt"], "full",
              b"", cant_write("mnt/o.txt")),
@@ -165,12 +175,14 @@ class FullFileSystem(Folder):
                     self.fill_up()
                 code, out, err = run(args, self.dir, stdin=keys)
                 self.assertEqual((code, out, err), (3, b"", want_err))
-        with self.subTest("standard-output-on-full-file-system"):
-            for f in os.listdir(self.mnt):
-                os.unlink(os.path.join(self.mnt, f))
-            with open(os.path.join(self.mnt, "out"), "wb") as sink:
-                code, _, err = run(["huge.txt"], self.dir, stdout=sink)
-            self.assertEqual((code, err), (3, b""))
+        for name in ("huge.txt", "lines.txt"):
+            with self.subTest("standard-output-on-full-file-system",
+                              input=name):
+                for f in os.listdir(self.mnt):
+                    os.unlink(os.path.join(self.mnt, f))
+                with open(os.path.join(self.mnt, "out"), "wb") as sink:
+                    code, _, err = run([name], self.dir, stdout=sink)
+                self.assertEqual((code, err), (3, b""))
 
 
 class Permissions(Folder):

@@ -10,6 +10,11 @@
 // tenth of a second at that step of every group it writes (6: handed off,
 // not begun; 7: begun), so that the run's steps come while the group is in
 // that state.
+//
+// The steps of converting a large file on several threads (ParallelStep
+// in io/parallel_convert.h) are logged too ("parallel 1 GIVEN": the step
+// and the bytes of output given so far), and ZANVER_PARALLEL_INTERRUPT=n
+// raises SIGINT at the n-th of them.
 
 #include <fcntl.h>
 #include <time.h>
@@ -23,6 +28,7 @@
 #include "cli/exit_codes.h"
 #include "cli/run.h"
 #include "io/console.h"
+#include "io/parallel_convert.h"
 #include "io/text_stream.h"
 
 namespace {
@@ -31,6 +37,21 @@ int g_log = -1;
 long g_interrupt_at = 0;
 long g_steps = 0;
 int g_writer_delay = 0;
+long g_parallel_interrupt_at = 0;
+long g_parallel_steps = 0;
+
+void log_line(const char* line, int n) {
+  if (g_log >= 0 && write(g_log, line, static_cast<std::size_t>(n)) != n) {
+    std::abort();
+  }
+}
+
+void on_parallel_step(int step, unsigned long long given) {
+  char line[64];
+  log_line(line, std::snprintf(line, sizeof line, "parallel %d %llu\n", step,
+                               given));
+  if (++g_parallel_steps == g_parallel_interrupt_at) std::raise(SIGINT);
+}
 
 void on_step(int step, bool whole) {
   if (step >= WRITE_STEP_GROUP_WOKEN) {
@@ -41,12 +62,9 @@ void on_step(int step, bool whole) {
     }
     return;
   }
-  if (g_log >= 0) {
-    char line[32];
-    const int n = std::snprintf(line, sizeof line, "%s %d\n",
-                                whole ? "whole" : "blocks", step);
-    if (write(g_log, line, static_cast<std::size_t>(n)) != n) std::abort();
-  }
+  char line[32];
+  log_line(line, std::snprintf(line, sizeof line, "%s %d\n",
+                               whole ? "whole" : "blocks", step));
   if (++g_steps == g_interrupt_at) std::raise(SIGINT);
 }
 
@@ -64,7 +82,12 @@ int main(int argc, char** argv) {
   if (delay != nullptr) {
     g_writer_delay = static_cast<int>(std::strtol(delay, nullptr, 10));
   }
+  const char* parallel_at = std::getenv("ZANVER_PARALLEL_INTERRUPT");
+  if (parallel_at != nullptr) {
+    g_parallel_interrupt_at = std::strtol(parallel_at, nullptr, 10);
+  }
   set_write_step_hook(on_step);
+  set_parallel_step_hook(on_parallel_step);
   install_interrupt_handler();
   run(argc, argv);
 }
