@@ -22,8 +22,11 @@ DIR/inputs, then times, on the same files, in one run:
 on the seeded text (CR LF line ends), on real text (Debian's vim-runtime
 tutor files, LF line ends, a line end every 30 or so bytes) and on this
 repository's examples, each repeated to --mb MB. Each figure is the median
-of --runs runs; every output goes to a fresh file (removed before every
-run). Prints Markdown tables (for bench/README.md) at the end.
+of --runs runs, the programs taking turns on each input (one run of each
+per round); every output goes to a fresh file (removed, and the page cache
+written back, before every run). Prints Markdown tables (for
+bench/README.md) at the end, with each program's processor time (user and
+system, all its threads) beside its wall time.
 """
 
 import argparse
@@ -56,17 +59,21 @@ def build(build_dir):
 
 
 def run_once(argv, stdout_path=None):
-    """Wall seconds and peak resident KiB of one run of argv.
+    """Wall seconds, processor seconds (user and system, all threads) and
+    peak resident KiB of one run of argv.
 
-    The peak comes from /usr/bin/time: a child forked from this Python
-    process would report Python's own resident size as its peak.
+    The page cache is written back first (sync), so that no run pays for
+    the writeback of the one before. The peak comes from /usr/bin/time: a
+    child forked from this Python process would report Python's own
+    resident size as its peak.
     """
+    os.sync()
     out = open(stdout_path, "wb") if stdout_path else subprocess.DEVNULL
-    with tempfile.NamedTemporaryFile("r") as peak_file:
+    with tempfile.NamedTemporaryFile("r") as time_file:
         try:
             start = time.perf_counter()
-            rc = subprocess.call(["/usr/bin/time", "-f", "%M", "-o",
-                                  peak_file.name] + argv, stdout=out,
+            rc = subprocess.call(["/usr/bin/time", "-f", "%M %U %S", "-o",
+                                  time_file.name] + argv, stdout=out,
                                  stderr=subprocess.DEVNULL,
                                  stdin=subprocess.DEVNULL)
             wall = time.perf_counter() - start
@@ -75,22 +82,42 @@ def run_once(argv, stdout_path=None):
                 out.close()
         if rc != 0:
             raise SystemExit("failed (%d): %s" % (rc, " ".join(argv)))
-        return wall, int(peak_file.read().split()[-1])
+        peak, user, system = time_file.read().split()[-3:]
+        return wall, float(user) + float(system), int(peak)
+
+
+def timed_together(jobs, out_path, runs):
+    """Runs each job of jobs ((key, name, argv, to_stdout, runs)) in turn,
+    one run of each per round, so that a change in the machine's speed
+    meets them all alike. For each key: the median wall time, the median
+    processor time and the largest peak memory."""
+    walls = {key: [] for key, _, _, _, _ in jobs}
+    cpus = {key: [] for key, _, _, _, _ in jobs}
+    peaks = {key: [] for key, _, _, _, _ in jobs}
+    for round_ in range(runs):
+        for key, _, argv, to_stdout, job_runs in jobs:
+            if round_ >= job_runs:
+                continue
+            if os.path.exists(out_path):
+                os.remove(out_path)
+            wall, cpu, peak = run_once(argv, out_path if to_stdout else None)
+            walls[key].append(wall)
+            cpus[key].append(cpu)
+            peaks[key].append(peak)
+    result = {}
+    for key, name, _, _, _ in jobs:
+        median = statistics.median(walls[key])
+        log("  %-28s median %.3f s (min %.3f, max %.3f), cpu %.3f s, "
+            "peak %d KiB" % (name, median, min(walls[key]), max(walls[key]),
+                             statistics.median(cpus[key]), max(peaks[key])))
+        result[key] = (median, max(peaks[key]), statistics.median(cpus[key]))
+    return result
 
 
 def timed(name, argv, out_path, runs, to_stdout):
     """Median wall time and the largest peak memory of runs runs."""
-    walls, peaks = [], []
-    for _ in range(runs):
-        if os.path.exists(out_path):
-            os.remove(out_path)
-        wall, peak = run_once(argv, out_path if to_stdout else None)
-        walls.append(wall)
-        peaks.append(peak)
-    median = statistics.median(walls)
-    log("  %-28s median %.3f s (min %.3f, max %.3f), peak %d KiB"
-        % (name, median, min(walls), max(walls), max(peaks)))
-    return median, max(peaks)
+    r = timed_together([("x", name, argv, to_stdout, runs)], out_path, runs)
+    return r["x"][:2]
 
 
 def many_runs(argv_of, count):
@@ -212,21 +239,20 @@ def main():
         size = os.path.getsize(src)
         log("%s, %d bytes, load %.2f" % (title, size, os.getloadavg()[0]))
         r = {"title": title, "size": size, "flag": flag, "kind": kind}
-        r["zanver"] = timed("zanver " + flag,
-                            [zanver, flag, "-y", src, out], out, args.runs,
-                            False)
-        r["iconv"] = timed("iconv -c", ["iconv", "-c", "-f", ifrom, "-t", ito,
-                                        src], out, args.runs, True)
+        jobs = [("zanver", "zanver " + flag, [zanver, flag, "-y", src, out],
+                 False, args.runs),
+                ("iconv", "iconv -c", ["iconv", "-c", "-f", ifrom, "-t", ito,
+                                       src], True, args.runs)]
         if have_uconv:
-            r["uconv"] = timed("uconv -c", ["uconv", "-c", "-f", ufrom,
-                                            "-t", uto, src], out,
-                               max(1, args.runs // 2 + 1), True)
-        r["copy1k"] = timed("copy, 1024-byte writes", [io_copy, src, out],
-                            out, args.runs, False)
-        r["copy64k"] = timed("copy, 64 KiB writes",
-                             [io_copy, src, out, "65536"], out, args.runs,
-                             False)
-        r["cat"] = timed("cat", ["cat", src], out, args.runs, True)
+            jobs.append(("uconv", "uconv -c", ["uconv", "-c", "-f", ufrom,
+                                               "-t", uto, src], True,
+                         max(1, args.runs // 2 + 1)))
+        jobs += [("copy1k", "copy, 1024-byte writes", [io_copy, src, out],
+                  False, args.runs),
+                 ("copy64k", "copy, 64 KiB writes",
+                  [io_copy, src, out, "65536"], False, args.runs),
+                 ("cat", "cat", ["cat", src], True, args.runs)]
+        r.update(timed_together(jobs, out, args.runs))
         results.append(r)
 
     small_rows = []
@@ -278,18 +304,18 @@ def main():
     lines.extend(notes)
     lines.append("")
     lines.append("| Input | Program | Time (s) | MB/s | zanver is x faster "
-                 "| Peak RSS (KiB) |")
-    lines.append("|---|---|---|---|---|---|")
+                 "| CPU, all threads (s) | Peak RSS (KiB) |")
+    lines.append("|---|---|---|---|---|---|---|")
     for r in results:
         zt = r["zanver"][0]
         for key, name in PROGRAMS:
             if key not in r:
                 continue
-            t, peak = r[key]
-            lines.append("| %s | %s | %.3f | %.0f | %s | %d |"
+            t, peak, cpu = r[key]
+            lines.append("| %s | %s | %.3f | %.0f | %s | %.3f | %d |"
                          % (r["title"], name, t, mbs(r["size"], t),
                             "-" if key == "zanver" else "%.2f" % (t / zt),
-                            peak))
+                            cpu, peak))
     lines.append("")
     lines.append("| Input | zanver / copy 64 KiB time | zanver / copy "
                  "1024 B time | zanver / cat time | zanver / iconv "

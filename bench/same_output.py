@@ -14,7 +14,8 @@ byte for byte, and so must the exit codes.
 The random files cover every byte value, CR, LF, lead bytes before LF,
 CR and 0x1A, lead bytes at the ends of the 64 KiB input buffers (also
 where dropped CRs move them), the user-defined rows and a 0x1A late in the
-file.
+file; two of them (4 MB) are large enough to be converted on several
+threads.
 """
 
 import os
@@ -66,6 +67,11 @@ def random_inputs(folder):
             text += rng.choice(pieces)
     text = bytes(text).replace(b"\x1a", b"")
     save("text_like.bin", text + b"\x1a" + text[:5000])
+    # Large enough to be converted on several threads, cut at its LFs:
+    # the same text ten times over with a 0x1A near its end, and once
+    # more without it.
+    save("text_like_large.bin", text * 10 + b"\x1a" + text[:5000])
+    save("text_like_large_no_end.bin", text * 10)
     # A lead byte as the last byte of a 64 KiB block, and as the last byte
     # left once the CRs before it are dropped, in both codes.
     for lead in (0xA4, 0x81, 0xEB, 0xEC):
