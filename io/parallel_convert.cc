@@ -1,6 +1,7 @@
 #include "io/parallel_convert.h"
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +91,9 @@ struct Phase {
   Worker* worker[MAX_WORKERS] = {};
   std::atomic<bool> go{false};     // workers is final: they begin
   std::atomic<bool> ended{false};  // nothing more is converted or written
+  // The first chunk known to be left to the run: none after it is
+  // converted.
+  std::atomic<long> left_at{LONG_MAX};
   std::atomic<unsigned long long> given{0};
   // The run's thread's alone until the workers have stopped.
   std::uint64_t resume = 0;  // the input goes on from here
@@ -272,8 +276,13 @@ void work(Worker* w) {
     Slot* slot = &w->slot[(k / ph->workers) % SLOTS];
     const SlotWait wait = {ph, slot, SLOT_FREE};
     wait_for_slot(w->waker, &wait, WORKER_SPINS);
-    if (ph->ended.load()) return;
+    if (ph->ended.load() || k > ph->left_at.load()) return;
     slot->result = convert_chunk(w, k, slot);
+    if (slot->result == CHUNK_LEFT) {
+      long left = ph->left_at.load();
+      while (k < left && !ph->left_at.compare_exchange_weak(left, k)) {
+      }
+    }
     slot->state.store(SLOT_READY);
     platform_wake(ph->writer_waker);
   }

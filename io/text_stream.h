@@ -35,7 +35,9 @@ constexpr std::size_t OUTPUT_BLOCK = 1024;
 // would then wait with it). Groups of 512 KiB: with 64 KiB ones, waking
 // the thread for each cost about what the overlap saved, and 512 KiB
 // writes take the kernel less time per byte than 256 KiB ones
-// (bench/README.md).
+// (bench/README.md). Before any of this, the middle of a large input file
+// may be converted on several threads (io/parallel_convert.h), which
+// write through the same stream's buffer by the same rule.
 constexpr std::size_t DISK_OUTPUT_CAPACITY = 512 * OUTPUT_BLOCK;
 // Room an output buffer has beyond its capacity, so that the converters can
 // write a run of bytes without a check per byte (see output_room). What is
