@@ -172,7 +172,16 @@ int convert_chunk(Worker* w, long k, Slot* slot) {
                        &stopped)) {
       return CHUNK_LEFT;
     }
-    if (stopped) return CHUNK_STOPPED;
+    if (stopped) {
+      // The input ends here: what the converter holds (a lead byte, a
+      // katakana that a mark might have followed) is written as at any
+      // end.
+      unsigned char* o = slot->output + slot->size;
+      std::size_t room = CHUNK_OUTPUT_ROOM - slot->size;
+      if (zanver_flush(&w->conv, &o, &room) != ZANVER_OK) return CHUNK_LEFT;
+      slot->size = static_cast<std::size_t>(o - slot->output);
+      return CHUNK_STOPPED;
+    }
     if (last) {
       slot->end_offset = pos + static_cast<std::uint64_t>(end - w->piece);
       break;
@@ -328,7 +337,8 @@ bool may_go_parallel(const zanver_converter* c, const TextStream* in,
          c->pending_pos == c->pending_size && in->kind == STREAM_FILE &&
          in->replay == REPLAY_NONE && !in->keeping && in->next == in->limit &&
          !in->at_stop && !in->read_failed && out->kind == STREAM_FILE &&
-         on_disk(out) && out->writer == nullptr && !out->write_failed;
+         on_disk(out) && out->buf_size >= GIVE_UNIT && out->writer == nullptr &&
+         !out->write_failed;
 }
 
 }  // namespace

@@ -8,23 +8,24 @@
 // converter holds crosses it, and the reading rules drop CRs and stop at a
 // 0x1A wherever they are, so a converter started fresh after an LF writes
 // exactly what one converter running through the whole input writes from
-// there. Each thread takes the next chunk, reads it itself (with reads at
-// its offset), converts it into a buffer of its own and, when all chunks
-// before it are written, writes it to the output file. Their output is
-// byte for byte the output of the run on one thread.
+// there. A few threads convert the chunks, each reading its own at its
+// offset into buffers of its own; the run's thread writes them in order as
+// they become ready. Their output is byte for byte the output of the run
+// on one thread.
 //
-// Only the middle of the input goes this way: the run converts what comes
-// before the first chunk (nothing), what a chunk that can't be cut (no LF
-// within its first PARALLEL_LOOKAHEAD bytes) or read leaves, and the last
-// chunk, on its own thread as usual, so the end of the input and its
-// failures are met where they always are.
+// Only the middle of the input goes this way. The run goes on on its own
+// thread from the first chunk that can't be cut (no LF in the
+// PARALLEL_LOOKAHEAD bytes after it), can't be read whole or whose output
+// is much larger than its input, and it converts the last chunk and the
+// rest itself, so the end of the input and its failures are met where
+// they always are.
 //
 // What an interrupt leaves is what a buffer of one block would have left:
-// the output stream's buffer holds the bytes not yet passed on (never
-// none, once there are any), writes are whole groups of the stream's
-// capacity, and the run claims the stream for the whole phase, so the
-// interrupt's handler waits for it to stop and then writes the complete
-// blocks held, as for any run.
+// the writes are whole pages, the output stream's buffer holds the rest
+// (at least one byte, once there is any output), and the run claims the
+// stream for the whole phase, so the interrupt's handler waits until the
+// run's thread has stopped the others and then writes the complete blocks
+// held, as for any run.
 
 #include <cstddef>
 

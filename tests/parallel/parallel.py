@@ -178,6 +178,9 @@ class SameBytesAsOneThread(Folder):
         tutor = big5_text(rng, 3 * 1024 * 1024 + 12345)
         kana = sjis_text(rng, 3 * 1024 * 1024 + 777)
         stop = put(tutor, 5 * CHUNK + 1000, b"\x1a")
+        # What the converter holds when the 0x1A comes is written.
+        lead_stop = put(tutor, 5 * CHUNK + 1000, b"\n\xa4\x1a")
+        kana_stop = put(kana, 5 * CHUNK + 1000, b"\n\xb6\x1a")
         # A stretch of empty lines: a chunk's output is more than a
         # quarter larger than its input, so the run goes on from there.
         lines = put(tutor, 3 * CHUNK + 5000, b"\n" * CHUNK)
@@ -194,6 +197,8 @@ class SameBytesAsOneThread(Folder):
             ("sjis-detected", kana, ["-ab"], False, None),
             ("cut-points", cut_points(rng), ["-j"], False, 8),
             ("0x1a-in-chunk-5", stop, ["-j"], False, 5),
+            ("lead-byte-and-0x1a", lead_stop, ["-j"], False, 5),
+            ("katakana-and-0x1a", kana_stop, ["-b"], False, 5),
             ("empty-lines-in-chunk-3", lines, ["-j"], False, 3),
             ("no-lf-across-chunk-4-and-5", no_lf, ["-j"], False, 3),
             ("copied-as-it-is", kana, ["-aj"], False, None),
