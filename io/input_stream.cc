@@ -146,7 +146,7 @@ void rewind_input(TextStream* s) {
     s->source_stopped = s->at_stop;
     s->kept_pos = 0;
     s->replay = REPLAY_MEMORY;
-    if (s->spill != NO_HANDLE && !platform_rewind(s->spill)) {
+    if (s->spill != NO_HANDLE && !platform_seek(s->spill, 0)) {
       s->read_failed = true;
       s->source_stopped = true;
       drop_kept(s);
@@ -154,7 +154,7 @@ void rewind_input(TextStream* s) {
     }
   } else if (s->kind == STREAM_MEMORY && !s->mem_no_seek) {
     s->mem_pos = 0;
-  } else if (s->kind == STREAM_MEMORY || !platform_rewind(s->handle)) {
+  } else if (s->kind == STREAM_MEMORY || !platform_seek(s->handle, 0)) {
     s->read_failed = true;
   }
   s->next = s->buf;

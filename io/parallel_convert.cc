@@ -94,8 +94,8 @@ struct Phase {
   // The first chunk known to be left to the run: none after it is
   // converted.
   std::atomic<long> left_at{LONG_MAX};
-  std::atomic<unsigned long long> given{0};
   // The run's thread's alone until the workers have stopped.
+  unsigned long long given = 0;  // output given so far: written and held
   std::uint64_t resume = 0;  // the input goes on from here
   bool stopped = false;      // a 0x1A ended the input
   bool write_failed = false;
@@ -106,7 +106,7 @@ Slot* slot_of(const Phase* ph, long k) {
 }
 
 void step(int s, const Phase* ph) {
-  if (g_step_hook != nullptr) g_step_hook(s, ph->given.load());
+  if (g_step_hook != nullptr) g_step_hook(s, ph->given);
 }
 
 // Applies the reading rules to the raw bytes [p, end) and converts what
@@ -200,24 +200,21 @@ int convert_chunk(Worker* w, long k, Slot* slot) {
 // write fails.
 bool give(Phase* ph, const unsigned char* data, std::size_t size) {
   TextStream* out = ph->out;
-  ph->given.store(ph->given.load() + size);
+  ph->given += size;
   const std::size_t held = held_bytes(out);
   const std::size_t total = held + size;
   const std::size_t n = total == 0 ? 0 : (total - 1) / GIVE_UNIT * GIVE_UNIT;
-  bool written = true;
-  if (n >= held && n > 0) {
-    written = platform_write_two(out->handle, out->buf, held, data, n - held);
-    data += n - held;
-    size -= n - held;
-    out->fill = out->buf;
-  } else if (n > 0) {
-    written = platform_write_all(out->handle, out->buf, n);
-    std::memmove(out->buf, out->buf + n, held - n);
-    out->fill = out->buf + (held - n);
+  // The first n bytes: what is held first, then the new ones. The rest,
+  // at most GIVE_UNIT bytes, stays held.
+  const std::size_t from_held = n < held ? n : held;
+  if (n > 0 && !platform_write_two(out->handle, out->buf, from_held, data,
+                                   n - from_held)) {
+    return false;
   }
-  if (!written) return false;
-  std::memcpy(out->fill, data, size);
-  out->fill += size;
+  std::memmove(out->buf, out->buf + from_held, held - from_held);
+  unsigned char* fill = out->buf + (held - from_held);
+  std::memcpy(fill, data + (n - from_held), size - (n - from_held));
+  out->fill = fill + (size - (n - from_held));
   return true;
 }
 
@@ -282,7 +279,7 @@ bool may_begin(const void* arg) {
 void work(Worker* w) {
   Phase* ph = w->phase;
   for (long k = w->index; k < ph->chunks; k += ph->workers) {
-    Slot* slot = &w->slot[(k / ph->workers) % SLOTS];
+    Slot* slot = slot_of(ph, k);
     const SlotWait wait = {ph, slot, SLOT_FREE};
     wait_for_slot(w->waker, &wait, WORKER_SPINS);
     if (ph->ended.load() || k > ph->left_at.load()) return;
@@ -369,7 +366,7 @@ void convert_in_parallel(const zanver_converter* c, TextStream* in,
   ph.chunks = chunks;
   ph.out = out;
   ph.resume = base;
-  ph.given.store(held_bytes(out));
+  ph.given = held_bytes(out);
   ph.writer_waker = platform_new_waker();
   if (ph.writer_waker == nullptr) return;
   // The interrupt's handler waits until the phase has stopped and the

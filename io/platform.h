@@ -34,15 +34,15 @@ bool platform_same_disk_file(PlatformHandle a, PlatformHandle b);
 long platform_read(PlatformHandle h, unsigned char* buf, std::size_t n);
 // Writes all n bytes; false on failure.
 bool platform_write_all(PlatformHandle h, const unsigned char* buf, std::size_t n);
-bool platform_rewind(PlatformHandle h);
+// Sets the position of a file on a disk (0: back to its start); false on
+// failure and for anything else.
+bool platform_seek(PlatformHandle h, std::uint64_t offset);
 // For a file on a disk: reads at offset without moving the file's position
-// (bytes read, 0 at the end, -1 on failure); the position itself, set and
-// got; the size. The read, the size and the position fail for anything
-// else.
+// (bytes read, 0 at the end, -1 on failure); the position; the size. They
+// fail for anything else.
 long platform_read_at(PlatformHandle h, unsigned char* buf, std::size_t n,
                       std::uint64_t offset);
 bool platform_position(PlatformHandle h, std::uint64_t* offset);
-bool platform_seek(PlatformHandle h, std::uint64_t offset);
 bool platform_file_size(PlatformHandle h, std::uint64_t* size);
 // Writes all of a (na bytes), then all of b (nb bytes); false on failure.
 bool platform_write_two(PlatformHandle h, const unsigned char* a,

@@ -112,10 +112,6 @@ bool platform_write_all(PlatformHandle h, const unsigned char* buf,
   return true;
 }
 
-bool platform_rewind(PlatformHandle h) {
-  return lseek(fd_of(h), 0, SEEK_SET) == 0;
-}
-
 long platform_read_at(PlatformHandle h, unsigned char* buf, std::size_t n,
                       std::uint64_t offset) {
   std::size_t total = 0;

@@ -235,18 +235,9 @@ bool platform_write_all(PlatformHandle h, const unsigned char* buf,
   return true;
 }
 
-bool platform_rewind(PlatformHandle h) {
-  LARGE_INTEGER zero;
-  zero.QuadPart = 0;
-  return SetFilePointerEx(handle_of(h), zero, nullptr, FILE_BEGIN) != 0;
-}
-
 long platform_read_at(PlatformHandle h, unsigned char* buf, std::size_t n,
                       std::uint64_t offset) {
-  LARGE_INTEGER at;
-  at.QuadPart = static_cast<LONGLONG>(offset);
-  if (SetFilePointerEx(handle_of(h), at, nullptr, FILE_BEGIN) == 0) return -1;
-  return platform_read(h, buf, n);
+  return platform_seek(h, offset) ? platform_read(h, buf, n) : -1;
 }
 
 bool platform_position(PlatformHandle h, std::uint64_t* offset) {
