@@ -1,17 +1,17 @@
-# End-to-end tests: run the built zanver and compare its bytes, one CTest
-# test per topic (tests/e2e/cases/<topic>.py).
-file(GLOB ZANVER_E2E_TOPIC_FILES CONFIGURE_DEPENDS
-     ${CMAKE_CURRENT_LIST_DIR}/e2e/cases/*.py)
-foreach(file IN LISTS ZANVER_E2E_TOPIC_FILES)
-  get_filename_component(topic ${file} NAME_WE)
-  if(topic STREQUAL "common" OR topic MATCHES "^_")
-    continue()
-  endif()
-  add_test(NAME e2e.${topic}
-           COMMAND ${Python3_EXECUTABLE}
-                   ${CMAKE_CURRENT_LIST_DIR}/e2e/run_cases.py
-                   --topic ${topic} -- $<TARGET_FILE:zanver>)
+# End-to-end tests: run the built zanver and compare its bytes. The cases
+# are data (tests/e2e/cases/<topic>.py), run by tests/e2e/test_cases.py;
+# one CTest test per topic.
+set(ZANVER_E2E_TOPICS args console convert dispatch faults messages
+    overwrite pager pipes standard_streams text_rules usage)
+foreach(topic IN LISTS ZANVER_E2E_TOPICS)
+  zanver_add_pytest(NAME e2e.${topic} FILE tests/e2e/test_cases.py
+                    ARGS --topic ${topic})
 endforeach()
+# That every topic's file is named above.
+string(REPLACE ";" "," ZANVER_E2E_TOPIC_TEXT "${ZANVER_E2E_TOPICS}")
+zanver_add_pytest(NAME e2e.topics FILE tests/e2e/test_topics.py
+                  ENVIRONMENT ZANVER_E2E_TOPICS=${ZANVER_E2E_TOPIC_TEXT}
+                  TIMEOUT 30)
 
 # The viewing recipes of README.md, run on real outputs of the program.
 if(NOT WIN32)

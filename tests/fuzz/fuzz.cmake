@@ -3,7 +3,25 @@
 # coverage instrumentation and the sanitizers; each target links the
 # fuzzer's main.
 # tests/fuzz/run_fuzz.sh builds and runs them for a bounded time.
+set(ZANVER_FUZZ_TARGETS detect_code big5_to_sjis sjis_to_big5 arg_scan
+    round_trip api_stream api_detect)
+
 if(NOT ZANVER_FUZZ)
+  # Without libFuzzer: each target's committed corpus (seeds and past
+  # findings) replayed through a plain main (replay_main.cc), so that every
+  # test run checks the targets' properties on those inputs.
+  if(ZANVER_TESTS)
+    foreach(name IN LISTS ZANVER_FUZZ_TARGETS)
+      add_executable(fuzz_replay_${name}
+                     ${CMAKE_CURRENT_LIST_DIR}/fuzz_${name}.cc
+                     ${CMAKE_CURRENT_LIST_DIR}/replay_main.cc)
+      target_link_libraries(fuzz_replay_${name} PRIVATE zanver_program)
+      add_test(NAME fuzz.${name}.replay
+               COMMAND fuzz_replay_${name}
+                       ${CMAKE_CURRENT_LIST_DIR}/corpus/${name})
+      set_tests_properties(fuzz.${name}.replay PROPERTIES LABELS fuzz)
+    endforeach()
+  endif()
   return()
 endif()
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -19,8 +37,6 @@ foreach(lib IN ITEMS zanver_core zanver_program)
   target_link_options(${lib} INTERFACE -fsanitize=${ZANVER_FUZZ_SANITIZERS})
 endforeach()
 
-set(ZANVER_FUZZ_TARGETS detect_code big5_to_sjis sjis_to_big5 arg_scan
-    round_trip api_stream api_detect)
 foreach(name IN LISTS ZANVER_FUZZ_TARGETS)
   add_executable(fuzz_${name} ${CMAKE_CURRENT_LIST_DIR}/fuzz_${name}.cc)
   target_link_libraries(fuzz_${name} PRIVATE zanver_program)

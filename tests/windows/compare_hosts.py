@@ -126,8 +126,9 @@ WINDOWS_CASES = [
 
 
 def load_runner():
-    path = os.path.join(E2E, "run_cases.py")
-    found = importlib.util.spec_from_file_location("run_cases", path)
+    """tests/e2e/harness.py, which runs a case (pexpect for the sessions)."""
+    path = os.path.join(E2E, "harness.py")
+    found = importlib.util.spec_from_file_location("harness", path)
     module = importlib.util.module_from_spec(found)
     found.loader.exec_module(module)
     return module

@@ -1,25 +1,22 @@
-#!/usr/bin/env python3
-"""End-to-end tests of the zanver binary.
+"""Runs the end-to-end cases (tests/e2e/cases/<topic>.py) against a zanver
+command and compares, byte for byte, what it writes to standard output, to
+the error stream and to files, and its exit code.
 
-Runs the cases of one or more topics (tests/e2e/cases/<topic>.py) against
-a zanver command and compares, byte for byte, what it writes to standard
-output, to the error stream and to files, and its exit code.
-
-    run_cases.py [--topic T]... [--host posix|windows] -- COMMAND...
-
-COMMAND is how zanver is started, e.g. `build/zanver` or
-`wine build-win/zanver.exe`. Each case runs in a fresh temporary folder,
-which is its working directory, so file names in messages appear as typed.
+test_cases.py runs them under pytest; tests/windows/compare_hosts.py runs
+the same cases against zanver.exe under wine. A command is a list of words,
+e.g. ["build/zanver"] or ["wine", "build-win/zanver.exe"]. Each case runs in
+a fresh temporary folder, which is its working directory, so file names in
+messages appear as typed.
 
 A case is a dict (see cases/common.py for the fields). Plain cases run the
 program once with a piped standard input; cases with "steps" run it on a
-pseudo-terminal (POSIX hosts only) and talk to it like a person would.
+pseudo-terminal (POSIX hosts only) or on pipes and talk to it like a person
+would, reading its output through pexpect.
 """
 
-import argparse
 import importlib.util
+import io
 import os
-import select
 import shutil
 import subprocess
 import sys
@@ -227,14 +224,15 @@ sys.exit(os.WEXITSTATUS(status))
 
 
 class Session:
-    """A running zanver and the pipes or the terminal it talks through."""
+    """A running zanver and the pipes or the terminal it talks through; what
+    it writes is read through pexpect."""
 
     def __init__(self, case, command, folder):
         import termios  # POSIX only; imported here so Windows hosts load us
+        from pexpect import fdpexpect
         self.termios = termios
         self.case = case
-        self.output = b""
-        self.matched = 0  # output up to here has been matched by "expect"
+        self.log = io.BytesIO()  # everything the program showed
         argv = command + [subst(a, folder) for a in case.get("args", [])]
         self.on_pty = case.get("terminal", True)
         if self.on_pty:
@@ -264,7 +262,7 @@ class Session:
                 start_new_session=True, preexec_fn=take_terminal,
                 pass_fds=pass_fds)
             os.close(slave)
-            self.read_fd = self.master
+            read_fd = self.master
             self.pid = self.proc.pid
             if pass_fds:
                 os.close(pid_w)
@@ -276,41 +274,37 @@ class Session:
                 argv, cwd=folder, stdin=subprocess.PIPE,
                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                 preexec_fn=default_signals)
-            self.read_fd = self.proc.stdout.fileno()
+            read_fd = self.proc.stdout.fileno()
             self.pid = self.proc.pid
+        self.child = fdpexpect.fdspawn(read_fd, timeout=TIMEOUT,
+                                       logfile=None)
+        self.child.logfile_read = self.log
 
-    def read_some(self, deadline):
-        """Reads what is there; False at the end of the output."""
-        left = deadline - time.monotonic()
-        if left <= 0:
-            return True
-        ready, _, _ = select.select([self.read_fd], [], [], left)
-        if not ready:
-            return True
-        try:
-            data = os.read(self.read_fd, 4096)
-        except OSError:  # EIO: the terminal's last writer has gone
-            data = b""
-        if not data:
-            return False
-        self.output += data
-        return True
+    @property
+    def output(self):
+        return self.log.getvalue()
 
     def expect(self, pattern):
-        deadline = time.monotonic() + TIMEOUT
-        while True:
-            at = self.output.find(pattern, self.matched)
-            if at >= 0:
-                self.matched = at + len(pattern)
-                return None
-            if time.monotonic() >= deadline or not self.read_some(deadline):
-                return "never saw %s; output so far: %s" % (
-                    show(pattern), show(self.output[self.matched:]))
+        import pexpect
+        try:
+            self.child.expect_exact(pattern, timeout=TIMEOUT)
+            return None
+        except (pexpect.TIMEOUT, pexpect.EOF) as e:
+            why = "the output ended" if isinstance(e, pexpect.EOF) \
+                else "no match within %g s" % TIMEOUT
+            return "never saw %s (%s); output so far: %s" % (
+                show(pattern), why, show(self.child.buffer))
 
     def expect_bytes(self, count):
+        import pexpect
         deadline = time.monotonic() + TIMEOUT
         while len(self.output) < count:
-            if time.monotonic() >= deadline or not self.read_some(deadline):
+            left = deadline - time.monotonic()
+            try:
+                if left <= 0:
+                    raise pexpect.TIMEOUT("")
+                self.child.buffer += self.child.read_nonblocking(4096, left)
+            except (pexpect.TIMEOUT, pexpect.EOF):
                 return "saw %d bytes, waited for %d" % (len(self.output), count)
         return None
 
@@ -345,29 +339,25 @@ class Session:
             self.proc.stdin.flush()
 
     def finish(self, want_exit):
+        """Reads to the end of the output, then waits for the program."""
+        import pexpect
         failures = []
         deadline = time.monotonic() + TIMEOUT
-        while self.read_some(deadline) and time.monotonic() < deadline:
-            if self.proc.poll() is not None and not self._pending():
-                break
+        try:
+            self.child.expect(pexpect.EOF, timeout=TIMEOUT)
+        except pexpect.TIMEOUT:
+            pass
         try:
             code = self.proc.wait(timeout=max(0.1, deadline - time.monotonic()))
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()
             return ["no end within %g s; output: %s" % (
-                TIMEOUT, show(self.output[self.matched:]))]
-        while self._pending():
-            if not self.read_some(time.monotonic() + 0.5):
-                break
+                TIMEOUT, show(self.child.buffer))]
         if code != want_exit:
             failures.append("%s, want %s" % (exit_status(code),
                                              exit_status(want_exit)))
         return failures
-
-    def _pending(self):
-        ready, _, _ = select.select([self.read_fd], [], [], 0)
-        return bool(ready)
 
     def terminal_as_found(self):
         now = self.termios.tcgetattr(self.master)
@@ -386,7 +376,7 @@ class Session:
             self.proc.kill()
             self.proc.wait()
         if self.on_pty:
-            os.close(self.master)
+            self.child.close()  # the terminal's master side
         else:
             for f in (self.proc.stdin, self.proc.stdout):
                 try:
@@ -459,36 +449,13 @@ def applies(case, host):
     return wanted == host
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--topic", action="append",
-                        help="a topic to run (default: all)")
-    parser.add_argument("--host", choices=["posix", "windows"],
-                        default="windows" if os.name == "nt" else "posix",
-                        help="the host conventions the program follows")
-    parser.add_argument("command", nargs="+", help="how to start zanver")
-    args = parser.parse_args()
-
-    # Cases run in folders of their own: name the program's files absolutely.
-    command = [os.path.abspath(w) if os.sep in w and os.path.exists(w) else w
-               for w in args.command]
-    failed = 0
-    ran = 0
-    for topic in args.topic or all_topics():
-        for case in load_topic(topic):
-            if not applies(case, args.host):
-                continue
-            ran += 1
-            failures = run_case(case, command)
-            if failures:
-                failed += 1
-                print("FAIL %s/%s" % (topic, case["name"]))
-                for f in failures:
-                    print("  " + f.replace("\n", "\n  "))
-    print("%d of %d cases failed" % (failed, ran) if failed
-          else "all %d cases passed" % ran)
-    return 1 if failed else 0
+def host_of_command():
+    """The host conventions a program follows where none is named."""
+    return "windows" if os.name == "nt" else "posix"
 
 
-if __name__ == "__main__":
-    sys.exit(main())
+def absolute_command(words):
+    """Cases run in folders of their own: the program's files named
+    absolutely."""
+    return [os.path.abspath(w) if os.sep in w and os.path.exists(w) else w
+            for w in words]
