@@ -23,35 +23,26 @@ endforeach()
 set(ZANVER_LIBRARY_VERSION "${ZANVER_LIBRARY_VERSION_MAJOR}.\
 ${ZANVER_LIBRARY_VERSION_MINOR}.${ZANVER_LIBRARY_VERSION_PATCH}")
 
-# The core's sources, without the program's front end (cli/, io/).
-get_target_property(ZANVER_CORE_SOURCES zanver_core SOURCES)
-set(ZANVER_LIBRARY_SOURCES)
-foreach(source IN LISTS ZANVER_CORE_SOURCES)
-  set(relative ${source})
-  if(IS_ABSOLUTE "${source}")
-    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
-  endif()
-  if(NOT relative MATCHES "^(cli|io)/")
-    list(APPEND ZANVER_LIBRARY_SOURCES ${PROJECT_SOURCE_DIR}/${relative})
-  endif()
-endforeach()
-
+# Both are made of the core's objects, compiled once (zanver_core_objects):
+# position-independent, and only ZANVER_API functions seen from outside,
+# so that a program that puts the static library into a shared object of
+# its own does not export the internals either.
+set_target_properties(zanver_core_objects PROPERTIES
+  CXX_VISIBILITY_PRESET hidden
+  VISIBILITY_INLINES_HIDDEN ON
+  POSITION_INDEPENDENT_CODE ON)
+if(WIN32)
+  # ZANVER_API exports from the DLL.
+  target_compile_definitions(zanver_core_objects PRIVATE ZANVER_SHARED_BUILD)
+endif()
 foreach(kind shared static)
   string(TOUPPER ${kind} KIND)
   set(target zanver_${kind})
-  add_library(${target} ${KIND} ${ZANVER_LIBRARY_SOURCES})
-  target_include_directories(${target}
-    PRIVATE ${PROJECT_SOURCE_DIR}
-    PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
-           $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
-  # Only ZANVER_API functions are seen from outside, in both: a program
-  # that puts the static library into a shared object of its own does not
-  # export the internals either.
-  set_target_properties(${target} PROPERTIES
-    OUTPUT_NAME zanver
-    CXX_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON
-    POSITION_INDEPENDENT_CODE ON)
+  add_library(${target} ${KIND} $<TARGET_OBJECTS:zanver_core_objects>)
+  target_include_directories(${target} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME zanver)
 endforeach()
 set_target_properties(zanver_shared PROPERTIES
   EXPORT_NAME zanver
@@ -63,7 +54,6 @@ set_target_properties(zanver_static PROPERTIES EXPORT_NAME zanver_static)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT APPLE AND NOT WIN32)
   target_link_libraries(zanver_static INTERFACE stdc++ m)
 endif()
-target_compile_definitions(zanver_shared PRIVATE ZANVER_SHARED_BUILD)
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   # Everything the library uses is in it or in the libraries it names.
   target_link_options(zanver_shared PRIVATE -Wl,--no-undefined)

@@ -29,3 +29,5 @@ foreach(group IN LISTS ZANVER_LIMIT_GROUPS)
   set_tests_properties(limits.${group} PROPERTIES LABELS limits
                        SKIP_REGULAR_EXPRESSION "skipped '" TIMEOUT 300)
 endforeach()
+# Gigabytes through the program: tens of seconds.
+set_tests_properties(limits.HugeInput PROPERTIES LABELS "limits;slow")

@@ -16,6 +16,8 @@ add_test(NAME interrupt.write_steps
          COMMAND ${Python3_EXECUTABLE}
                  ${CMAKE_CURRENT_LIST_DIR}/interrupt/write_steps.py
                  $<TARGET_FILE:zanver_write_steps_probe>)
+set_tests_properties(interrupt.write_steps PROPERTIES
+                     LABELS "interrupt;slow" TIMEOUT 600)
 
 # Large files converted on several threads: the same bytes as on one, and
 # the same blocks after an interrupt at every step (tests/parallel/).
@@ -25,4 +27,6 @@ foreach(group IN ITEMS SameBytesAsOneThread Interrupt)
                    ${CMAKE_CURRENT_LIST_DIR}/parallel/parallel.py
                    $<TARGET_FILE:zanver>
                    $<TARGET_FILE:zanver_write_steps_probe> ${group})
+  set_tests_properties(parallel.${group} PROPERTIES
+                       LABELS "parallel;slow" TIMEOUT 600)
 endforeach()

@@ -29,7 +29,7 @@ if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
 endif()
 
 set(ZANVER_FUZZ_SANITIZERS address,undefined)
-foreach(lib IN ITEMS zanver_core zanver_program)
+foreach(lib IN ITEMS zanver_core_objects zanver_program)
   target_compile_options(${lib} PRIVATE
     -fsanitize=fuzzer-no-link,${ZANVER_FUZZ_SANITIZERS}
     -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
