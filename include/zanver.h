@@ -30,9 +30,11 @@ extern "C" {
 
 /* ---- Version ---------------------------------------------------------- */
 
-#define ZANVER_VERSION_MAJOR 1
-#define ZANVER_VERSION_MINOR 1
-#define ZANVER_VERSION_PATCH 0
+/* The numbers are put in by the build from its project version; the
+ * header the build installs carries them. */
+#define ZANVER_VERSION_MAJOR @PROJECT_VERSION_MAJOR@
+#define ZANVER_VERSION_MINOR @PROJECT_VERSION_MINOR@
+#define ZANVER_VERSION_PATCH @PROJECT_VERSION_PATCH@
 /* major * 10000 + minor * 100 + patch, for compile-time checks. */
 #define ZANVER_VERSION_NUMBER                                       \
   (ZANVER_VERSION_MAJOR * 10000 + ZANVER_VERSION_MINOR * 100 + \

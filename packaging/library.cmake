@@ -9,19 +9,11 @@
 # "dev" (header, static library, the libzanver.so link, pkg-config file,
 # CMake package).
 
-# The header holds the version; the library's files follow it.
-file(STRINGS ${PROJECT_SOURCE_DIR}/include/zanver.h ZANVER_VERSION_LINES
-     REGEX "^#define ZANVER_VERSION_(MAJOR|MINOR|PATCH) +[0-9]+$")
+# The library's files carry the project's version.
 foreach(part MAJOR MINOR PATCH)
-  string(REGEX MATCH "ZANVER_VERSION_${part} +([0-9]+)" _
-         "${ZANVER_VERSION_LINES}")
-  if(CMAKE_MATCH_1 STREQUAL "")
-    message(FATAL_ERROR "include/zanver.h: no ZANVER_VERSION_${part}")
-  endif()
-  set(ZANVER_LIBRARY_VERSION_${part} ${CMAKE_MATCH_1})
+  set(ZANVER_LIBRARY_VERSION_${part} ${PROJECT_VERSION_${part}})
 endforeach()
-set(ZANVER_LIBRARY_VERSION "${ZANVER_LIBRARY_VERSION_MAJOR}.\
-${ZANVER_LIBRARY_VERSION_MINOR}.${ZANVER_LIBRARY_VERSION_PATCH}")
+set(ZANVER_LIBRARY_VERSION ${PROJECT_VERSION})
 
 # Both are made of the core's objects, compiled once (zanver_core_objects):
 # position-independent, and only ZANVER_API functions seen from outside,
@@ -40,7 +32,7 @@ foreach(kind shared static)
   set(target zanver_${kind})
   add_library(${target} ${KIND} $<TARGET_OBJECTS:zanver_core_objects>)
   target_include_directories(${target} PUBLIC
-    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+    $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/include>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME zanver)
 endforeach()
@@ -68,7 +60,7 @@ install(TARGETS zanver_shared zanver_static EXPORT zanverTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/zanver.h
+install(FILES ${PROJECT_BINARY_DIR}/include/zanver.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
 
 if(NOT WIN32)

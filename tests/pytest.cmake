@@ -36,7 +36,8 @@ function(zanver_add_pytest)
            COMMAND ${ZANVER_PYTEST_PYTHON} -m pytest -q -p no:cacheprovider
                    ${PROJECT_SOURCE_DIR}/${T_FILE} ${T_ARGS}
            WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
-  set(environment ZANVER=$<TARGET_FILE:zanver> PYTHONDONTWRITEBYTECODE=1
+  set(environment ZANVER=$<TARGET_FILE:zanver>
+      ZANVER_VERSION=${PROJECT_VERSION} PYTHONDONTWRITEBYTECODE=1
       ${T_ENVIRONMENT})
   set(labels e2e ${T_LABELS})
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${environment}"

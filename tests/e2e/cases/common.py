@@ -23,7 +23,6 @@ Fields of a case (all but name optional):
 """
 
 import os
-import re
 
 
 def crlf(text):
@@ -32,13 +31,24 @@ def crlf(text):
 
 
 def project_version():
-    """The version set in CMakeLists.txt's project(), which the usage text's
-    title line carries."""
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                        "..", "..", "..", "CMakeLists.txt")
-    with open(path, encoding="utf-8") as f:
-        found = re.search(r"project\(zanver VERSION ([0-9.]+)", f.read())
-    return found.group(1)
+    """The version the program under test was built with, which the usage
+    text's title line carries: ZANVER_VERSION (CTest sets it), else the
+    file generated/VERSION of the build folder of the program ZANVER names
+    (default build/zanver)."""
+    if os.environ.get("ZANVER_VERSION"):
+        return os.environ["ZANVER_VERSION"]
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                        "..", "..", "..")
+    program = os.environ.get("ZANVER") or os.path.join(root, "build",
+                                                        "zanver")
+    path = os.path.join(os.path.dirname(os.path.abspath(program)),
+                        "generated", "VERSION")
+    try:
+        with open(path, encoding="ascii") as f:
+            return f.read().strip()
+    except OSError:
+        raise RuntimeError("the version of the program under test is not "
+                           "known: set ZANVER_VERSION (no %s)" % path)
 
 
 VERSION = project_version()
