@@ -21,24 +21,27 @@ DIR/inputs, then times, on the same files, in one run:
 
 on the seeded text (CR LF line ends), on real text (Debian's vim-runtime
 tutor files, LF line ends, a line end every 30 or so bytes) and on this
-repository's examples, each repeated to --mb MB. Each figure is the median
-of --runs runs, the programs taking turns on each input (one run of each
-per round); every output goes to a fresh file (removed, and the page cache
-written back, before every run). Prints Markdown tables (for
-bench/README.md) at the end, with each program's processor time (user and
-system, all its threads) beside its wall time.
+repository's examples, each repeated to --mb MB. hyperfine (Debian:
+hyperfine) does the timing. Each figure is the median of --runs runs, the
+programs taking turns on each input (each round one hyperfine run over
+them all, once each); every output goes to a fresh file (hyperfine's
+--prepare removes it and writes the page cache back, `sync`, before every
+run; with --drop-caches, as root, it drops the page cache too). The peak
+memory comes from one more run of each under /usr/bin/time. Prints
+Markdown tables (for bench/README.md) at the end, with each program's
+processor time (user and system, all its threads) beside its wall time.
 """
 
 import argparse
 import json
 import os
 import platform
+import shlex
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(HERE)
@@ -58,74 +61,101 @@ def build(build_dir):
                    stdout=subprocess.DEVNULL)
 
 
-def run_once(argv, stdout_path=None):
-    """Wall seconds, processor seconds (user and system, all threads) and
-    peak resident KiB of one run of argv.
+def prepare_command(out_path, drop_caches):
+    """What hyperfine runs before every timed run: the output of the run
+    before removed and the page cache written back (sync), so that no run
+    pays for the writeback of the one before; with drop_caches the kernel
+    also drops its clean pages, the inputs' with them."""
+    cmd = "rm -f %s; sync" % shlex.quote(out_path)
+    if drop_caches:
+        cmd += "; echo 1 > /proc/sys/vm/drop_caches"
+    return cmd
 
-    The page cache is written back first (sync), so that no run pays for
-    the writeback of the one before. The peak comes from /usr/bin/time: a
-    child forked from this Python process would report Python's own
-    resident size as its peak.
-    """
-    os.sync()
+
+def hyperfine(commands, runs, work, prepare=None, shell=True):
+    """Times commands ([(name, command line)]) with hyperfine, runs runs
+    each, and returns its results (--export-json), in the same order.
+    With shell, each command line runs under sh, whose own start-up
+    hyperfine measures and takes off; without, it is split into words and
+    run as it stands."""
+    fd, json_path = tempfile.mkstemp(suffix=".json", dir=work)
+    os.close(fd)
+    argv = ["hyperfine", "--style", "none", "--runs", str(runs),
+            "--export-json", json_path]
+    if not shell:
+        argv.append("--shell=none")
+    if prepare:
+        argv += ["--prepare", prepare]
+    for name, _ in commands:
+        argv += ["--command-name", name]
+    argv += [command for _, command in commands]
+    subprocess.run(argv, check=True, stdout=subprocess.DEVNULL,
+                   stdin=subprocess.DEVNULL)
+    with open(json_path) as f:
+        results = json.load(f)["results"]
+    os.remove(json_path)
+    return results
+
+
+def command_line(argv, stdout_path=None):
+    line = shlex.join(argv)
+    if stdout_path:
+        line += " > " + shlex.quote(stdout_path)
+    return line
+
+
+def peak_of(argv, stdout_path=None):
+    """Peak resident KiB of one run of argv, from /usr/bin/time (a child
+    forked from this Python process would report Python's own resident
+    size as its peak)."""
     out = open(stdout_path, "wb") if stdout_path else subprocess.DEVNULL
     with tempfile.NamedTemporaryFile("r") as time_file:
         try:
-            start = time.perf_counter()
-            rc = subprocess.call(["/usr/bin/time", "-f", "%M %U %S", "-o",
+            rc = subprocess.call(["/usr/bin/time", "-f", "%M", "-o",
                                   time_file.name] + argv, stdout=out,
                                  stderr=subprocess.DEVNULL,
                                  stdin=subprocess.DEVNULL)
-            wall = time.perf_counter() - start
         finally:
             if stdout_path:
                 out.close()
         if rc != 0:
             raise SystemExit("failed (%d): %s" % (rc, " ".join(argv)))
-        peak, user, system = time_file.read().split()[-3:]
-        return wall, float(user) + float(system), int(peak)
+        return int(time_file.read().split()[-1])
 
 
-def timed_together(jobs, out_path, runs):
-    """Runs each job of jobs ((key, name, argv, to_stdout, runs)) in turn,
-    one run of each per round, so that a change in the machine's speed
-    meets them all alike. For each key: the median wall time, the median
-    processor time and the largest peak memory."""
+def timed_together(jobs, out_path, runs, work, prepare):
+    """Times each job of jobs ((key, name, argv, to_stdout, runs)) with
+    hyperfine, the jobs taking turns: each round is one hyperfine run over
+    all the jobs, once each, so that a change in the machine's speed meets
+    them all alike. For each key: the median wall time, the peak memory
+    (one more run, under /usr/bin/time) and the median processor time
+    (user and system, all threads)."""
     walls = {key: [] for key, _, _, _, _ in jobs}
     cpus = {key: [] for key, _, _, _, _ in jobs}
-    peaks = {key: [] for key, _, _, _, _ in jobs}
     for round_ in range(runs):
-        for key, _, argv, to_stdout, job_runs in jobs:
-            if round_ >= job_runs:
-                continue
-            if os.path.exists(out_path):
-                os.remove(out_path)
-            wall, cpu, peak = run_once(argv, out_path if to_stdout else None)
-            walls[key].append(wall)
-            cpus[key].append(cpu)
-            peaks[key].append(peak)
+        active = [job for job in jobs if round_ < job[4]]
+        commands = [(name, command_line(argv, out_path if to_stdout else None))
+                    for _, name, argv, to_stdout, _ in active]
+        for job, r in zip(active, hyperfine(commands, 1, work, prepare)):
+            walls[job[0]].append(r["times"][0])
+            cpus[job[0]].append(r["user"] + r["system"])
     result = {}
-    for key, name, _, _, _ in jobs:
+    for key, name, argv, to_stdout, _ in jobs:
+        if os.path.exists(out_path):
+            os.remove(out_path)
+        peak = peak_of(argv, out_path if to_stdout else None)
         median = statistics.median(walls[key])
         log("  %-28s median %.3f s (min %.3f, max %.3f), cpu %.3f s, "
             "peak %d KiB" % (name, median, min(walls[key]), max(walls[key]),
-                             statistics.median(cpus[key]), max(peaks[key])))
-        result[key] = (median, max(peaks[key]), statistics.median(cpus[key]))
+                             statistics.median(cpus[key]), peak))
+        result[key] = (median, peak, statistics.median(cpus[key]))
     return result
 
 
-def timed(name, argv, out_path, runs, to_stdout):
-    """Median wall time and the largest peak memory of runs runs."""
-    r = timed_together([("x", name, argv, to_stdout, runs)], out_path, runs)
-    return r["x"][:2]
-
-
-def many_runs(argv_of, count):
-    start = time.perf_counter()
-    for i in range(count):
-        subprocess.run(argv_of(i), stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, check=True)
-    return time.perf_counter() - start
+def many_runs(argv, count, work):
+    """Seconds that count runs of argv take, one after the other."""
+    return sum(hyperfine([("many", shlex.join(argv))], count, work,
+                         shell=False)[0]["times"])
 
 
 def machine():
@@ -207,7 +237,12 @@ def main():
                     "7 GiB of disk for a while, half a minute)")
     ap.add_argument("--zanver", help="time this zanver binary instead of "
                     "the one built in DIR")
+    ap.add_argument("--drop-caches", action="store_true",
+                    help="also drop the page cache before every timed run "
+                    "(needs root; the inputs are then read from the disk)")
     args = ap.parse_args()
+    if shutil.which("hyperfine") is None:
+        raise SystemExit("hyperfine not found (Debian: hyperfine)")
     if args.quick:
         args.runs, args.many = 3, 100
 
@@ -229,6 +264,14 @@ def main():
         notes.append("vim-runtime is not installed, so the tutor rows are "
                      "missing (apt-get install vim-runtime).")
         log("NOTE: " + notes[-1])
+    drop = args.drop_caches
+    if drop and not os.access("/proc/sys/vm/drop_caches", os.W_OK):
+        notes.append("The page cache could not be dropped here (no write "
+                     "access to /proc/sys/vm/drop_caches): it was written "
+                     "back before each run, the inputs kept in it.")
+        log("NOTE: " + notes[-1])
+        drop = False
+    prepare = prepare_command(out, drop)
     load_before = os.getloadavg()
 
     results = []
@@ -252,27 +295,23 @@ def main():
                  ("copy64k", "copy, 64 KiB writes",
                   [io_copy, src, out, "65536"], False, args.runs),
                  ("cat", "cat", ["cat", src], True, args.runs)]
-        r.update(timed_together(jobs, out, args.runs))
+        r.update(timed_together(jobs, out, args.runs, work, prepare))
         results.append(r)
 
     small_rows = []
     for title, kind, flag, (ifrom, ito), _ in (INPUTS[0], INPUTS[3]):
         row = {"title": title.split(",")[0]}
         tiny = os.path.join(inputs, kind + "_1k.txt")
-        row["peak_1k"] = timed("zanver %s, 1 KiB" % flag,
-                               [zanver, flag, "-y", tiny, out], out,
-                               args.runs, False)[1]
-        row["peak_1m"] = timed("zanver %s, 1 MiB" % flag,
-                               [zanver, flag, "-y",
-                                os.path.join(inputs, kind + "_1m.txt"), out],
-                               out, args.runs, False)[1]
+        row["peak_1k"] = peak_of([zanver, flag, "-y", tiny, out])
+        row["peak_1m"] = peak_of([zanver, flag, "-y",
+                                  os.path.join(inputs, kind + "_1m.txt"),
+                                  out])
         row["peak_large"] = max(r["zanver"][1] for r in results
                                 if r["flag"] == flag)
-        row["many_zanver"] = many_runs(
-            lambda i: [zanver, flag, "-y", tiny, out], args.many)
-        row["many_iconv"] = many_runs(
-            lambda i: ["iconv", "-c", "-f", ifrom, "-t", ito, "-o", out,
-                       tiny], args.many)
+        row["many_zanver"] = many_runs([zanver, flag, "-y", tiny, out],
+                                       args.many, work)
+        row["many_iconv"] = many_runs(["iconv", "-c", "-f", ifrom, "-t", ito,
+                                       "-o", out, tiny], args.many, work)
         log("  %d runs on 1 KiB: zanver %.2f s, iconv %.2f s"
             % (args.many, row["many_zanver"], row["many_iconv"]))
         if args.huge:
@@ -282,9 +321,7 @@ def main():
             huge = os.path.join(work, "huge.txt")
             log("  making 3 GiB from %s" % os.path.basename(real))
             make_huge(real, huge)
-            row["peak_huge"] = timed("zanver %s, 3 GiB" % flag,
-                                     [zanver, flag, "-y", huge, out], out, 1,
-                                     False)
+            row["peak_huge"] = peak_of([zanver, flag, "-y", huge, out])
             os.remove(huge)
             os.remove(out)
         small_rows.append(row)
@@ -336,7 +373,7 @@ def main():
     for row in small_rows:
         peaks = [row["peak_1k"], row["peak_1m"], row["peak_large"]]
         if args.huge:
-            peaks.append(row["peak_huge"][1])
+            peaks.append(row["peak_huge"])
         lines.append("| %s | %s | %.2f / %.2f |"
                      % (row["title"], " / ".join(str(p) for p in peaks),
                         row["many_zanver"], row["many_iconv"]))
