@@ -32,9 +32,11 @@ extern "C" {
 
 /* The numbers are put in by the build from its project version; the
  * header the build installs carries them. */
+/* clang-format off */
 #define ZANVER_VERSION_MAJOR @PROJECT_VERSION_MAJOR@
 #define ZANVER_VERSION_MINOR @PROJECT_VERSION_MINOR@
 #define ZANVER_VERSION_PATCH @PROJECT_VERSION_PATCH@
+/* clang-format on */
 /* major * 10000 + minor * 100 + patch, for compile-time checks. */
 #define ZANVER_VERSION_NUMBER                                       \
   (ZANVER_VERSION_MAJOR * 10000 + ZANVER_VERSION_MINOR * 100 + \
