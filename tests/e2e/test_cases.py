@@ -21,6 +21,10 @@ def pytest_generate_tests(metafunc):
     if "case" not in metafunc.fixturenames:
         return
     topics = metafunc.config.getoption("topic") or harness.all_topics()
+    unknown = sorted(set(topics) - set(harness.all_topics()))
+    if unknown:
+        raise pytest.UsageError("no such topic in tests/e2e/cases: %s"
+                                % ", ".join(unknown))
     params = []
     for topic in topics:
         for case in harness.load_topic(topic):
