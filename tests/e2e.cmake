@@ -20,3 +20,9 @@ if(NOT WIN32)
                    ${CMAKE_CURRENT_LIST_DIR}/viewing/recipes.py
                    $<TARGET_FILE:zanver> ${PROJECT_SOURCE_DIR}/README.md)
 endif()
+
+# Terminal sessions in pseudo-terminals (pexpect); they read /proc.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  zanver_add_pytest(NAME e2e.pager_stop FILE tests/e2e/test_pager_stop.py
+                    LABELS slow TIMEOUT 180)
+endif()
