@@ -25,4 +25,6 @@ endif()
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   zanver_add_pytest(NAME e2e.pager_stop FILE tests/e2e/test_pager_stop.py
                     LABELS slow TIMEOUT 180)
+  zanver_add_pytest(NAME e2e.screen FILE tests/e2e/test_screen.py
+                    TIMEOUT 120)
 endif()
