@@ -28,3 +28,8 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   zanver_add_pytest(NAME e2e.screen FILE tests/e2e/test_screen.py
                     TIMEOUT 120)
 endif()
+
+# README's folder recipe run as written, and the zip it names.
+if(NOT WIN32)
+  zanver_add_pytest(NAME e2e.readme FILE tests/e2e/test_readme.py TIMEOUT 60)
+endif()
