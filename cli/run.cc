@@ -29,6 +29,14 @@ const int DISPATCH[5][3] = {
     {ZANVER_SJIS_TO_BIG5, ZANVER_SJIS_TO_BIG5, ZANVER_SJIS_TO_BIG5},
 };
 
+// The code the output is written in: the target of a conversion, the
+// detected code of a copy (NONE when nothing was detected).
+int output_code(int direction, InputKind kind) {
+  if (direction == ZANVER_BIG5_TO_SJIS) return SJIS;
+  if (direction == ZANVER_SJIS_TO_BIG5) return BIG5;
+  return kind;
+}
+
 // Writes "<text>'<name>'\n" to the error stream unless -y was given
 // (assume_yes).
 void report(bool assume_yes, const char* text, const char* name) {
@@ -102,18 +110,6 @@ void convert_text(int direction, const RunOptions& options, TextStream* in,
   pager_setup(&converter, options.pause == 1 && options.output_arg == 0);
   convert_stream(&converter, in, out, pager_prompt);
 }
-
-namespace {
-
-// The code the output is written in: the target of a conversion, the
-// detected code of a copy (NONE when nothing was detected).
-int output_code(int direction, InputKind kind) {
-  if (direction == ZANVER_BIG5_TO_SJIS) return SJIS;
-  if (direction == ZANVER_SJIS_TO_BIG5) return BIG5;
-  return kind;
-}
-
-}  // namespace
 
 int choose_direction(int mode, InputKind kind) {
   return DISPATCH[mode - ANALYSE][kind];
