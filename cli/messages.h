@@ -36,6 +36,12 @@ constexpr const char* MSG_CANT_WRITE = "can't write ";
 // Standard output is the input file: "...: it is the input file 'name'\n".
 constexpr const char* MSG_STDOUT_IS_INPUT =
     "can't write standard output: it is the input file ";
+// A failed write to standard output, which has no name to print.
+constexpr const char* MSG_CANT_WRITE_STDOUT = "can't write standard output\n";
+// Standard input, output or error is closed and can't be opened on the
+// null device.
+constexpr const char* MSG_CANT_OPEN_STD_STREAMS =
+    "can't open the standard streams\n";
 constexpr const char* MSG_QUOTE = "'";
 constexpr const char* MSG_LINE_END = "\n";
 

@@ -8,6 +8,7 @@
 #include "convert/zanver_internal.h"
 #include "io/avx512_switch.h"
 #include "io/console.h"
+#include "io/screen_text.h"
 #include "io/stream_convert.h"
 
 namespace {
@@ -28,6 +29,14 @@ const int DISPATCH[5][3] = {
     {ZANVER_SJIS_TO_BIG5, ZANVER_SJIS_TO_BIG5, ZANVER_SJIS_TO_BIG5},
 };
 
+// The code the output is written in: the target of a conversion, the
+// detected code of a copy (NONE when nothing was detected).
+int output_code(int direction, InputKind kind) {
+  if (direction == ZANVER_BIG5_TO_SJIS) return SJIS;
+  if (direction == ZANVER_SJIS_TO_BIG5) return BIG5;
+  return kind;
+}
+
 // Writes "<text>'<name>'\n" to the error stream unless -y was given
 // (assume_yes).
 void report(bool assume_yes, const char* text, const char* name) {
@@ -41,11 +50,14 @@ void report(bool assume_yes, const char* text, const char* name) {
 }
 
 // A failed write ends the run at once: going on would convert the rest of
-// the input into nothing. "can't write" names the output file as typed;
-// standard output has no name, and the exit code alone tells. With -y
-// nothing is said.
+// the input into nothing. "can't write" names the output file as typed,
+// or standard output. With -y nothing is said.
 void on_write_failure(const TextStream* s) {
-  if (s->name != nullptr) report(false, MSG_CANT_WRITE, s->name);
+  if (s->name != nullptr) {
+    report(false, MSG_CANT_WRITE, s->name);
+  } else {
+    write_text(standard_error(), MSG_CANT_WRITE_STDOUT);
+  }
   end_run(EXIT_NO_OUTPUT);
 }
 
@@ -144,7 +156,10 @@ void run(int argc, const char* const* argv) {
     kind = detect_code(in);
     rewind_input(in);
   }
-  convert_text(choose_direction(options.mode, kind), options, in, out);
+  const int direction = choose_direction(options.mode, kind);
+  show_output_as(out, output_code(direction, kind));
+  convert_text(direction, options, in, out);
+  finish_screen_text(out);
   close_all_files();
 
   if (input_file_read_failed()) {
@@ -158,6 +173,7 @@ void run(int argc, const char* const* argv) {
     }
     if (!assume_yes) write_text(standard_error(), MSG_CONVERTED_OK);
   } else if (!flush_standard_output()) {
+    if (!assume_yes) write_text(standard_error(), MSG_CANT_WRITE_STDOUT);
     end_run(EXIT_NO_OUTPUT);
   }
   end_run(EXIT_DONE);

@@ -49,6 +49,20 @@ void restore_terminal() {
   if (key_wait_on) tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
 }
 
+// The same, for a stop: with SIGTTOU blocked, so that it goes through even
+// when the shell has taken the terminal back already (the rest of the job,
+// a script's shell say, stopped first). Stopped here by SIGTTOU instead,
+// the process would be continued by fg only into its own stop.
+void restore_terminal_for_stop() {
+  sigset_t ttou;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigset_t old;
+  sigprocmask(SIG_BLOCK, &ttou, &old);
+  restore_terminal();
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
 // Sends sig to this process again with its default action, at once.
 void raise_default(int sig) {
   signal(sig, SIG_DFL);
@@ -167,7 +181,7 @@ extern "C" void on_fatal_signal(int sig) {
 // is in the foreground again.
 extern "C" void on_stop(int sig) {
   const int saved_errno = errno;
-  restore_terminal();
+  restore_terminal_for_stop();
   raise_default(sig);
   // Here after SIGCONT (or at once, when the stop was not carried out).
   install(sig, on_stop);

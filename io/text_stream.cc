@@ -8,6 +8,7 @@
 
 #include "io/group_writer.h"
 #include "io/platform.h"
+#include "io/screen_text.h"
 #include "io/stream_parts.h"
 
 namespace {
@@ -20,7 +21,10 @@ bool pass_on(TextStream* s, std::size_t n) {
     s->mem_sink->append(reinterpret_cast<const char*>(s->buf), n);
     return true;
   }
-  if (platform_write_all(s->handle, s->buf, n)) return true;
+  if (s->kind == STREAM_CONSOLE ? write_console(s, s->buf, n)
+                                 : platform_write_all(s->handle, s->buf, n)) {
+    return true;
+  }
   s->write_failed = true;
   return false;
 }

@@ -71,7 +71,8 @@ else()
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
-set(ZANVER_PACKAGE_MAINTAINER "The ZANVER authors <zanver@localhost>"
+set(ZANVER_PACKAGE_MAINTAINER
+    "ZANVER developers <zanver-dev@users.noreply.invalid>"
     CACHE STRING "Maintainer named in the packages (Name <address>)")
 
 set(CPACK_PACKAGE_NAME zanver)

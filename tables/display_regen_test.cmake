@@ -4,3 +4,9 @@ find_package(Python3 COMPONENTS Interpreter REQUIRED)
 add_test(NAME tables_display_regenerate
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/gen_display.py
     --check ${CMAKE_CURRENT_LIST_DIR}/../web/display_data.js)
+
+# The same readings as the program's screen data, against the committed
+# tables/display_chars.cc.
+add_test(NAME tables_display_chars_regenerate
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/gen_display.py
+    --check-cc ${CMAKE_CURRENT_LIST_DIR}/display_chars.cc)

@@ -20,3 +20,16 @@ if(NOT WIN32)
                    ${CMAKE_CURRENT_LIST_DIR}/viewing/recipes.py
                    $<TARGET_FILE:zanver> ${PROJECT_SOURCE_DIR}/README.md)
 endif()
+
+# Terminal sessions in pseudo-terminals (pexpect); they read /proc.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  zanver_add_pytest(NAME e2e.pager_stop FILE tests/e2e/test_pager_stop.py
+                    LABELS slow TIMEOUT 180)
+  zanver_add_pytest(NAME e2e.screen FILE tests/e2e/test_screen.py
+                    TIMEOUT 120)
+endif()
+
+# README's folder recipe run as written, and the zip it names.
+if(NOT WIN32)
+  zanver_add_pytest(NAME e2e.readme FILE tests/e2e/test_readme.py TIMEOUT 60)
+endif()

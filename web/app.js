@@ -111,6 +111,16 @@
     return text;
   }
 
+  // Why a run copied: -aj and -ab leave a file of the code they don't
+  // convert from as it is.
+  function copiedText(d, mode) {
+    if ((mode === "aj" && d.code === 1) || (mode === "ab" && d.code === 2)) {
+      return "Copied: -" + mode + " converts only " + (mode === "aj" ? "BIG5" : "Shift-JIS") +
+        ", so it chose to leave this " + SIDE[d.code] + " file as it is";
+    }
+    return "Copied";
+  }
+
   function done(m) {
     $("progress").value = 1;
     $("progress").hidden = true;
@@ -125,7 +135,7 @@
 
     const seconds = (m.ms / 1000).toFixed(m.ms < 10000 ? 2 : 1);
     $("conversion").textContent = (m.direction === 0
-      ? "Copied: only the text rules applied (CR dropped, 0x1A ends, line ends CR LF)"
+      ? copiedText(d, mode) + ": only the text rules applied (CR dropped, 0x1A ends, line ends CR LF)"
       : "Converted " + SIDE[m.direction === 1 ? 2 : 1] + " → " + SIDE[m.direction]) +
       ": " + size(m.inSize) + " in, " + size(m.outSize) + " out, " + seconds + " s.";
     const summary = $("summary");
@@ -161,7 +171,8 @@
     const from = m.direction === 1 ? 2 : m.direction === 2 ? 1 : m.detected.code;
     $("src-head").textContent = "Source" + (SIDE[from] ? ": " + SIDE[from] : "") +
       (m.detected.reason >= REASON.UTF8_BOM ? ": UTF-8" : "");
-    $("dst-head").textContent = "Result" + (m.direction ? ": " + SIDE[m.direction] : ": copied");
+    $("dst-head").textContent = "Result" + (m.direction ? ": " + SIDE[m.direction]
+      : SIDE[from] ? ": copied, " + SIDE[from] + " as it is" : ": copied");
     const box = $("lines");
     box.textContent = "";
     marks = [];

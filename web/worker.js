@@ -243,7 +243,10 @@ function pairInfo(code, side, T) {
   } else if (side === "big5" && code >= D.big5Extension[0] && code <= D.big5Extension[1] && ch !== undefined) {
     note = "BIG5 extension area";
   }
-  return { ch, note, kind: note === "PC-98 user-defined character" ? "user" : note ? "special" : "" };
+  // The kana of the extension area are ordinary text in a Japanese
+  // result: marked lighter than the other special codes.
+  const kana = note && side === "big5" && ch !== undefined && /^[\u3040-\u30FF]$/.test(ch);
+  return { ch, note, kind: note === "PC-98 user-defined character" ? "user" : kana ? "kana" : note ? "special" : "" };
 }
 
 function codeLabel(side, code, ch, note) {

@@ -182,7 +182,8 @@ class FullFileSystem(Folder):
                     os.unlink(os.path.join(self.mnt, f))
                 with open(os.path.join(self.mnt, "out"), "wb") as sink:
                     code, _, err = run([name], self.dir, stdout=sink)
-                self.assertEqual((code, err), (3, b""))
+                self.assertEqual((code, err),
+                                 (3, b"can't write standard output\r\n"))
 
 
 class Permissions(Folder):

@@ -46,14 +46,14 @@ def visible(screen):
 
 
 class Console:
-    def __init__(self, argv, folder):
+    def __init__(self, argv, folder, env=None):
         self.master, slave = pty.openpty()
         attrs = termios.tcgetattr(slave)
         attrs[1] &= ~termios.ONLCR
         termios.tcsetattr(slave, termios.TCSANOW, attrs)
         self.proc = subprocess.Popen(argv, cwd=folder, stdin=slave,
                                      stdout=slave, stderr=slave,
-                                     start_new_session=True)
+                                     start_new_session=True, env=env)
         os.close(slave)
         self.screen = b""
 
@@ -169,6 +169,28 @@ def ask_case(exe, folder, key, yes):
     return problems
 
 
+def screen_case(exe, folder):
+    """The converted text on the console is the characters it stands for
+    (written as UTF-16); wine's console passes them on in the locale's
+    UTF-8."""
+    with open(os.path.join(folder, "in.txt"), "wb") as f:
+        f.write("春天的早上，我們到山上走走。\n".encode("cp950"))
+    utf8 = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
+    utf8["LANG"] = "C.UTF-8"
+    con = Console(exe + ["in.txt"], folder, env=utf8)
+    code = con.finish()
+    problems = []
+    if code != 0:
+        problems.append("exit code %s, want 0" % code)
+    # The Shift-JIS the BIG5 text becomes, redirected, read as characters.
+    written = subprocess.run(exe + ["in.txt"], cwd=folder, check=False,
+                             stdout=subprocess.PIPE).stdout
+    want = written.decode("cp932").rstrip("\r\n").encode("utf-8")
+    if want not in visible(con.screen).replace(b" ", b""):
+        problems.append("screen %r, want %r in it" % (con.screen, want))
+    return problems
+
+
 def interrupt_case(probe, folder):
     out = os.path.join(folder, "out.bin")
     # Standard output to a file, so that it is buffered; the console stays.
@@ -211,6 +233,7 @@ def main():
              for n, a, b, e in PAGER_CASES]
     cases += [("ask-" + n, ask_case, (exe, k, y)) for n, k, y in ASK_CASES]
     cases += [("interrupt-drops-buffered-output", interrupt_case, (probe,))]
+    cases += [("screen-shows-characters", screen_case, (exe,))]
     failed = 0
     try:
         for name, run, params in cases:

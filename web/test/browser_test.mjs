@@ -227,6 +227,52 @@ test("UTF-8 files are copied in the analysing modes", { timeout: 120000 }, async
   await page.close();
 });
 
+test("the legend, a copy the mode chose, the extension area's kana", { timeout: 120000 }, async () => {
+  const page = await openPage();
+  // ア and ｶﾞ become kana of the BIG5 extension area, 一 a hanzi, the box
+  // piece 0x86A2 a special code.
+  const file = writeInput("kana.txt", Uint8Array.of(0x83, 0x41, 0xB6, 0xDE, 0x88, 0xEA, 0x86, 0xA2, 0x0D, 0x0A));
+  await page.setViewportSize({ width: 360, height: 800 });
+  await checkCase(page, file, "a", false, false);
+  const shown = await page.evaluate(() => {
+    // The lines a legend swatch and its label take.
+    const lines = (mark) => {
+      const range = document.createRange();
+      range.setStartBefore(mark);
+      range.setEndAfter(mark.nextSibling);
+      // A rect that starts below every earlier one starts a new line.
+      let n = 0, bottom = -Infinity;
+      for (const r of [...range.getClientRects()].sort((x, y) => x.top - y.top)) {
+        if (r.top >= bottom - 1) n++;
+        bottom = Math.max(bottom, r.bottom);
+      }
+      return n;
+    };
+    const marked = (column, kind) => [...document.querySelectorAll("#lines .line > div:nth-child(" + column + ") span")]
+      .filter((el) => el.className === kind).map((el) => el.textContent).join("");
+    return {
+      legend: [...document.querySelectorAll(".legend .mark")].map((el) =>
+        [el.textContent + el.nextSibling.textContent.trim(), lines(el)]),
+      kana: marked(2, "kana"),
+      special: marked(1, "special"),
+    };
+  });
+  assert.equal(shown.legend.length, 6);
+  for (const [label, n] of shown.legend) assert.equal(n, 1, "legend item on " + n + " lines: " + label);
+  assert.equal(shown.kana, "アガ");
+  assert.equal(shown.special, "─");
+  await page.setViewportSize({ width: 1100, height: 900 });
+
+  for (const [mode, name, bytes] of [["aj", "sjis-copied.txt", Uint8Array.of(0x88, 0xEA, 0x0A)],
+    ["ab", "big5-copied.txt", Uint8Array.of(0xA4, 0x40, 0x0A)]]) {
+    const copied = writeInput(name, bytes);
+    await checkCase(page, copied, mode, false, false);
+    const text = await page.evaluate(() => document.getElementById("conversion").textContent);
+    assert.match(text, new RegExp("^Copied: -" + mode + " converts only .*, so it chose to leave this"), text);
+  }
+  await page.close();
+});
+
 // Resident memory of this test's browser: the process started with its
 // profile and every process below it, from /proc.
 function browserMemory() {

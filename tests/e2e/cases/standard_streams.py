@@ -44,9 +44,10 @@ CASES = [
     closed("stdin-closed-pager-goes-on", [0], ["-p", "in.txt"],
            {"in.txt": LONG_TEXT}, stdout=paged(12000)),
     # A closed standard output still can't be written.
-    closed("stdout-closed-usage", [1], ["-h"], {}, 3),
+    closed("stdout-closed-usage", [1], ["-h"], {}, 3,
+           stderr=b"can't write standard output\r\n"),
     closed("stdout-closed-conversion", [1], ["in.txt"], {"in.txt": IN_BIG5},
-           3),
+           3, stderr=b"can't write standard output\r\n"),
     # With all three closed the named output is still written right, and
     # the messages go nowhere.
     closed("all-closed-output-file", [0, 1, 2], ["in.txt", "o.txt"],

@@ -1,0 +1,101 @@
+#include "convert/screen_decoder.h"
+
+#include "tables/display_chars.h"
+
+namespace zanver {
+
+namespace {
+
+constexpr char32_t NO_CHAR = 0xFFFD;
+
+bool is_lead(int code, unsigned b) {
+  if (code == SCREEN_BIG5) return b >= 0xA1 && b <= 0xFE;
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEE);
+}
+
+// The trail's place in a row of the display data, or -1.
+int trail_index(int code, unsigned t) {
+  if (t >= 0x40 && t <= 0x7E) return static_cast<int>(t - 0x40);
+  if (code == SCREEN_BIG5) {
+    return t >= 0xA1 && t <= 0xFE ? static_cast<int>(t - 0xA1) + 63 : -1;
+  }
+  return t >= 0x80 && t <= 0xFC ? static_cast<int>(t - 0x80) + 63 : -1;
+}
+
+char32_t pair_char(int code, unsigned lead, int trail) {
+  char32_t c;
+  if (code == SCREEN_BIG5) {
+    c = DisplayBig5Chars[static_cast<int>(lead - 0xA1) * DISPLAY_BIG5_TRAILS +
+                         trail];
+  } else {
+    const int row = static_cast<int>(lead <= 0x9F ? lead - 0x81 : lead - 0xC1);
+    c = DisplaySjisChars[row * DISPLAY_SJIS_TRAILS + trail];
+  }
+  return c != 0 ? c : NO_CHAR;
+}
+
+char32_t single_char(int code, unsigned b) {
+  if (b < 0x80) return b;
+  if (code == SCREEN_SJIS && b >= 0xA1 && b <= 0xDF) {
+    return 0xFF61 + (b - 0xA1);  // half-width katakana
+  }
+  return NO_CHAR;
+}
+
+unsigned char* put_utf8(char32_t c, unsigned char* out) {
+  if (c < 0x80) {
+    *out++ = static_cast<unsigned char>(c);
+  } else if (c < 0x800) {
+    *out++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+    *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *out++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+    *out++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+  } else {
+    *out++ = static_cast<unsigned char>(0xF0 | (c >> 18));
+    *out++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+    *out++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+}  // namespace
+
+void init_screen_decoder(ScreenDecoder* d, int code) {
+  d->code = code;
+  d->pending = -1;
+}
+
+std::size_t decode_for_screen(ScreenDecoder* d, const unsigned char* in,
+                              std::size_t n, unsigned char* out) {
+  unsigned char* const start = out;
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned b = in[i];
+    if (d->pending >= 0) {
+      const unsigned lead = static_cast<unsigned>(d->pending);
+      d->pending = -1;
+      const int trail = trail_index(d->code, b);
+      if (trail >= 0) {
+        out = put_utf8(pair_char(d->code, lead, trail), out);
+        continue;
+      }
+      out = put_utf8(NO_CHAR, out);  // the lead alone; b is read afresh
+    }
+    if (is_lead(d->code, b)) {
+      d->pending = static_cast<int>(b);
+    } else {
+      out = put_utf8(single_char(d->code, b), out);
+    }
+  }
+  return static_cast<std::size_t>(out - start);
+}
+
+std::size_t finish_screen_decoder(ScreenDecoder* d, unsigned char* out) {
+  if (d->pending < 0) return 0;
+  d->pending = -1;
+  return static_cast<std::size_t>(put_utf8(NO_CHAR, out) - out);
+}
+
+}  // namespace zanver

@@ -1,0 +1,50 @@
+#include "io/screen_text.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "convert/screen_decoder.h"
+
+namespace {
+
+// Bytes decoded at a time: the UTF-8 of one piece fits the buffer below.
+constexpr std::size_t PIECE = 1024;
+
+const TextStream* g_screen = nullptr;  // the stream shown as characters
+zanver::ScreenDecoder g_decoder;
+unsigned char g_utf8[zanver::screen_room(PIECE)];
+
+bool bytes_asked_for() {
+  const char* v = std::getenv("ZANVER_SCREEN");
+  return v != nullptr && std::strcmp(v, "bytes") == 0;
+}
+
+}  // namespace
+
+void show_output_as(const TextStream* out, int kind) {
+  g_screen = nullptr;
+  if (kind != zanver::SCREEN_SJIS && kind != zanver::SCREEN_BIG5) return;
+  if (out->kind != STREAM_CONSOLE || out != standard_output()) return;
+  if (bytes_asked_for() || !platform_screen_reads_utf8(out->handle)) return;
+  zanver::init_screen_decoder(&g_decoder, kind);
+  g_screen = out;
+}
+
+bool write_console(const TextStream* s, const unsigned char* buf,
+                   std::size_t n) {
+  if (s != g_screen) return platform_write_all(s->handle, buf, n);
+  for (std::size_t at = 0; at < n; at += PIECE) {
+    const std::size_t piece = n - at < PIECE ? n - at : PIECE;
+    const std::size_t m =
+        zanver::decode_for_screen(&g_decoder, buf + at, piece, g_utf8);
+    if (m > 0 && !platform_write_screen(s->handle, g_utf8, m)) return false;
+  }
+  return true;
+}
+
+void finish_screen_text(TextStream* out) {
+  if (out != g_screen) return;
+  flush_stream(out);
+  const std::size_t m = zanver::finish_screen_decoder(&g_decoder, g_utf8);
+  if (m > 0) platform_write_screen(out->handle, g_utf8, m);
+}

@@ -1,0 +1,52 @@
+"""README's recipes that are not about viewing (tests/viewing/recipes.py
+runs those): the folder recipe as written, and the name of the Windows
+zip, which must be this version's."""
+
+import os
+import re
+import subprocess
+
+from conftest import ROOT, run_zanver
+
+README = os.path.join(ROOT, "README.md")
+
+
+def readme():
+    with open(README, encoding="utf-8") as f:
+        return f.read()
+
+
+def folder_recipe():
+    section = readme().split("### Converting many files", 1)[1].split("\n#", 1)[0]
+    block = re.search(r"(?:^    .*\n)+", section, re.M).group(0)
+    return "\n".join(line[4:] for line in block.splitlines())
+
+
+def test_folder_recipe_makes_folders_and_names_failures(zanver, tmp_path):
+    files = {"in/a.txt": "春天的早上\n", "in/sub/deeper/b.txt": "我們到山上\n"}
+    for name, text in files.items():
+        path = tmp_path / name
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(text.encode("cp950"))
+    (tmp_path / "in" / "broken.txt").mkdir()  # can't be read as a file
+    env = dict(os.environ, PATH=os.path.dirname(zanver) + os.pathsep
+               + os.environ.get("PATH", ""))
+    p = subprocess.run(["bash", "-c", folder_recipe()], cwd=str(tmp_path),
+                       env=env, stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE, check=False, timeout=60)
+    assert p.returncode == 123
+    assert p.stderr == b"not converted: in/broken.txt\n"
+    for name in files:
+        want = run_zanver(zanver, ["-j", name], str(tmp_path)).stdout
+        out = tmp_path / ("out/" + name[len("in/"):])
+        assert out.read_bytes() == want
+
+
+def test_windows_zip_is_this_versions():
+    with open(os.path.join(ROOT, "include", "zanver.h")) as f:
+        header = f.read()
+    version = ".".join(re.search(r"#define ZANVER_VERSION_%s (\d+)" % part,
+                                 header).group(1)
+                       for part in ("MAJOR", "MINOR", "PATCH"))
+    named = set(re.findall(r"zanver-(\d+\.\d+\.\d+)-win64\.zip", readme()))
+    assert named == {version}
