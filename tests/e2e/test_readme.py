@@ -5,8 +5,12 @@ zip, which must be this version's."""
 import os
 import re
 import subprocess
+import sys
 
-from conftest import ROOT, run_zanver
+from conftest import HERE, ROOT, run_zanver
+
+sys.path.insert(0, os.path.join(HERE, "cases"))
+from common import project_version  # noqa: E402
 
 README = os.path.join(ROOT, "README.md")
 
@@ -43,10 +47,6 @@ def test_folder_recipe_makes_folders_and_names_failures(zanver, tmp_path):
 
 
 def test_windows_zip_is_this_versions():
-    with open(os.path.join(ROOT, "include", "zanver.h")) as f:
-        header = f.read()
-    version = ".".join(re.search(r"#define ZANVER_VERSION_%s (\d+)" % part,
-                                 header).group(1)
-                       for part in ("MAJOR", "MINOR", "PATCH"))
+    version = project_version()
     named = set(re.findall(r"zanver-(\d+\.\d+\.\d+)-win64\.zip", readme()))
     assert named == {version}
