@@ -12,6 +12,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "convert/convert_settings.h"
 #include "tables/code_cell.h"
 
 #if defined(__SSE2__) && !defined(ZANVER_SIMD_NONE)
@@ -158,29 +159,57 @@ inline std::uint64_t pair_starts(std::uint64_t leads) {
   return (even_runs & EVEN_BITS) | (odd_runs & ~EVEN_BITS);
 }
 
+// The kinds of the pairs a block writes, summed in one number: 16 bits
+// for each kind (CELL_SAME lowest), which no block of 64 bytes can fill.
+inline std::uint64_t kind_bit(unsigned kind) {
+  return std::uint64_t{1} << (16 * kind);
+}
+inline void tally_kinds(Tally* t, std::uint64_t kinds) {
+  t->folded += (kinds >> 16) & 0xFFFF;
+  t->unmapped += (kinds >> 32) & 0xFFFF;
+  t->user += kinds >> 48;
+}
+
 // Writes with blocks.put_slow_cell the cells of the pairs that start at
-// the set bits of slow_pairs, each at q + k for the pair at p + k.
+// the set bits of slow_pairs, each at q + k for the pair at p + k; returns
+// their kinds (kind_bit).
 template <class Blocks>
-inline void store_slow_pairs(const Blocks& blocks, const unsigned char* p,
-                             unsigned char* q, std::uint64_t slow_pairs) {
+inline std::uint64_t store_slow_pairs(const Blocks& blocks,
+                                      const unsigned char* p, unsigned char* q,
+                                      std::uint64_t slow_pairs) {
+  std::uint64_t kinds = 0;
   for (std::uint64_t left = slow_pairs; left != 0; left &= left - 1) {
     const std::size_t k = static_cast<unsigned>(__builtin_ctzll(left));
-    blocks.put_slow_cell(p[k], p[k + 1], q + k);
+    kinds += kind_bit(blocks.put_slow_cell(p[k], p[k + 1], q + k));
   }
+  return kinds;
 }
 
 // Writes the cells of the pairs that start at the set bits of pairs, each
-// at q + k for the pair at p + k: blocks.put_cell for all of them, then
-// blocks.put_slow_cell again for those in slow.
+// at q + k for the pair at p + k: blocks.put_cell for those not in slow,
+// blocks.put_slow_cell for those in it. Returns their kinds (kind_bit).
 template <class Blocks>
-inline void store_pairs(const Blocks& blocks, const unsigned char* p,
-                        unsigned char* q, std::uint64_t pairs,
-                        std::uint64_t slow) {
-  for (std::uint64_t left = pairs; left != 0; left &= left - 1) {
+inline std::uint64_t store_pairs(const Blocks& blocks, const unsigned char* p,
+                                 unsigned char* q, std::uint64_t pairs,
+                                 std::uint64_t slow) {
+  std::uint64_t kinds = 0;
+  for (std::uint64_t left = pairs & ~slow; left != 0; left &= left - 1) {
     const std::size_t k = static_cast<unsigned>(__builtin_ctzll(left));
-    blocks.put_cell(p[k], p[k + 1], q + k);
+    kinds += kind_bit(blocks.put_cell(p[k], p[k + 1], q + k));
   }
-  store_slow_pairs(blocks, p, q, pairs & slow);
+  return kinds + store_slow_pairs(blocks, p, q, pairs & slow);
+}
+
+// A block's units into t: starts are its pairs' starts (bit 63 one that
+// the next block takes), pairs those with a valid trail byte.
+inline void tally_block(Tally* t, std::size_t length, std::uint64_t starts,
+                        std::uint64_t pairs) {
+  const unsigned begun = static_cast<unsigned>(
+      __builtin_popcountll(starts & ~(std::uint64_t{1} << 63)));
+  const unsigned valid = static_cast<unsigned>(__builtin_popcountll(pairs));
+  t->characters += length - begun;
+  t->tabled += valid;
+  t->invalid += begun - valid;
 }
 
 // Whether a Blocks record (or a Code of char_step.h) has single bytes
@@ -192,15 +221,18 @@ template <class Blocks>
 struct HasWideSingles<Blocks, std::void_t<decltype(&Blocks::is_wide_single)>>
     : std::true_type {};
 
-// One character at p into o, with a branch for each case; p[1] may be
-// read. Returns the new output position and moves p past the character.
+// One character at p into o, with a branch for each case, and into
+// tally; p[1] may be read. Returns the new output position and moves p
+// past the character.
 template <class Blocks>
 unsigned char* convert_step(const Blocks& blocks, const unsigned char*& p,
-                            unsigned char* o) {
+                            unsigned char* o, Tally& tally) {
   const unsigned char c = p[0];
   if constexpr (HasWideSingles<Blocks>::value) {
     if (Blocks::is_wide_single(c)) {
-      p += blocks.put_wide_single(p, o);
+      unsigned char kind = 0;
+      p += blocks.put_wide_single(p, o, &kind);
+      tally_unit(&tally, kind);
       return o + 2;
     }
   }
@@ -208,6 +240,7 @@ unsigned char* convert_step(const Blocks& blocks, const unsigned char*& p,
     if (Blocks::CR_LF && c == 10) *o++ = 13;
     *o++ = c;
     p += 1;
+    ++tally.characters;
     return o;
   }
   const unsigned char t = p[1];
@@ -216,12 +249,13 @@ unsigned char* convert_step(const Blocks& blocks, const unsigned char*& p,
     *o++ = c;
     if (Blocks::CR_LF && t == 10) *o++ = 13;
     *o++ = t;
+    tally_unit(&tally, UNIT_INVALID);
     return o;
   }
   if (Blocks::is_slow_lead(c)) {
-    blocks.put_slow_cell(c, t, o);
+    tally_unit(&tally, blocks.put_slow_cell(c, t, o));
   } else {
-    blocks.put_cell(c, t, o);
+    tally_unit(&tally, blocks.put_cell(c, t, o));
   }
   return o + 2;
 }
@@ -239,9 +273,10 @@ inline bool has_wide_singles(const BlockMasks& m, std::uint64_t starts) {
 template <class Blocks>
 unsigned char* convert_block_by_steps(const Blocks& blocks,
                                       const unsigned char*& p,
-                                      std::size_t length, unsigned char* o) {
+                                      std::size_t length, unsigned char* o,
+                                      Tally& tally) {
   const unsigned char* const stop = p + length;
-  while (p < stop) o = convert_step(blocks, p, o);
+  while (p < stop) o = convert_step(blocks, p, o, tally);
   return o;
 }
 
@@ -251,14 +286,16 @@ unsigned char* convert_block_by_steps(const Blocks& blocks,
 // which may end at end + 1. Blocks (a code's block-loop record) gives:
 //   static BlockMasks masks(const unsigned char* block)
 //                                                    for 64 bytes;
-//   void put_cell(unsigned c, unsigned t, unsigned char* o)
+//   unsigned put_cell(unsigned c, unsigned t, unsigned char* o)
 //                                                    writes at o the 2
 //                                                    bytes of a valid pair
 //                                                    whose lead byte is not
-//                                                    slow (for a slow one:
-//                                                    any 2 bytes);
-//   void put_slow_cell(unsigned c, unsigned t, unsigned char* o)
+//                                                    slow, and returns the
+//                                                    cell's kind;
+//   unsigned put_slow_cell(unsigned c, unsigned t, unsigned char* o)
 //                                                    the same, when it is;
+//   Tally* tally                                     where the units are
+//                                                    counted;
 //   static bool is_lead(unsigned c), is_trail(unsigned t),
 //     is_slow_lead(unsigned c)                       for convert_step;
 //   static constexpr bool CR_LF                      whether an LF is
@@ -267,13 +304,14 @@ unsigned char* convert_block_by_steps(const Blocks& blocks,
 //                                                    gives no LFs);
 // and where the code has single bytes written as two bytes:
 //   static bool is_wide_single(unsigned c)
-//   std::size_t put_wide_single(const unsigned char* p, unsigned char* o)
+//   std::size_t put_wide_single(const unsigned char* p, unsigned char* o,
+//                               unsigned char* kind)
 //                                                    writes at o the 2
 //                                                    bytes for the single
 //                                                    byte p[0], which may
-//                                                    take p[1] along;
-//                                                    returns 1 or 2, the
-//                                                    bytes taken.
+//                                                    take p[1] along, and
+//                                                    their kind; returns 1
+//                                                    or 2, the bytes taken.
 // Those single bytes are in the slow mask too; a block where one of them
 // starts a character goes through convert_step.
 //
@@ -292,6 +330,7 @@ unsigned char* convert_blocks(const Blocks& blocks, const unsigned char*& p_ref,
                               const unsigned char* const end,
                               unsigned char* o) {
   const unsigned char* p = p_ref;
+  Tally tally = *blocks.tally;
   // The block's output without the CRs, and after it the 64 bytes after
   // the block (what a copy from an LF at byte 63 reads on).
   alignas(16) unsigned char made[2 * BLOCK_BYTES];
@@ -300,13 +339,14 @@ unsigned char* convert_blocks(const Blocks& blocks, const unsigned char*& p_ref,
     const std::uint64_t starts = pair_starts(m.leads);
     const std::size_t length = BLOCK_BYTES - (starts >> 63);
     if (has_wide_singles(m, starts)) {
-      o = convert_block_by_steps(blocks, p, length, o);
+      o = convert_block_by_steps(blocks, p, length, o, tally);
       continue;
     }
     // trails >> 1 has no bit 63: a pair from byte 63 is not written here.
     const std::uint64_t pairs = starts & (m.trails >> 1);
     std::memcpy(made, p, 2 * BLOCK_BYTES);
-    store_pairs(blocks, p, made, pairs, m.slow);
+    tally_kinds(&tally, store_pairs(blocks, p, made, pairs, m.slow));
+    tally_block(&tally, length, starts, pairs);
     std::memcpy(o, made, BLOCK_BYTES);
     // The last byte of a block of 63 is the next block's first: no LF.
     std::size_t crs = 0;
@@ -319,7 +359,8 @@ unsigned char* convert_blocks(const Blocks& blocks, const unsigned char*& p_ref,
     p += length;
     o += length + crs;
   }
-  while (p < end) o = convert_step(blocks, p, o);
+  while (p < end) o = convert_step(blocks, p, o, tally);
+  *blocks.tally = tally;
   p_ref = p;
   return o;
 }

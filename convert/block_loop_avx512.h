@@ -36,11 +36,13 @@ ZANVER_WIDE_TARGET inline std::uint64_t wide_equal(__m512i v, unsigned x) {
 // Blocks gives the cells' positions in cells, 32 at a time, as 16-bit
 // numbers, from the lead and trail bytes as 16-bit numbers:
 //   static __m512i wide_positions(__m512i leads, __m512i trails)
-// cells must have 2 bytes readable after its last cell (a cell is read as
-// 4 bytes).
+// Each RunCell is read whole, its kind with its bytes: the kinds of the
+// pairs that are not in slow are added to *tally.
 template <class Blocks>
 ZANVER_WIDE_TARGET inline __m512i wide_cells(const Blocks& blocks, __m512i v,
-                                             __m512i w, std::uint64_t pairs) {
+                                             __m512i w, std::uint64_t pairs,
+                                             std::uint64_t slow,
+                                             Tally* tally) {
   // At most 32 pairs: no two start side by side, and none at byte 63.
   const __m512i leads = _mm512_maskz_compress_epi8(pairs, v);
   const __m512i trails = _mm512_maskz_compress_epi8(pairs, w);
@@ -53,11 +55,23 @@ ZANVER_WIDE_TARGET inline __m512i wide_cells(const Blocks& blocks, __m512i v,
   const __m512i low = _mm512_mask_i32gather_epi32(
       _mm512_setzero_si512(), static_cast<__mmask16>(live),
       _mm512_cvtepu16_epi32(_mm512_castsi512_si256(positions)), blocks.cells,
-      2);
+      4);
   const __m512i high = _mm512_mask_i32gather_epi32(
       _mm512_setzero_si512(), static_cast<__mmask16>(live >> 16),
       _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(positions, 1)),
-      blocks.cells, 2);
+      blocks.cells, 4);
+  // The kinds, a byte for each pair in order (0, CELL_SAME, past the
+  // pairs); the slow pairs' cells are not theirs.
+  const __m512i kinds = _mm512_inserti32x4(
+      _mm512_castsi128_si512(_mm512_cvtepi32_epi8(_mm512_srli_epi32(low, 16))),
+      _mm512_cvtepi32_epi8(_mm512_srli_epi32(high, 16)), 1);
+  const std::uint64_t counted = ~_pext_u64(slow, pairs);
+  tally->folded += static_cast<unsigned>(__builtin_popcountll(
+      _mm512_cmpeq_epi8_mask(kinds, _mm512_set1_epi8(1)) & counted));
+  tally->unmapped += static_cast<unsigned>(__builtin_popcountll(
+      _mm512_cmpeq_epi8_mask(kinds, _mm512_set1_epi8(2)) & counted));
+  tally->user += static_cast<unsigned>(__builtin_popcountll(
+      _mm512_cmpeq_epi8_mask(kinds, _mm512_set1_epi8(3)) & counted));
   // The 32 cells as 16-bit numbers, first byte low: then their first and
   // their second bytes, each to where it is written.
   const __m512i cells =
@@ -102,7 +116,7 @@ ZANVER_WIDE_TARGET inline void wide_output_bytes(std::uint64_t lfs,
 // convert_blocks with the wide step; Blocks gives, besides what
 // convert_blocks needs and wide_positions:
 //   static BlockMasks wide_masks(__m512i block)
-//   const CodeCell* cells                      the run's table
+//   const RunCell* cells                       the run's table
 // The LFs' CRs go in with two byte expands, so that a block with LFs takes
 // the same steps as one without.
 template <class Blocks>
@@ -110,6 +124,7 @@ ZANVER_WIDE_TARGET unsigned char* convert_blocks_wide(
     const Blocks& blocks, const unsigned char*& p_ref,
     const unsigned char* const end, unsigned char* o) {
   const unsigned char* p = p_ref;
+  Tally tally = *blocks.tally;
   const __m512i crs = _mm512_set1_epi8(13);
   // The output of a block with slow pairs is made here first.
   alignas(64) unsigned char made[BLOCK_BYTES];
@@ -119,15 +134,17 @@ ZANVER_WIDE_TARGET unsigned char* convert_blocks_wide(
     const std::uint64_t starts = pair_starts(m.leads);
     const std::size_t length = BLOCK_BYTES - (starts >> 63);
     if (has_wide_singles(m, starts)) {
-      o = convert_block_by_steps(blocks, p, length, o);
+      o = convert_block_by_steps(blocks, p, length, o, tally);
       continue;
     }
     const std::uint64_t pairs = starts & (m.trails >> 1);
     const std::uint64_t slow = pairs & m.slow;
-    __m512i out = wide_cells(blocks, v, _mm512_loadu_si512(p + 1), pairs);
+    tally_block(&tally, length, starts, pairs);
+    __m512i out =
+        wide_cells(blocks, v, _mm512_loadu_si512(p + 1), pairs, slow, &tally);
     if (slow != 0) {
       _mm512_store_si512(made, out);
-      store_slow_pairs(blocks, p, made, slow);
+      tally_kinds(&tally, store_slow_pairs(blocks, p, made, slow));
       out = _mm512_load_si512(made);
     }
     std::uint64_t first;
@@ -144,6 +161,7 @@ ZANVER_WIDE_TARGET unsigned char* convert_blocks_wide(
     p += length;
     o += length + static_cast<unsigned>(__builtin_popcountll(m.lfs));
   }
+  *blocks.tally = tally;
   p_ref = p;
   return convert_blocks(blocks, p_ref, end, o);
 }

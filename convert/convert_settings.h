@@ -1,6 +1,8 @@
 #ifndef ZANVER_CONVERT_CONVERT_SETTINGS_H
 #define ZANVER_CONVERT_CONVERT_SETTINGS_H
 
+#include <cstdint>
+
 namespace zanver {
 
 // What a converter is told when it starts; nothing changes it afterwards.
@@ -11,6 +13,15 @@ struct ConvertSettings {
   bool wide;         // the AVX-512 code; only where cpu_has_wide_blocks()
 };
 
+// What a unit is, for the counts: the kinds of the table cells
+// (CELL_SAME, CELL_FOLDED, CELL_UNMAPPED, CELL_USER of
+// tables/mapping_tables.h) for a character written through the tables,
+// or one of these.
+constexpr unsigned char UNIT_SINGLE = 4;   // a single byte, copied
+constexpr unsigned char UNIT_INVALID = 5;  // a lead byte and a byte that
+                                           // cannot end it, copied
+constexpr unsigned char UNIT_LONE = 6;     // a lead byte at the input's end
+
 // One character of the input as the converters step through it: the bytes
 // it takes, the bytes written for it, and its width on screen.
 struct Unit {
@@ -19,7 +30,45 @@ struct Unit {
   unsigned char in_size;
   unsigned char first;  // its first input byte
   unsigned char width;  // 1 or 2 cells
+  unsigned char kind;   // CELL_ or UNIT_ kind
 };
+
+// A cell of a block loop's run table: the two bytes written, and the
+// cell's kind (CELL_SAME .. CELL_USER) for the counts. Four bytes, so
+// that the wide loop gathers both with one read.
+struct RunCell {
+  unsigned char first;
+  unsigned char second;
+  unsigned char kind;
+  unsigned char unused;
+};
+
+// The counts of what a converter has taken, unit by unit.
+struct Tally {
+  std::uint64_t characters;  // every unit
+  std::uint64_t tabled;      // written through the tables
+  std::uint64_t folded;      // of those, as another character
+  std::uint64_t unmapped;    // of those, as the marker or the space
+  std::uint64_t user;        // of those, as PC-98 user-defined codes
+  std::uint64_t invalid;     // lead bytes with a byte that cannot end them
+  std::uint64_t lone;        // lead bytes at the input's end
+};
+
+// A unit of kind k (CELL_ or UNIT_) into t.
+inline void tally_unit(Tally* t, unsigned k) {
+  ++t->characters;
+  switch (k) {
+    case UNIT_SINGLE: break;
+    case UNIT_INVALID: ++t->invalid; break;
+    case UNIT_LONE: ++t->lone; break;
+    default:
+      ++t->tabled;
+      t->folded += k == 1;
+      t->unmapped += k == 2;
+      t->user += k == 3;
+      break;
+  }
+}
 
 }  // namespace zanver
 
