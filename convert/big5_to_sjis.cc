@@ -121,8 +121,8 @@ RunCells::RunCells(bool user_chars, bool space_subst) : cells{} {
     const CodeCell out = cell_needs_substitute(cell, user_chars, space_subst)
                              ? cell_substitute(cell, user_chars, space_subst)
                              : cell;
-    cells[i] = RunCell{out.first, out.second,
-                       kind_written(cell, Big5ToSjisKinds[i], user_chars), 0};
+    cells[i] = run_cell(out.first, out.second,
+                        kind_written(cell, Big5ToSjisKinds[i], user_chars));
   }
 }
 
@@ -160,13 +160,14 @@ struct Big5Blocks {
 #endif
   // Any two bytes give a cell: row_start and cell are 0 for bytes that are
   // not lead or trail bytes.
-  unsigned put_cell(unsigned c, unsigned t, unsigned char* o) const {
-    const RunCell& cell =
+  std::uint32_t put_cell(unsigned c, unsigned t, unsigned char* o) const {
+    const RunCell cell =
         cells[std::size_t{BIG5_BYTES.row_start[c]} + BIG5_BYTES.cell[t]];
-    std::memcpy(o, &cell, 2);  // first, then second
-    return cell.kind;
+    o[0] = static_cast<unsigned char>(cell);  // first, then second
+    o[1] = static_cast<unsigned char>(cell >> 8);
+    return cell >> 16;
   }
-  unsigned put_slow_cell(unsigned c, unsigned t, unsigned char* o) const {
+  std::uint32_t put_slow_cell(unsigned c, unsigned t, unsigned char* o) const {
     return put_cell(c, t, o);
   }
   static bool is_lead(unsigned c) { return is_big5_lead(static_cast<int>(c)); }

@@ -159,20 +159,17 @@ inline std::uint64_t pair_starts(std::uint64_t leads) {
   return (even_runs & EVEN_BITS) | (odd_runs & ~EVEN_BITS);
 }
 
-// The kinds of the pairs a block writes, summed in one number: 16 bits
-// for each kind (CELL_SAME lowest), which no block of 64 bytes can fill.
-inline std::uint64_t kind_bit(unsigned kind) {
-  return std::uint64_t{1} << (16 * kind);
-}
-inline void tally_kinds(Tally* t, std::uint64_t kinds) {
-  t->folded += (kinds >> 16) & 0xFFFF;
-  t->unmapped += (kinds >> 32) & 0xFFFF;
-  t->user += kinds >> 48;
+// A sum of tally bits (RunCell) into t. Each field but the last holds at
+// most 63.
+inline void tally_kinds(Tally* t, std::uint64_t sum) {
+  t->folded += sum & 63;
+  t->unmapped += (sum >> 6) & 63;
+  t->user += sum >> 12;
 }
 
 // Writes with blocks.put_slow_cell the cells of the pairs that start at
 // the set bits of slow_pairs, each at q + k for the pair at p + k; returns
-// their kinds (kind_bit).
+// the sum of their tally bits.
 template <class Blocks>
 inline std::uint64_t store_slow_pairs(const Blocks& blocks,
                                       const unsigned char* p, unsigned char* q,
@@ -180,14 +177,15 @@ inline std::uint64_t store_slow_pairs(const Blocks& blocks,
   std::uint64_t kinds = 0;
   for (std::uint64_t left = slow_pairs; left != 0; left &= left - 1) {
     const std::size_t k = static_cast<unsigned>(__builtin_ctzll(left));
-    kinds += kind_bit(blocks.put_slow_cell(p[k], p[k + 1], q + k));
+    kinds += blocks.put_slow_cell(p[k], p[k + 1], q + k);
   }
   return kinds;
 }
 
 // Writes the cells of the pairs that start at the set bits of pairs, each
 // at q + k for the pair at p + k: blocks.put_cell for those not in slow,
-// blocks.put_slow_cell for those in it. Returns their kinds (kind_bit).
+// blocks.put_slow_cell for those in it. Returns the sum of their tally
+// bits.
 template <class Blocks>
 inline std::uint64_t store_pairs(const Blocks& blocks, const unsigned char* p,
                                  unsigned char* q, std::uint64_t pairs,
@@ -195,7 +193,7 @@ inline std::uint64_t store_pairs(const Blocks& blocks, const unsigned char* p,
   std::uint64_t kinds = 0;
   for (std::uint64_t left = pairs & ~slow; left != 0; left &= left - 1) {
     const std::size_t k = static_cast<unsigned>(__builtin_ctzll(left));
-    kinds += kind_bit(blocks.put_cell(p[k], p[k + 1], q + k));
+    kinds += blocks.put_cell(p[k], p[k + 1], q + k);
   }
   return kinds + store_slow_pairs(blocks, p, q, pairs & slow);
 }
@@ -252,11 +250,10 @@ unsigned char* convert_step(const Blocks& blocks, const unsigned char*& p,
     tally_unit(&tally, UNIT_INVALID);
     return o;
   }
-  if (Blocks::is_slow_lead(c)) {
-    tally_unit(&tally, blocks.put_slow_cell(c, t, o));
-  } else {
-    tally_unit(&tally, blocks.put_cell(c, t, o));
-  }
+  ++tally.characters;
+  ++tally.tabled;
+  tally_kinds(&tally, Blocks::is_slow_lead(c) ? blocks.put_slow_cell(c, t, o)
+                                              : blocks.put_cell(c, t, o));
   return o + 2;
 }
 
@@ -286,13 +283,14 @@ unsigned char* convert_block_by_steps(const Blocks& blocks,
 // which may end at end + 1. Blocks (a code's block-loop record) gives:
 //   static BlockMasks masks(const unsigned char* block)
 //                                                    for 64 bytes;
-//   unsigned put_cell(unsigned c, unsigned t, unsigned char* o)
+//   std::uint32_t put_cell(unsigned c, unsigned t, unsigned char* o)
 //                                                    writes at o the 2
 //                                                    bytes of a valid pair
 //                                                    whose lead byte is not
 //                                                    slow, and returns the
-//                                                    cell's kind;
-//   unsigned put_slow_cell(unsigned c, unsigned t, unsigned char* o)
+//                                                    cell's tally bits
+//                                                    (RunCell);
+//   std::uint32_t put_slow_cell(unsigned c, unsigned t, unsigned char* o)
 //                                                    the same, when it is;
 //   Tally* tally                                     where the units are
 //                                                    counted;

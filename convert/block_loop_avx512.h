@@ -36,13 +36,14 @@ ZANVER_WIDE_TARGET inline std::uint64_t wide_equal(__m512i v, unsigned x) {
 // Blocks gives the cells' positions in cells, 32 at a time, as 16-bit
 // numbers, from the lead and trail bytes as 16-bit numbers:
 //   static __m512i wide_positions(__m512i leads, __m512i trails)
-// Each RunCell is read whole, its kind with its bytes: the kinds of the
-// pairs that are not in slow are added to *tally.
+// Each RunCell is read whole, its tally bits with its bytes: those of the
+// pairs that are not in slow are added to the 32 lanes of *sums (a pair's
+// lane is its place among the block's pairs).
 template <class Blocks>
 ZANVER_WIDE_TARGET inline __m512i wide_cells(const Blocks& blocks, __m512i v,
                                              __m512i w, std::uint64_t pairs,
                                              std::uint64_t slow,
-                                             Tally* tally) {
+                                             __m512i sums[2]) {
   // At most 32 pairs: no two start side by side, and none at byte 63.
   const __m512i leads = _mm512_maskz_compress_epi8(pairs, v);
   const __m512i trails = _mm512_maskz_compress_epi8(pairs, w);
@@ -60,18 +61,12 @@ ZANVER_WIDE_TARGET inline __m512i wide_cells(const Blocks& blocks, __m512i v,
       _mm512_setzero_si512(), static_cast<__mmask16>(live >> 16),
       _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(positions, 1)),
       blocks.cells, 4);
-  // The kinds, a byte for each pair in order (0, CELL_SAME, past the
-  // pairs); the slow pairs' cells are not theirs.
-  const __m512i kinds = _mm512_inserti32x4(
-      _mm512_castsi128_si512(_mm512_cvtepi32_epi8(_mm512_srli_epi32(low, 16))),
-      _mm512_cvtepi32_epi8(_mm512_srli_epi32(high, 16)), 1);
-  const std::uint64_t counted = ~_pext_u64(slow, pairs);
-  tally->folded += static_cast<unsigned>(__builtin_popcountll(
-      _mm512_cmpeq_epi8_mask(kinds, _mm512_set1_epi8(1)) & counted));
-  tally->unmapped += static_cast<unsigned>(__builtin_popcountll(
-      _mm512_cmpeq_epi8_mask(kinds, _mm512_set1_epi8(2)) & counted));
-  tally->user += static_cast<unsigned>(__builtin_popcountll(
-      _mm512_cmpeq_epi8_mask(kinds, _mm512_set1_epi8(3)) & counted));
+  const std::uint64_t counted = live & ~_pext_u64(slow, pairs);
+  sums[0] = _mm512_add_epi32(
+      sums[0], _mm512_maskz_srli_epi32(static_cast<__mmask16>(counted), low, 16));
+  sums[1] = _mm512_add_epi32(
+      sums[1],
+      _mm512_maskz_srli_epi32(static_cast<__mmask16>(counted >> 16), high, 16));
   // The 32 cells as 16-bit numbers, first byte low: then their first and
   // their second bytes, each to where it is written.
   const __m512i cells =
@@ -119,12 +114,26 @@ ZANVER_WIDE_TARGET inline void wide_output_bytes(std::uint64_t lfs,
 //   const RunCell* cells                       the run's table
 // The LFs' CRs go in with two byte expands, so that a block with LFs takes
 // the same steps as one without.
+
+// The lanes' sums of tally bits into t; each lane has at most one pair of
+// each block, so 63 blocks fit in its fields.
+constexpr unsigned WIDE_SUM_BLOCKS = 63;
+ZANVER_WIDE_TARGET inline void wide_tally(Tally* t, __m512i sums[2]) {
+  alignas(64) std::uint32_t lanes[32];
+  _mm512_store_si512(lanes, sums[0]);
+  _mm512_store_si512(lanes + 16, sums[1]);
+  for (const std::uint32_t lane : lanes) tally_kinds(t, lane);
+  sums[0] = _mm512_setzero_si512();
+  sums[1] = _mm512_setzero_si512();
+}
 template <class Blocks>
 ZANVER_WIDE_TARGET unsigned char* convert_blocks_wide(
     const Blocks& blocks, const unsigned char*& p_ref,
     const unsigned char* const end, unsigned char* o) {
   const unsigned char* p = p_ref;
   Tally tally = *blocks.tally;
+  __m512i sums[2] = {_mm512_setzero_si512(), _mm512_setzero_si512()};
+  unsigned summed = 0;
   const __m512i crs = _mm512_set1_epi8(13);
   // The output of a block with slow pairs is made here first.
   alignas(64) unsigned char made[BLOCK_BYTES];
@@ -141,7 +150,11 @@ ZANVER_WIDE_TARGET unsigned char* convert_blocks_wide(
     const std::uint64_t slow = pairs & m.slow;
     tally_block(&tally, length, starts, pairs);
     __m512i out =
-        wide_cells(blocks, v, _mm512_loadu_si512(p + 1), pairs, slow, &tally);
+        wide_cells(blocks, v, _mm512_loadu_si512(p + 1), pairs, slow, sums);
+    if (++summed == WIDE_SUM_BLOCKS) {
+      wide_tally(&tally, sums);
+      summed = 0;
+    }
     if (slow != 0) {
       _mm512_store_si512(made, out);
       tally_kinds(&tally, store_slow_pairs(blocks, p, made, slow));
@@ -161,6 +174,7 @@ ZANVER_WIDE_TARGET unsigned char* convert_blocks_wide(
     p += length;
     o += length + static_cast<unsigned>(__builtin_popcountll(m.lfs));
   }
+  wide_tally(&tally, sums);
   *blocks.tally = tally;
   p_ref = p;
   return convert_blocks(blocks, p_ref, end, o);

@@ -33,15 +33,29 @@ struct Unit {
   unsigned char kind;   // CELL_ or UNIT_ kind
 };
 
-// A cell of a block loop's run table: the two bytes written, and the
-// cell's kind (CELL_SAME .. CELL_USER) for the counts. Four bytes, so
-// that the wide loop gathers both with one read.
-struct RunCell {
-  unsigned char first;
-  unsigned char second;
-  unsigned char kind;
-  unsigned char unused;
-};
+// A cell of a block loop's run table, as one number: the first byte
+// written (bits 0-7), the second (bits 8-15), and from bit 16 on its
+// tally bits, what it adds to a sum of the block's cells: 1 for a folded
+// cell, 1 << 6 for an unmapped one, 1 << 12 for a user-defined code, 0 for
+// the same character. Read whole, a cell gives both at once (the wide loop
+// gathers it in one read), and a block's sum keeps the three apart: no
+// field before the last can reach 64 in a block of 64 bytes.
+using RunCell = std::uint32_t;
+constexpr std::uint32_t TALLY_FOLDED = 1;
+constexpr std::uint32_t TALLY_UNMAPPED = 1u << 6;
+constexpr std::uint32_t TALLY_USER = 1u << 12;
+
+// The tally bits of a cell kind (CELL_SAME .. CELL_USER: 0 .. 3).
+constexpr std::uint32_t tally_bits(unsigned kind) {
+  return kind == 1 ? TALLY_FOLDED
+         : kind == 2 ? TALLY_UNMAPPED
+         : kind == 3 ? TALLY_USER
+                     : 0;
+}
+
+constexpr RunCell run_cell(unsigned first, unsigned second, unsigned kind) {
+  return first | second << 8 | tally_bits(kind) << 16;
+}
 
 // The counts of what a converter has taken, unit by unit.
 struct Tally {

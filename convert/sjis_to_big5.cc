@@ -131,7 +131,7 @@ RunCells::RunCells(bool space_subst) : cells{} {
     const CodeCell out = space_subst && cell.first == UNMAPPABLE_MARKER.first
                              ? BIG5_FULLWIDTH_SPACE
                              : cell;
-    cells[i] = RunCell{out.first, out.second, SjisToBig5Kinds[i], 0};
+    cells[i] = run_cell(out.first, out.second, SjisToBig5Kinds[i]);
   }
 }
 
@@ -182,19 +182,20 @@ struct SjisBlocks {
 #endif
   // Any two bytes give a cell: row_start and cell are 0 for bytes that are
   // not lead or trail bytes, and for the lead bytes 0xEB and 0xEC.
-  unsigned put_cell(unsigned c, unsigned t, unsigned char* o) const {
-    const RunCell& cell =
+  std::uint32_t put_cell(unsigned c, unsigned t, unsigned char* o) const {
+    const RunCell cell =
         cells[std::size_t{SJIS_BYTES.row_start[c]} + SJIS_BYTES.cell[t]];
-    std::memcpy(o, &cell, 2);  // first, then second
-    return cell.kind;
+    o[0] = static_cast<unsigned char>(cell);  // first, then second
+    o[1] = static_cast<unsigned char>(cell >> 8);
+    return cell >> 16;
   }
-  unsigned put_slow_cell(unsigned c, unsigned t, unsigned char* o) const {
+  std::uint32_t put_slow_cell(unsigned c, unsigned t, unsigned char* o) const {
     unsigned char kind = 0;
     const CodeCell cell = big5_for_pair(static_cast<int>(c),
                                         static_cast<int>(t), space_subst, &kind);
     o[0] = cell.first;
     o[1] = cell.second;
-    return kind;
+    return tally_bits(kind);
   }
   static bool is_lead(unsigned c) { return is_sjis_lead(static_cast<int>(c)); }
   static bool is_trail(unsigned t) {
