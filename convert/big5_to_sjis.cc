@@ -116,11 +116,19 @@ struct RunCells {
 };
 
 RunCells::RunCells(bool user_chars, bool space_subst) : cells{} {
+  // Every cell as it stands, then the few that -u and -s change.
+  constexpr std::uint32_t BITS[4] = {tally_bits(0) << 16, tally_bits(1) << 16,
+                                     tally_bits(2) << 16, tally_bits(3) << 16};
   for (std::size_t i = 0; i < CELLS; ++i) {
     const CodeCell cell = Big5ToSjisTable[i];
-    const CodeCell out = cell_needs_substitute(cell, user_chars, space_subst)
-                             ? cell_substitute(cell, user_chars, space_subst)
-                             : cell;
+    cells[i] = cell.first | std::uint32_t{cell.second} << 8 |
+               BITS[Big5ToSjisKinds[i] & 3];
+  }
+  if (user_chars && !space_subst) return;
+  for (std::size_t i = 0; i < CELLS; ++i) {
+    const CodeCell cell = Big5ToSjisTable[i];
+    if (!cell_needs_substitute(cell, user_chars, space_subst)) continue;
+    const CodeCell out = cell_substitute(cell, user_chars, space_subst);
     cells[i] = run_cell(out.first, out.second,
                         kind_written(cell, Big5ToSjisKinds[i], user_chars));
   }
@@ -161,11 +169,8 @@ struct Big5Blocks {
   // Any two bytes give a cell: row_start and cell are 0 for bytes that are
   // not lead or trail bytes.
   std::uint32_t put_cell(unsigned c, unsigned t, unsigned char* o) const {
-    const RunCell cell =
-        cells[std::size_t{BIG5_BYTES.row_start[c]} + BIG5_BYTES.cell[t]];
-    o[0] = static_cast<unsigned char>(cell);  // first, then second
-    o[1] = static_cast<unsigned char>(cell >> 8);
-    return cell >> 16;
+    return put_run_cell(
+        cells[std::size_t{BIG5_BYTES.row_start[c]} + BIG5_BYTES.cell[t]], o);
   }
   std::uint32_t put_slow_cell(unsigned c, unsigned t, unsigned char* o) const {
     return put_cell(c, t, o);

@@ -198,17 +198,49 @@ inline std::uint64_t store_pairs(const Blocks& blocks, const unsigned char* p,
   return kinds + store_slow_pairs(blocks, p, q, pairs & slow);
 }
 
-// A block's units into t: starts are its pairs' starts (bit 63 one that
-// the next block takes), pairs those with a valid trail byte.
-inline void tally_block(Tally* t, std::size_t length, std::uint64_t starts,
-                        std::uint64_t pairs) {
-  const unsigned begun = static_cast<unsigned>(
-      __builtin_popcountll(starts & ~(std::uint64_t{1} << 63)));
-  const unsigned valid = static_cast<unsigned>(__builtin_popcountll(pairs));
-  t->characters += length - begun;
-  t->tabled += valid;
-  t->invalid += begun - valid;
+// The set bits of x: the instruction where the build has it, else without
+// a call into the compiler's library.
+inline unsigned bit_count(std::uint64_t x) {
+#if defined(__POPCNT__)
+  return static_cast<unsigned>(__builtin_popcountll(x));
+#else
+  x -= (x >> 1) & 0x5555555555555555u;
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<unsigned>((x * 0x0101010101010101u) >> 56);
+#endif
 }
+
+// The units of the blocks a loop has converted whole, counted in
+// registers and added to a Tally once the loop is done.
+struct BlockTally {
+  std::uint64_t units = 0;
+  std::uint64_t valid = 0;    // pairs with a valid trail byte
+  std::uint64_t invalid = 0;  // pairs without one
+  // A block of length bytes: starts are its pairs' starts (bit 63 one that
+  // the next block takes), pairs those with a valid trail byte. Pairs
+  // without one are rare in text: their count is looked for only when
+  // there are some. Count gives the set bits of a mask (bit_count, or the
+  // instruction where a loop has it).
+  template <class Count>
+  void add(std::size_t length, std::uint64_t starts, std::uint64_t pairs,
+           Count count) {
+    const unsigned n = count(pairs);
+    valid += n;
+    units += length - n;
+    const std::uint64_t bad = starts & ~(std::uint64_t{1} << 63) & ~pairs;
+    if (bad != 0) {
+      const unsigned k = count(bad);
+      invalid += k;
+      units -= k;
+    }
+  }
+  void into(Tally* t) const {
+    t->characters += units;
+    t->tabled += valid;
+    t->invalid += invalid;
+  }
+};
 
 // Whether a Blocks record (or a Code of char_step.h) has single bytes
 // written as two bytes (is_wide_single), such as the half-width katakana of
@@ -328,7 +360,8 @@ unsigned char* convert_blocks(const Blocks& blocks, const unsigned char*& p_ref,
                               const unsigned char* const end,
                               unsigned char* o) {
   const unsigned char* p = p_ref;
-  Tally tally = *blocks.tally;
+  Tally& tally = *blocks.tally;
+  BlockTally whole;
   // The block's output without the CRs, and after it the 64 bytes after
   // the block (what a copy from an LF at byte 63 reads on).
   alignas(16) unsigned char made[2 * BLOCK_BYTES];
@@ -343,8 +376,9 @@ unsigned char* convert_blocks(const Blocks& blocks, const unsigned char*& p_ref,
     // trails >> 1 has no bit 63: a pair from byte 63 is not written here.
     const std::uint64_t pairs = starts & (m.trails >> 1);
     std::memcpy(made, p, 2 * BLOCK_BYTES);
-    tally_kinds(&tally, store_pairs(blocks, p, made, pairs, m.slow));
-    tally_block(&tally, length, starts, pairs);
+    const std::uint64_t kinds = store_pairs(blocks, p, made, pairs, m.slow);
+    if (kinds != 0) tally_kinds(&tally, kinds);
+    whole.add(length, starts, pairs, [](std::uint64_t x) { return bit_count(x); });
     std::memcpy(o, made, BLOCK_BYTES);
     // The last byte of a block of 63 is the next block's first: no LF.
     std::size_t crs = 0;
@@ -358,7 +392,7 @@ unsigned char* convert_blocks(const Blocks& blocks, const unsigned char*& p_ref,
     o += length + crs;
   }
   while (p < end) o = convert_step(blocks, p, o, tally);
-  *blocks.tally = tally;
+  whole.into(&tally);
   p_ref = p;
   return o;
 }

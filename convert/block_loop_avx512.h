@@ -115,6 +115,13 @@ ZANVER_WIDE_TARGET inline void wide_output_bytes(std::uint64_t lfs,
 // The LFs' CRs go in with two byte expands, so that a block with LFs takes
 // the same steps as one without.
 
+// The set bits of a mask, with the instruction.
+struct WideBitCount {
+  ZANVER_WIDE_TARGET unsigned operator()(std::uint64_t x) const {
+    return static_cast<unsigned>(__builtin_popcountll(x));
+  }
+};
+
 // The lanes' sums of tally bits into t; each lane has at most one pair of
 // each block, so 63 blocks fit in its fields.
 constexpr unsigned WIDE_SUM_BLOCKS = 63;
@@ -131,7 +138,8 @@ ZANVER_WIDE_TARGET unsigned char* convert_blocks_wide(
     const Blocks& blocks, const unsigned char*& p_ref,
     const unsigned char* const end, unsigned char* o) {
   const unsigned char* p = p_ref;
-  Tally tally = *blocks.tally;
+  Tally& tally = *blocks.tally;
+  BlockTally whole;
   __m512i sums[2] = {_mm512_setzero_si512(), _mm512_setzero_si512()};
   unsigned summed = 0;
   const __m512i crs = _mm512_set1_epi8(13);
@@ -148,7 +156,7 @@ ZANVER_WIDE_TARGET unsigned char* convert_blocks_wide(
     }
     const std::uint64_t pairs = starts & (m.trails >> 1);
     const std::uint64_t slow = pairs & m.slow;
-    tally_block(&tally, length, starts, pairs);
+    whole.add(length, starts, pairs, WideBitCount{});
     __m512i out =
         wide_cells(blocks, v, _mm512_loadu_si512(p + 1), pairs, slow, sums);
     if (++summed == WIDE_SUM_BLOCKS) {
@@ -175,7 +183,7 @@ ZANVER_WIDE_TARGET unsigned char* convert_blocks_wide(
     o += length + static_cast<unsigned>(__builtin_popcountll(m.lfs));
   }
   wide_tally(&tally, sums);
-  *blocks.tally = tally;
+  whole.into(&tally);
   p_ref = p;
   return convert_blocks(blocks, p_ref, end, o);
 }

@@ -2,6 +2,7 @@
 #define ZANVER_CONVERT_CONVERT_SETTINGS_H
 
 #include <cstdint>
+#include <cstring>
 
 namespace zanver {
 
@@ -55,6 +56,17 @@ constexpr std::uint32_t tally_bits(unsigned kind) {
 
 constexpr RunCell run_cell(unsigned first, unsigned second, unsigned kind) {
   return first | second << 8 | tally_bits(kind) << 16;
+}
+
+// Writes the two bytes of cell at o; returns its tally bits.
+inline std::uint32_t put_run_cell(RunCell cell, unsigned char* o) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  std::memcpy(o, &cell, 2);  // the low two bytes: first, then second
+#else
+  o[0] = static_cast<unsigned char>(cell);
+  o[1] = static_cast<unsigned char>(cell >> 8);
+#endif
+  return cell >> 16;
 }
 
 // The counts of what a converter has taken, unit by unit.

@@ -183,11 +183,8 @@ struct SjisBlocks {
   // Any two bytes give a cell: row_start and cell are 0 for bytes that are
   // not lead or trail bytes, and for the lead bytes 0xEB and 0xEC.
   std::uint32_t put_cell(unsigned c, unsigned t, unsigned char* o) const {
-    const RunCell cell =
-        cells[std::size_t{SJIS_BYTES.row_start[c]} + SJIS_BYTES.cell[t]];
-    o[0] = static_cast<unsigned char>(cell);  // first, then second
-    o[1] = static_cast<unsigned char>(cell >> 8);
-    return cell >> 16;
+    return put_run_cell(
+        cells[std::size_t{SJIS_BYTES.row_start[c]} + SJIS_BYTES.cell[t]], o);
   }
   std::uint32_t put_slow_cell(unsigned c, unsigned t, unsigned char* o) const {
     unsigned char kind = 0;
