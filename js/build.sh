@@ -10,4 +10,5 @@ out="${1:-$js/../build/web}"
 bash "$js/../web/build.sh" "$out" >/dev/null
 mkdir -p "$js/dist"
 node "$js/wrap_wasm.mjs" "$out/zanver.js" "$js/dist/zanver_wasm.js"
+cp "$js/../LICENSE" "$js/LICENSE"
 echo "built $js/dist/zanver_wasm.js"
