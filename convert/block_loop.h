@@ -211,29 +211,25 @@ inline unsigned bit_count(std::uint64_t x) {
 #endif
 }
 
+// The pairs of a block that start at the bits of starts (bit 63 one that
+// the next block takes) and have no valid trail byte, those of pairs
+// having one. Rare in text: counted only when there are some.
+inline std::uint64_t invalid_pairs(std::uint64_t starts, std::uint64_t pairs) {
+  return starts & ~(std::uint64_t{1} << 63) & ~pairs;
+}
+
 // The units of the blocks a loop has converted whole, counted in
 // registers and added to a Tally once the loop is done.
 struct BlockTally {
   std::uint64_t units = 0;
   std::uint64_t valid = 0;    // pairs with a valid trail byte
   std::uint64_t invalid = 0;  // pairs without one
-  // A block of length bytes: starts are its pairs' starts (bit 63 one that
-  // the next block takes), pairs those with a valid trail byte. Pairs
-  // without one are rare in text: their count is looked for only when
-  // there are some. Count gives the set bits of a mask (bit_count, or the
-  // instruction where a loop has it).
-  template <class Count>
-  void add(std::size_t length, std::uint64_t starts, std::uint64_t pairs,
-           Count count) {
-    const unsigned n = count(pairs);
-    valid += n;
-    units += length - n;
-    const std::uint64_t bad = starts & ~(std::uint64_t{1} << 63) & ~pairs;
-    if (bad != 0) {
-      const unsigned k = count(bad);
-      invalid += k;
-      units -= k;
-    }
+  // A block of length bytes with valid pairs with a valid trail byte and
+  // invalid ones without.
+  void add(std::size_t length, unsigned valid_pairs, unsigned invalid_pairs) {
+    valid += valid_pairs;
+    invalid += invalid_pairs;
+    units += length - valid_pairs - invalid_pairs;
   }
   void into(Tally* t) const {
     t->characters += units;
@@ -378,7 +374,8 @@ unsigned char* convert_blocks(const Blocks& blocks, const unsigned char*& p_ref,
     std::memcpy(made, p, 2 * BLOCK_BYTES);
     const std::uint64_t kinds = store_pairs(blocks, p, made, pairs, m.slow);
     if (kinds != 0) tally_kinds(&tally, kinds);
-    whole.add(length, starts, pairs, [](std::uint64_t x) { return bit_count(x); });
+    const std::uint64_t bad = invalid_pairs(starts, pairs);
+    whole.add(length, bit_count(pairs), bad != 0 ? bit_count(bad) : 0);
     std::memcpy(o, made, BLOCK_BYTES);
     // The last byte of a block of 63 is the next block's first: no LF.
     std::size_t crs = 0;

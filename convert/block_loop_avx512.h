@@ -115,13 +115,6 @@ ZANVER_WIDE_TARGET inline void wide_output_bytes(std::uint64_t lfs,
 // The LFs' CRs go in with two byte expands, so that a block with LFs takes
 // the same steps as one without.
 
-// The set bits of a mask, with the instruction.
-struct WideBitCount {
-  ZANVER_WIDE_TARGET unsigned operator()(std::uint64_t x) const {
-    return static_cast<unsigned>(__builtin_popcountll(x));
-  }
-};
-
 // The lanes' sums of tally bits into t; each lane has at most one pair of
 // each block, so 63 blocks fit in its fields.
 constexpr unsigned WIDE_SUM_BLOCKS = 63;
@@ -156,7 +149,9 @@ ZANVER_WIDE_TARGET unsigned char* convert_blocks_wide(
     }
     const std::uint64_t pairs = starts & (m.trails >> 1);
     const std::uint64_t slow = pairs & m.slow;
-    whole.add(length, starts, pairs, WideBitCount{});
+    const std::uint64_t bad = invalid_pairs(starts, pairs);
+    whole.add(length, static_cast<unsigned>(__builtin_popcountll(pairs)),
+              bad != 0 ? static_cast<unsigned>(__builtin_popcountll(bad)) : 0);
     __m512i out =
         wide_cells(blocks, v, _mm512_loadu_si512(p + 1), pairs, slow, sums);
     if (++summed == WIDE_SUM_BLOCKS) {
