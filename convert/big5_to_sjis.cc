@@ -116,30 +116,54 @@ struct RunCells {
 };
 
 RunCells::RunCells(bool user_chars, bool space_subst) : cells{} {
-  // Every cell as it stands, then the few that -u and -s change.
-  constexpr std::uint32_t BITS[4] = {tally_bits(0) << 16, tally_bits(1) << 16,
-                                     tally_bits(2) << 16, tally_bits(3) << 16};
+  // Every cell as it stands (its tally bits by arithmetic, so that the
+  // loop has no lookup), then the few that -u and -s change.
   for (std::size_t i = 0; i < CELLS; ++i) {
     const CodeCell cell = Big5ToSjisTable[i];
-    cells[i] = cell.first | std::uint32_t{cell.second} << 8 |
-               BITS[Big5ToSjisKinds[i] & 3];
+    const std::uint32_t k = Big5ToSjisKinds[i];
+    const std::uint32_t bits = std::uint32_t{k == 1} * TALLY_FOLDED |
+                               std::uint32_t{k == 2} * TALLY_UNMAPPED |
+                               std::uint32_t{k == 3} * TALLY_USER;
+    cells[i] = cell.first | std::uint32_t{cell.second} << 8 | bits << 16;
   }
   if (user_chars && !space_subst) return;
-  for (std::size_t i = 0; i < CELLS; ++i) {
-    const CodeCell cell = Big5ToSjisTable[i];
-    if (!cell_needs_substitute(cell, user_chars, space_subst)) continue;
+  // Eight cells at a time, looking only at the cells whose first byte is
+  // substituted (cell_needs_substitute): 0xEB and 0xEC without -u, the
+  // marker's 0x2A with -s.
+  static_assert(sizeof(CodeCell) == 2, "cells are two bytes");
+  const unsigned char* const bytes =
+      reinterpret_cast<const unsigned char*>(Big5ToSjisTable);
+  const auto substitute = [&](std::size_t at) {
+    const CodeCell cell = Big5ToSjisTable[at];
     const CodeCell out = cell_substitute(cell, user_chars, space_subst);
-    cells[i] = run_cell(out.first, out.second,
-                        kind_written(cell, Big5ToSjisKinds[i], user_chars));
+    cells[at] = run_cell(out.first, out.second,
+                         kind_written(cell, Big5ToSjisKinds[at], user_chars));
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= CELLS; i += 8) {
+    const Bytes16 b = load_bytes16(bytes + 2 * i);
+    const unsigned hits =
+        (user_chars ? 0 : bytes_bits(bytes_in_range(b, 0xEB, 0xEC))) |
+        (space_subst ? bytes_bits(bytes_equal(b, UNMAPPABLE_MARKER.first)) : 0);
+    // Bits 0, 2, .., 14 are the first bytes.
+    for (unsigned m = hits & 0x5555u; m != 0; m &= m - 1) {
+      substitute(i + static_cast<unsigned>(__builtin_ctz(m)) / 2);
+    }
+  }
+  for (; i < CELLS; ++i) {
+    if (cell_needs_substitute(Big5ToSjisTable[i], user_chars, space_subst)) {
+      substitute(i);
+    }
   }
 }
 
 // BIG5 for convert_blocks: lead bytes 0xA1-0xFE, trail bytes 0x40-0x7E and
 // the lead bytes' range again, no slow lead bytes; the cells come from the
 // run's table.
-template <bool kCrLf>
+template <bool kCrLf, bool kCount>
 struct Big5Blocks {
   static constexpr bool CR_LF = kCrLf;
+  static constexpr bool COUNT = kCount;
   const RunCell* cells;
   Tally* tally;
 
@@ -211,12 +235,20 @@ unsigned char* big5_to_sjis_blocks(const ConvertSettings& settings,
                                    const RunCell* cells, Tally* tally,
                                    const unsigned char*& p,
                                    const unsigned char* end, unsigned char* o) {
-  if (settings.crlf) {
-    return convert_blocks_either(Big5Blocks<true>{cells, tally}, settings.wide,
-                                 p, end, o);
+  if (tally != nullptr) {
+    if (settings.crlf) {
+      return convert_blocks_either(Big5Blocks<true, true>{cells, tally},
+                                   settings.wide, p, end, o);
+    }
+    return convert_blocks_either(Big5Blocks<false, true>{cells, tally},
+                                 settings.wide, p, end, o);
   }
-  return convert_blocks_either(Big5Blocks<false>{cells, tally}, settings.wide,
-                               p, end, o);
+  if (settings.crlf) {
+    return convert_blocks_either(Big5Blocks<true, false>{cells, nullptr},
+                                 settings.wide, p, end, o);
+  }
+  return convert_blocks_either(Big5Blocks<false, false>{cells, nullptr},
+                               settings.wide, p, end, o);
 }
 
 }  // namespace zanver

@@ -20,6 +20,7 @@ bool big5_to_sjis_step(const ConvertSettings& settings, const unsigned char* p,
 // cells from big5_to_sjis_cells; see convert_blocks
 // (convert/block_loop.h): end[0] may be read, o needs room for 2 bytes
 // per byte of [p, end], and p is moved past the last character converted.
+// The units are counted into *tally, unless tally is null.
 unsigned char* big5_to_sjis_blocks(const ConvertSettings& settings,
                                    const RunCell* cells, Tally* tally,
                                    const unsigned char*& p,

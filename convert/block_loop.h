@@ -252,13 +252,13 @@ struct HasWideSingles<Blocks, std::void_t<decltype(&Blocks::is_wide_single)>>
 // past the character.
 template <class Blocks>
 unsigned char* convert_step(const Blocks& blocks, const unsigned char*& p,
-                            unsigned char* o, Tally& tally) {
+                            unsigned char* o) {
   const unsigned char c = p[0];
   if constexpr (HasWideSingles<Blocks>::value) {
     if (Blocks::is_wide_single(c)) {
       unsigned char kind = 0;
       p += blocks.put_wide_single(p, o, &kind);
-      tally_unit(&tally, kind);
+      if constexpr (Blocks::COUNT) tally_unit(blocks.tally, kind);
       return o + 2;
     }
   }
@@ -266,7 +266,7 @@ unsigned char* convert_step(const Blocks& blocks, const unsigned char*& p,
     if (Blocks::CR_LF && c == 10) *o++ = 13;
     *o++ = c;
     p += 1;
-    ++tally.characters;
+    if constexpr (Blocks::COUNT) ++blocks.tally->characters;
     return o;
   }
   const unsigned char t = p[1];
@@ -275,13 +275,17 @@ unsigned char* convert_step(const Blocks& blocks, const unsigned char*& p,
     *o++ = c;
     if (Blocks::CR_LF && t == 10) *o++ = 13;
     *o++ = t;
-    tally_unit(&tally, UNIT_INVALID);
+    if constexpr (Blocks::COUNT) tally_unit(blocks.tally, UNIT_INVALID);
     return o;
   }
-  ++tally.characters;
-  ++tally.tabled;
-  tally_kinds(&tally, Blocks::is_slow_lead(c) ? blocks.put_slow_cell(c, t, o)
-                                              : blocks.put_cell(c, t, o));
+  const std::uint32_t bits = Blocks::is_slow_lead(c)
+                                 ? blocks.put_slow_cell(c, t, o)
+                                 : blocks.put_cell(c, t, o);
+  if constexpr (Blocks::COUNT) {
+    ++blocks.tally->characters;
+    ++blocks.tally->tabled;
+    tally_kinds(blocks.tally, bits);
+  }
   return o + 2;
 }
 
@@ -298,10 +302,9 @@ inline bool has_wide_singles(const BlockMasks& m, std::uint64_t starts) {
 template <class Blocks>
 unsigned char* convert_block_by_steps(const Blocks& blocks,
                                       const unsigned char*& p,
-                                      std::size_t length, unsigned char* o,
-                                      Tally& tally) {
+                                      std::size_t length, unsigned char* o) {
   const unsigned char* const stop = p + length;
-  while (p < stop) o = convert_step(blocks, p, o, tally);
+  while (p < stop) o = convert_step(blocks, p, o);
   return o;
 }
 
@@ -320,8 +323,10 @@ unsigned char* convert_block_by_steps(const Blocks& blocks,
 //                                                    (RunCell);
 //   std::uint32_t put_slow_cell(unsigned c, unsigned t, unsigned char* o)
 //                                                    the same, when it is;
-//   Tally* tally                                     where the units are
-//                                                    counted;
+//   static constexpr bool COUNT                      whether the units are
+//                                                    counted,
+//   Tally* tally                                     and where (null
+//                                                    without COUNT);
 //   static bool is_lead(unsigned c), is_trail(unsigned t),
 //     is_slow_lead(unsigned c)                       for convert_step;
 //   static constexpr bool CR_LF                      whether an LF is
@@ -356,7 +361,6 @@ unsigned char* convert_blocks(const Blocks& blocks, const unsigned char*& p_ref,
                               const unsigned char* const end,
                               unsigned char* o) {
   const unsigned char* p = p_ref;
-  Tally& tally = *blocks.tally;
   BlockTally whole;
   // The block's output without the CRs, and after it the 64 bytes after
   // the block (what a copy from an LF at byte 63 reads on).
@@ -366,16 +370,18 @@ unsigned char* convert_blocks(const Blocks& blocks, const unsigned char*& p_ref,
     const std::uint64_t starts = pair_starts(m.leads);
     const std::size_t length = BLOCK_BYTES - (starts >> 63);
     if (has_wide_singles(m, starts)) {
-      o = convert_block_by_steps(blocks, p, length, o, tally);
+      o = convert_block_by_steps(blocks, p, length, o);
       continue;
     }
     // trails >> 1 has no bit 63: a pair from byte 63 is not written here.
     const std::uint64_t pairs = starts & (m.trails >> 1);
     std::memcpy(made, p, 2 * BLOCK_BYTES);
     const std::uint64_t kinds = store_pairs(blocks, p, made, pairs, m.slow);
-    if (kinds != 0) tally_kinds(&tally, kinds);
-    const std::uint64_t bad = invalid_pairs(starts, pairs);
-    whole.add(length, bit_count(pairs), bad != 0 ? bit_count(bad) : 0);
+    if constexpr (Blocks::COUNT) {
+      if (kinds != 0) tally_kinds(blocks.tally, kinds);
+      const std::uint64_t bad = invalid_pairs(starts, pairs);
+      whole.add(length, bit_count(pairs), bad != 0 ? bit_count(bad) : 0);
+    }
     std::memcpy(o, made, BLOCK_BYTES);
     // The last byte of a block of 63 is the next block's first: no LF.
     std::size_t crs = 0;
@@ -388,8 +394,8 @@ unsigned char* convert_blocks(const Blocks& blocks, const unsigned char*& p_ref,
     p += length;
     o += length + crs;
   }
-  while (p < end) o = convert_step(blocks, p, o, tally);
-  whole.into(&tally);
+  while (p < end) o = convert_step(blocks, p, o);
+  if constexpr (Blocks::COUNT) whole.into(blocks.tally);
   p_ref = p;
   return o;
 }

@@ -61,12 +61,15 @@ ZANVER_WIDE_TARGET inline __m512i wide_cells(const Blocks& blocks, __m512i v,
       _mm512_setzero_si512(), static_cast<__mmask16>(live >> 16),
       _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(positions, 1)),
       blocks.cells, 4);
-  const std::uint64_t counted = live & ~_pext_u64(slow, pairs);
-  sums[0] = _mm512_add_epi32(
-      sums[0], _mm512_maskz_srli_epi32(static_cast<__mmask16>(counted), low, 16));
-  sums[1] = _mm512_add_epi32(
-      sums[1],
-      _mm512_maskz_srli_epi32(static_cast<__mmask16>(counted >> 16), high, 16));
+  if constexpr (Blocks::COUNT) {
+    const std::uint64_t counted = live & ~_pext_u64(slow, pairs);
+    sums[0] = _mm512_add_epi32(
+        sums[0],
+        _mm512_maskz_srli_epi32(static_cast<__mmask16>(counted), low, 16));
+    sums[1] = _mm512_add_epi32(
+        sums[1],
+        _mm512_maskz_srli_epi32(static_cast<__mmask16>(counted >> 16), high, 16));
+  }
   // The 32 cells as 16-bit numbers, first byte low: then their first and
   // their second bytes, each to where it is written.
   const __m512i cells =
@@ -131,7 +134,6 @@ ZANVER_WIDE_TARGET unsigned char* convert_blocks_wide(
     const Blocks& blocks, const unsigned char*& p_ref,
     const unsigned char* const end, unsigned char* o) {
   const unsigned char* p = p_ref;
-  Tally& tally = *blocks.tally;
   BlockTally whole;
   __m512i sums[2] = {_mm512_setzero_si512(), _mm512_setzero_si512()};
   unsigned summed = 0;
@@ -144,23 +146,28 @@ ZANVER_WIDE_TARGET unsigned char* convert_blocks_wide(
     const std::uint64_t starts = pair_starts(m.leads);
     const std::size_t length = BLOCK_BYTES - (starts >> 63);
     if (has_wide_singles(m, starts)) {
-      o = convert_block_by_steps(blocks, p, length, o, tally);
+      o = convert_block_by_steps(blocks, p, length, o);
       continue;
     }
     const std::uint64_t pairs = starts & (m.trails >> 1);
     const std::uint64_t slow = pairs & m.slow;
-    const std::uint64_t bad = invalid_pairs(starts, pairs);
-    whole.add(length, static_cast<unsigned>(__builtin_popcountll(pairs)),
-              bad != 0 ? static_cast<unsigned>(__builtin_popcountll(bad)) : 0);
+    if constexpr (Blocks::COUNT) {
+      const std::uint64_t bad = invalid_pairs(starts, pairs);
+      whole.add(length, static_cast<unsigned>(__builtin_popcountll(pairs)),
+                bad != 0 ? static_cast<unsigned>(__builtin_popcountll(bad)) : 0);
+    }
     __m512i out =
         wide_cells(blocks, v, _mm512_loadu_si512(p + 1), pairs, slow, sums);
-    if (++summed == WIDE_SUM_BLOCKS) {
-      wide_tally(&tally, sums);
-      summed = 0;
+    if constexpr (Blocks::COUNT) {
+      if (++summed == WIDE_SUM_BLOCKS) {
+        wide_tally(blocks.tally, sums);
+        summed = 0;
+      }
     }
     if (slow != 0) {
       _mm512_store_si512(made, out);
-      tally_kinds(&tally, store_slow_pairs(blocks, p, made, slow));
+      const std::uint64_t kinds = store_slow_pairs(blocks, p, made, slow);
+      if constexpr (Blocks::COUNT) tally_kinds(blocks.tally, kinds);
       out = _mm512_load_si512(made);
     }
     std::uint64_t first;
@@ -177,8 +184,10 @@ ZANVER_WIDE_TARGET unsigned char* convert_blocks_wide(
     p += length;
     o += length + static_cast<unsigned>(__builtin_popcountll(m.lfs));
   }
-  wide_tally(&tally, sums);
-  whole.into(&tally);
+  if constexpr (Blocks::COUNT) {
+    wide_tally(blocks.tally, sums);
+    whole.into(blocks.tally);
+  }
   p_ref = p;
   return convert_blocks(blocks, p_ref, end, o);
 }

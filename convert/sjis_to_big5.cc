@@ -139,9 +139,10 @@ RunCells::RunCells(bool space_subst) : cells{} {
 // bytes 0x40-0x7E and 0x80-0xFC, as slow lead bytes 0xEB and 0xEC, whose
 // rows hold the user-defined area and are not in the table, and as slow
 // single bytes the half-width katakana 0xA1-0xDF, each written as two.
-template <bool kCrLf>
+template <bool kCrLf, bool kCount>
 struct SjisBlocks {
   static constexpr bool CR_LF = kCrLf;
+  static constexpr bool COUNT = kCount;
   const RunCell* cells;
   bool space_subst;
   Tally* tally;
@@ -234,14 +235,21 @@ unsigned char* sjis_to_big5_blocks(const ConvertSettings& settings,
                                    const RunCell* cells, Tally* tally,
                                    const unsigned char*& p,
                                    const unsigned char* end, unsigned char* o) {
-  if (settings.crlf) {
-    return convert_blocks_either(
-        SjisBlocks<true>{cells, settings.space_subst, tally}, settings.wide, p,
-        end, o);
+  const bool s = settings.space_subst;
+  if (tally != nullptr) {
+    if (settings.crlf) {
+      return convert_blocks_either(SjisBlocks<true, true>{cells, s, tally},
+                                   settings.wide, p, end, o);
+    }
+    return convert_blocks_either(SjisBlocks<false, true>{cells, s, tally},
+                                 settings.wide, p, end, o);
   }
-  return convert_blocks_either(
-      SjisBlocks<false>{cells, settings.space_subst, tally}, settings.wide, p,
-      end, o);
+  if (settings.crlf) {
+    return convert_blocks_either(SjisBlocks<true, false>{cells, s, nullptr},
+                                 settings.wide, p, end, o);
+  }
+  return convert_blocks_either(SjisBlocks<false, false>{cells, s, nullptr},
+                               settings.wide, p, end, o);
 }
 
 }  // namespace zanver

@@ -23,6 +23,7 @@ bool sjis_to_big5_step(const ConvertSettings& settings, const unsigned char* p,
 // cells from sjis_to_big5_cells; see convert_blocks
 // (convert/block_loop.h): end[0] may be read, o needs room for 2 bytes
 // per byte of [p, end], and p is moved past the last character converted.
+// The units are counted into *tally, unless tally is null.
 unsigned char* sjis_to_big5_blocks(const ConvertSettings& settings,
                                    const RunCell* cells, Tally* tally,
                                    const unsigned char*& p,

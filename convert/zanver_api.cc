@@ -81,11 +81,13 @@ unsigned char* blocks(zanver_converter* c, const unsigned char*& p,
                       const unsigned char* end, unsigned char* o) {
   switch (c->direction) {
     case ZANVER_BIG5_TO_SJIS:
-      return big5_to_sjis_blocks(c->settings, c->cells, &c->tally, p, end, o);
+      return big5_to_sjis_blocks(c->settings, c->cells,
+                                 c->counting ? &c->tally : nullptr, p, end, o);
     case ZANVER_SJIS_TO_BIG5:
-      return sjis_to_big5_blocks(c->settings, c->cells, &c->tally, p, end, o);
+      return sjis_to_big5_blocks(c->settings, c->cells,
+                                 c->counting ? &c->tally : nullptr, p, end, o);
     default:
-      c->tally.characters += static_cast<std::size_t>(end - p);
+      if (c->counting) c->tally.characters += static_cast<std::size_t>(end - p);
       return copy_bytes(c->settings.crlf, p, end, o);
   }
 }
@@ -312,6 +314,7 @@ bool init_converter(zanver_converter* c, int direction,
   c->unit_fn = nullptr;
   c->unit_context = nullptr;
   c->tally = Tally{};
+  c->counting = false;
   clear_state(c);
   return true;
 }
@@ -345,6 +348,7 @@ zanver_converter* zanver_open(int direction, unsigned flags) {
   }
   zanver::init_converter(c, direction, zanver::settings_for(flags),
                          (flags & ZANVER_DOS_TEXT) != 0);
+  c->counting = true;
   return c;
 }
 

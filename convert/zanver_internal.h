@@ -36,6 +36,7 @@ struct zanver_converter {
   unsigned char pending_pos;
   unsigned char pending_size;
   zanver::Tally tally;  // since zanver_open or zanver_reset
+  bool counting;    // the block loops count too (zanver_open's converters)
   bool ended;       // a 0x1A has ended the input: the rest is dropped
   bool stage_stop;  // the stage ends where a 0x1A was
   // Input after the reading rules, not yet converted:
@@ -48,7 +49,10 @@ struct zanver_converter {
 namespace zanver {
 
 // Sets c up for direction with settings given whole (zanver_open takes
-// them from flags). False for a direction out of range.
+// them from flags). False for a direction out of range. Its block loops do
+// not count (the program and zanver_convert_buffer show no counts, and the
+// counting costs time); zanver_open sets counting, and so may any caller
+// that reads the counts.
 bool init_converter(zanver_converter* c, int direction,
                            const ConvertSettings& settings,
                            bool reading_rules);

@@ -29,6 +29,7 @@ inline std::string convert_in_memory(int direction, const std::string& in,
   zanver::ConvertSettings settings{u, s, true, wide};
   zanver_converter c;
   zanver::init_converter(&c, direction, settings, true);
+  c.counting = counts != nullptr;
   long units = 0;
   if (paged) zanver_set_unit_callback(&c, count_units, &units);
   std::string out(2 * in.size() + 2, '\0');
