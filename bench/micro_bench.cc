@@ -134,6 +134,45 @@ void BM_convert_buffer_sjis_to_big5(benchmark::State& state) {
   run_convert_buffer(state, sjis_text(), ZANVER_SJIS_TO_BIG5);
 }
 
+// A converter of zanver_open, which counts as it converts, over the input
+// with the MS-DOS rules into a buffer kept between iterations; the counts
+// read at the end. The AVX-512 code wherever the processor has it.
+void run_counting(benchmark::State& state,
+                  const std::vector<unsigned char>& text, int direction) {
+  if (text.empty()) {
+    state.SkipWithError("no such input (is vim-runtime installed?)");
+    return;
+  }
+  zanver_converter* c = zanver_open(direction, ZANVER_DOS_TEXT);
+  std::vector<unsigned char> out(zanver_max_output(c, text.size()));
+  for (auto _ : state) {
+    zanver_reset(c);
+    const unsigned char* in = text.data();
+    std::size_t in_left = text.size();
+    unsigned char* o = out.data();
+    std::size_t room = out.size();
+    zanver_convert(c, &in, &in_left, &o, &room);
+    zanver_flush(c, &o, &room);
+    zanver_counts counts;
+    zanver_get_counts(c, &counts);
+    benchmark::DoNotOptimize(counts.converted);
+    benchmark::DoNotOptimize(out.data());
+  }
+  zanver_close(c);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(text.size()));
+}
+
+void BM_counting_big5_to_sjis(benchmark::State& state) {
+  run_counting(state, state.range(0) != 0 ? big5_tutor() : big5_text(),
+               ZANVER_BIG5_TO_SJIS);
+}
+
+void BM_counting_sjis_to_big5(benchmark::State& state) {
+  run_counting(state, state.range(0) != 0 ? sjis_tutor() : sjis_text(),
+               ZANVER_SJIS_TO_BIG5);
+}
+
 void BM_big5_tutor_to_sjis(benchmark::State& state) {
   run_converter(state, big5_tutor(), ZANVER_BIG5_TO_SJIS);
 }
@@ -187,6 +226,17 @@ BENCHMARK(BM_big5_tutor_to_sjis)
 BENCHMARK(BM_sjis_tutor_to_big5)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"us", "wide"})
+    ->Unit(benchmark::kMillisecond);
+// Argument: tutor, the seeded text (0) or the tutor file (1).
+BENCHMARK(BM_counting_big5_to_sjis)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("tutor")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_counting_sjis_to_big5)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("tutor")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_detect_code)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,6 @@
 #include "cli/detect_input.h"
 
-#include "zanver.h"
+#include "detect/detector_internal.h"
 
 static_assert(int{NONE} == int{ZANVER_NONE} &&
                   int{SJIS} == int{ZANVER_SJIS} &&
@@ -13,7 +13,7 @@ static_assert(int{NONE} == int{ZANVER_NONE} &&
 // certain, and the stream is left right after that byte.
 InputKind detect_code(TextStream* in) {
   zanver_detector d;
-  zanver_detect_init(&d, ZANVER_DETECT_UTF8);
+  zanver::init_detector(&d, ZANVER_DETECT_UTF8);
   while (input_ready(in)) {
     const unsigned long long before = d.seen;
     const int code = zanver_detect_feed(

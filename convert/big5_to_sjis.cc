@@ -69,11 +69,25 @@ inline CodeCell cell_substitute(CodeCell cell, bool user_chars,
   return space_subst ? SJIS_FULLWIDTH_SPACE : cell;
 }
 
-// The two bytes written for the pair (lead, trail), both in range.
+// The kind of what is written for a cell of kind kind: a user-area cell
+// without -u is written as another character (the pronouns' stand-ins) or
+// as none.
+inline unsigned char kind_written(CodeCell cell, unsigned char kind,
+                                  bool user_chars) {
+  if (user_chars || (cell.first != 0xEB && cell.first != 0xEC)) return kind;
+  return cell_substitute(cell, false, false).first == UNMAPPABLE_MARKER.first
+             ? CELL_UNMAPPED
+             : CELL_FOLDED;
+}
+
+// The two bytes written for the pair (lead, trail), both in range, and
+// their kind.
 inline CodeCell sjis_for_pair(int lead, int trail, bool user_chars,
-                              bool space_subst) {
-  const CodeCell cell = lookup_big5_to_sjis(static_cast<unsigned char>(lead),
-                                            static_cast<unsigned char>(trail));
+                              bool space_subst, unsigned char* kind) {
+  const unsigned position = big5_to_sjis_position(
+      static_cast<unsigned>(lead), static_cast<unsigned>(trail));
+  const CodeCell cell = Big5ToSjisTable[position];
+  *kind = kind_written(cell, Big5ToSjisKinds[position], user_chars);
   if (cell_needs_substitute(cell, user_chars, space_subst)) {
     return cell_substitute(cell, user_chars, space_subst);
   }
@@ -86,26 +100,32 @@ struct Big5Step {
   bool space_subst;
   static bool is_lead(int c) { return is_big5_lead(c); }
   static bool is_trail(int t) { return is_big5_trail(t); }
-  CodeCell pair(int c, int t) const {
-    return sjis_for_pair(c, t, user_chars, space_subst);
+  CodeCell pair(int c, int t, unsigned char* kind) const {
+    return sjis_for_pair(c, t, user_chars, space_subst, kind);
   }
 };
 
 // The cells the block loop writes: Big5ToSjisTable with every cell that
 // -u and -s change already changed, so that a pair is one read of it and
-// needs no test; one cell more, so that the last cell can be read as 4
-// bytes. Made once for each setting, on its first use, and constant from
-// then on.
+// needs no test, each with the kind of what it writes. Made once for each
+// setting, on its first use, and constant from then on.
 constexpr std::size_t CELLS = 94 * 157;
 struct RunCells {
-  CodeCell cells[CELLS + 1];
+  RunCell cells[CELLS];
   RunCells(bool user_chars, bool space_subst);
 };
-static_assert(sizeof(RunCells::cells) >= CELLS * sizeof(CodeCell) + 2,
-              "the last cell can be read as 4 bytes");
 
 RunCells::RunCells(bool user_chars, bool space_subst) : cells{} {
-  std::memcpy(cells, Big5ToSjisTable, CELLS * sizeof(CodeCell));
+  // Every cell as it stands (its tally bits by arithmetic, so that the
+  // loop has no lookup), then the few that -u and -s change.
+  for (std::size_t i = 0; i < CELLS; ++i) {
+    const CodeCell cell = Big5ToSjisTable[i];
+    const std::uint32_t k = Big5ToSjisKinds[i];
+    const std::uint32_t bits = std::uint32_t{k == 1} * TALLY_FOLDED |
+                               std::uint32_t{k == 2} * TALLY_UNMAPPED |
+                               std::uint32_t{k == 3} * TALLY_USER;
+    cells[i] = cell.first | std::uint32_t{cell.second} << 8 | bits << 16;
+  }
   if (user_chars && !space_subst) return;
   // Eight cells at a time, looking only at the cells whose first byte is
   // substituted (cell_needs_substitute): 0xEB and 0xEC without -u, the
@@ -113,6 +133,12 @@ RunCells::RunCells(bool user_chars, bool space_subst) : cells{} {
   static_assert(sizeof(CodeCell) == 2, "cells are two bytes");
   const unsigned char* const bytes =
       reinterpret_cast<const unsigned char*>(Big5ToSjisTable);
+  const auto substitute = [&](std::size_t at) {
+    const CodeCell cell = Big5ToSjisTable[at];
+    const CodeCell out = cell_substitute(cell, user_chars, space_subst);
+    cells[at] = run_cell(out.first, out.second,
+                         kind_written(cell, Big5ToSjisKinds[at], user_chars));
+  };
   std::size_t i = 0;
   for (; i + 8 <= CELLS; i += 8) {
     const Bytes16 b = load_bytes16(bytes + 2 * i);
@@ -121,14 +147,12 @@ RunCells::RunCells(bool user_chars, bool space_subst) : cells{} {
         (space_subst ? bytes_bits(bytes_equal(b, UNMAPPABLE_MARKER.first)) : 0);
     // Bits 0, 2, .., 14 are the first bytes.
     for (unsigned m = hits & 0x5555u; m != 0; m &= m - 1) {
-      CodeCell& cell = cells[i + static_cast<unsigned>(__builtin_ctz(m)) / 2];
-      cell = cell_substitute(cell, user_chars, space_subst);
+      substitute(i + static_cast<unsigned>(__builtin_ctz(m)) / 2);
     }
   }
   for (; i < CELLS; ++i) {
-    CodeCell& cell = cells[i];
-    if (cell_needs_substitute(cell, user_chars, space_subst)) {
-      cell = cell_substitute(cell, user_chars, space_subst);
+    if (cell_needs_substitute(Big5ToSjisTable[i], user_chars, space_subst)) {
+      substitute(i);
     }
   }
 }
@@ -136,10 +160,12 @@ RunCells::RunCells(bool user_chars, bool space_subst) : cells{} {
 // BIG5 for convert_blocks: lead bytes 0xA1-0xFE, trail bytes 0x40-0x7E and
 // the lead bytes' range again, no slow lead bytes; the cells come from the
 // run's table.
-template <bool kCrLf>
+template <bool kCrLf, bool kCount>
 struct Big5Blocks {
   static constexpr bool CR_LF = kCrLf;
-  const CodeCell* cells;
+  static constexpr bool COUNT = kCount;
+  const RunCell* cells;
+  Tally* tally;
 
   static BlockMasks masks(const unsigned char* p) {
     return block_masks(p, [](Bytes16 b) {
@@ -166,13 +192,12 @@ struct Big5Blocks {
 #endif
   // Any two bytes give a cell: row_start and cell are 0 for bytes that are
   // not lead or trail bytes.
-  void put_cell(unsigned c, unsigned t, unsigned char* o) const {
-    std::memcpy(
-        o, &cells[std::size_t{BIG5_BYTES.row_start[c]} + BIG5_BYTES.cell[t]],
-        2);  // first, then second
+  std::uint32_t put_cell(unsigned c, unsigned t, unsigned char* o) const {
+    return put_run_cell(
+        cells[std::size_t{BIG5_BYTES.row_start[c]} + BIG5_BYTES.cell[t]], o);
   }
-  void put_slow_cell(unsigned c, unsigned t, unsigned char* o) const {
-    put_cell(c, t, o);
+  std::uint32_t put_slow_cell(unsigned c, unsigned t, unsigned char* o) const {
+    return put_cell(c, t, o);
   }
   static bool is_lead(unsigned c) { return is_big5_lead(static_cast<int>(c)); }
   static bool is_trail(unsigned t) {
@@ -183,7 +208,7 @@ struct Big5Blocks {
 
 }  // namespace
 
-const CodeCell* big5_to_sjis_cells(bool user_chars, bool space_subst) {
+const RunCell* big5_to_sjis_cells(bool user_chars, bool space_subst) {
   if (user_chars) {
     if (space_subst) {
       static const RunCells both(true, true);
@@ -207,15 +232,23 @@ bool big5_to_sjis_step(const ConvertSettings& settings, const unsigned char* p,
 }
 
 unsigned char* big5_to_sjis_blocks(const ConvertSettings& settings,
-                                   const CodeCell* cells,
+                                   const RunCell* cells, Tally* tally,
                                    const unsigned char*& p,
                                    const unsigned char* end, unsigned char* o) {
-  if (settings.crlf) {
-    return convert_blocks_either(Big5Blocks<true>{cells}, settings.wide, p, end,
-                                 o);
+  if (tally != nullptr) {
+    if (settings.crlf) {
+      return convert_blocks_either(Big5Blocks<true, true>{cells, tally},
+                                   settings.wide, p, end, o);
+    }
+    return convert_blocks_either(Big5Blocks<false, true>{cells, tally},
+                                 settings.wide, p, end, o);
   }
-  return convert_blocks_either(Big5Blocks<false>{cells}, settings.wide, p, end,
-                               o);
+  if (settings.crlf) {
+    return convert_blocks_either(Big5Blocks<true, false>{cells, nullptr},
+                                 settings.wide, p, end, o);
+  }
+  return convert_blocks_either(Big5Blocks<false, false>{cells, nullptr},
+                               settings.wide, p, end, o);
 }
 
 }  // namespace zanver

@@ -10,7 +10,7 @@ namespace zanver {
 
 // The table the block loop reads for -u and -s: constant, shared by every
 // converter.
-const CodeCell* big5_to_sjis_cells(bool user_chars, bool space_subst);
+const RunCell* big5_to_sjis_cells(bool user_chars, bool space_subst);
 
 // One character at p into unit; see char_step (convert/char_step.h).
 bool big5_to_sjis_step(const ConvertSettings& settings, const unsigned char* p,
@@ -20,8 +20,9 @@ bool big5_to_sjis_step(const ConvertSettings& settings, const unsigned char* p,
 // cells from big5_to_sjis_cells; see convert_blocks
 // (convert/block_loop.h): end[0] may be read, o needs room for 2 bytes
 // per byte of [p, end], and p is moved past the last character converted.
+// The units are counted into *tally, unless tally is null.
 unsigned char* big5_to_sjis_blocks(const ConvertSettings& settings,
-                                   const CodeCell* cells,
+                                   const RunCell* cells, Tally* tally,
                                    const unsigned char*& p,
                                    const unsigned char* end, unsigned char* o);
 

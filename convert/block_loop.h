@@ -12,6 +12,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "convert/convert_settings.h"
 #include "tables/code_cell.h"
 
 #if defined(__SSE2__) && !defined(ZANVER_SIMD_NONE)
@@ -158,30 +159,84 @@ inline std::uint64_t pair_starts(std::uint64_t leads) {
   return (even_runs & EVEN_BITS) | (odd_runs & ~EVEN_BITS);
 }
 
+// A sum of tally bits (RunCell) into t. Each field but the last holds at
+// most 63.
+inline void tally_kinds(Tally* t, std::uint64_t sum) {
+  t->folded += sum & 63;
+  t->unmapped += (sum >> 6) & 63;
+  t->user += sum >> 12;
+}
+
 // Writes with blocks.put_slow_cell the cells of the pairs that start at
-// the set bits of slow_pairs, each at q + k for the pair at p + k.
+// the set bits of slow_pairs, each at q + k for the pair at p + k; returns
+// the sum of their tally bits.
 template <class Blocks>
-inline void store_slow_pairs(const Blocks& blocks, const unsigned char* p,
-                             unsigned char* q, std::uint64_t slow_pairs) {
+inline std::uint64_t store_slow_pairs(const Blocks& blocks,
+                                      const unsigned char* p, unsigned char* q,
+                                      std::uint64_t slow_pairs) {
+  std::uint64_t kinds = 0;
   for (std::uint64_t left = slow_pairs; left != 0; left &= left - 1) {
     const std::size_t k = static_cast<unsigned>(__builtin_ctzll(left));
-    blocks.put_slow_cell(p[k], p[k + 1], q + k);
+    kinds += blocks.put_slow_cell(p[k], p[k + 1], q + k);
   }
+  return kinds;
 }
 
 // Writes the cells of the pairs that start at the set bits of pairs, each
-// at q + k for the pair at p + k: blocks.put_cell for all of them, then
-// blocks.put_slow_cell again for those in slow.
+// at q + k for the pair at p + k: blocks.put_cell for those not in slow,
+// blocks.put_slow_cell for those in it. Returns the sum of their tally
+// bits.
 template <class Blocks>
-inline void store_pairs(const Blocks& blocks, const unsigned char* p,
-                        unsigned char* q, std::uint64_t pairs,
-                        std::uint64_t slow) {
-  for (std::uint64_t left = pairs; left != 0; left &= left - 1) {
+inline std::uint64_t store_pairs(const Blocks& blocks, const unsigned char* p,
+                                 unsigned char* q, std::uint64_t pairs,
+                                 std::uint64_t slow) {
+  std::uint64_t kinds = 0;
+  for (std::uint64_t left = pairs & ~slow; left != 0; left &= left - 1) {
     const std::size_t k = static_cast<unsigned>(__builtin_ctzll(left));
-    blocks.put_cell(p[k], p[k + 1], q + k);
+    kinds += blocks.put_cell(p[k], p[k + 1], q + k);
   }
-  store_slow_pairs(blocks, p, q, pairs & slow);
+  return kinds + store_slow_pairs(blocks, p, q, pairs & slow);
 }
+
+// The set bits of x: the instruction where the build has it, else without
+// a call into the compiler's library.
+inline unsigned bit_count(std::uint64_t x) {
+#if defined(__POPCNT__)
+  return static_cast<unsigned>(__builtin_popcountll(x));
+#else
+  x -= (x >> 1) & 0x5555555555555555u;
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<unsigned>((x * 0x0101010101010101u) >> 56);
+#endif
+}
+
+// The pairs of a block that start at the bits of starts (bit 63 one that
+// the next block takes) and have no valid trail byte, those of pairs
+// having one. Rare in text: counted only when there are some.
+inline std::uint64_t invalid_pairs(std::uint64_t starts, std::uint64_t pairs) {
+  return starts & ~(std::uint64_t{1} << 63) & ~pairs;
+}
+
+// The units of the blocks a loop has converted whole, counted in
+// registers and added to a Tally once the loop is done.
+struct BlockTally {
+  std::uint64_t units = 0;
+  std::uint64_t valid = 0;    // pairs with a valid trail byte
+  std::uint64_t invalid = 0;  // pairs without one
+  // A block of length bytes with valid pairs with a valid trail byte and
+  // invalid ones without.
+  void add(std::size_t length, unsigned valid_pairs, unsigned invalid_pairs) {
+    valid += valid_pairs;
+    invalid += invalid_pairs;
+    units += length - valid_pairs - invalid_pairs;
+  }
+  void into(Tally* t) const {
+    t->characters += units;
+    t->tabled += valid;
+    t->invalid += invalid;
+  }
+};
 
 // Whether a Blocks record (or a Code of char_step.h) has single bytes
 // written as two bytes (is_wide_single), such as the half-width katakana of
@@ -192,15 +247,18 @@ template <class Blocks>
 struct HasWideSingles<Blocks, std::void_t<decltype(&Blocks::is_wide_single)>>
     : std::true_type {};
 
-// One character at p into o, with a branch for each case; p[1] may be
-// read. Returns the new output position and moves p past the character.
+// One character at p into o, with a branch for each case, and into
+// tally; p[1] may be read. Returns the new output position and moves p
+// past the character.
 template <class Blocks>
 unsigned char* convert_step(const Blocks& blocks, const unsigned char*& p,
                             unsigned char* o) {
   const unsigned char c = p[0];
   if constexpr (HasWideSingles<Blocks>::value) {
     if (Blocks::is_wide_single(c)) {
-      p += blocks.put_wide_single(p, o);
+      unsigned char kind = 0;
+      p += blocks.put_wide_single(p, o, &kind);
+      if constexpr (Blocks::COUNT) tally_unit(blocks.tally, kind);
       return o + 2;
     }
   }
@@ -208,6 +266,7 @@ unsigned char* convert_step(const Blocks& blocks, const unsigned char*& p,
     if (Blocks::CR_LF && c == 10) *o++ = 13;
     *o++ = c;
     p += 1;
+    if constexpr (Blocks::COUNT) ++blocks.tally->characters;
     return o;
   }
   const unsigned char t = p[1];
@@ -216,12 +275,16 @@ unsigned char* convert_step(const Blocks& blocks, const unsigned char*& p,
     *o++ = c;
     if (Blocks::CR_LF && t == 10) *o++ = 13;
     *o++ = t;
+    if constexpr (Blocks::COUNT) tally_unit(blocks.tally, UNIT_INVALID);
     return o;
   }
-  if (Blocks::is_slow_lead(c)) {
-    blocks.put_slow_cell(c, t, o);
-  } else {
-    blocks.put_cell(c, t, o);
+  const std::uint32_t bits = Blocks::is_slow_lead(c)
+                                 ? blocks.put_slow_cell(c, t, o)
+                                 : blocks.put_cell(c, t, o);
+  if constexpr (Blocks::COUNT) {
+    ++blocks.tally->characters;
+    ++blocks.tally->tabled;
+    tally_kinds(blocks.tally, bits);
   }
   return o + 2;
 }
@@ -251,14 +314,19 @@ unsigned char* convert_block_by_steps(const Blocks& blocks,
 // which may end at end + 1. Blocks (a code's block-loop record) gives:
 //   static BlockMasks masks(const unsigned char* block)
 //                                                    for 64 bytes;
-//   void put_cell(unsigned c, unsigned t, unsigned char* o)
+//   std::uint32_t put_cell(unsigned c, unsigned t, unsigned char* o)
 //                                                    writes at o the 2
 //                                                    bytes of a valid pair
 //                                                    whose lead byte is not
-//                                                    slow (for a slow one:
-//                                                    any 2 bytes);
-//   void put_slow_cell(unsigned c, unsigned t, unsigned char* o)
+//                                                    slow, and returns the
+//                                                    cell's tally bits
+//                                                    (RunCell);
+//   std::uint32_t put_slow_cell(unsigned c, unsigned t, unsigned char* o)
 //                                                    the same, when it is;
+//   static constexpr bool COUNT                      whether the units are
+//                                                    counted,
+//   Tally* tally                                     and where (null
+//                                                    without COUNT);
 //   static bool is_lead(unsigned c), is_trail(unsigned t),
 //     is_slow_lead(unsigned c)                       for convert_step;
 //   static constexpr bool CR_LF                      whether an LF is
@@ -267,13 +335,14 @@ unsigned char* convert_block_by_steps(const Blocks& blocks,
 //                                                    gives no LFs);
 // and where the code has single bytes written as two bytes:
 //   static bool is_wide_single(unsigned c)
-//   std::size_t put_wide_single(const unsigned char* p, unsigned char* o)
+//   std::size_t put_wide_single(const unsigned char* p, unsigned char* o,
+//                               unsigned char* kind)
 //                                                    writes at o the 2
 //                                                    bytes for the single
 //                                                    byte p[0], which may
-//                                                    take p[1] along;
-//                                                    returns 1 or 2, the
-//                                                    bytes taken.
+//                                                    take p[1] along, and
+//                                                    their kind; returns 1
+//                                                    or 2, the bytes taken.
 // Those single bytes are in the slow mask too; a block where one of them
 // starts a character goes through convert_step.
 //
@@ -292,6 +361,7 @@ unsigned char* convert_blocks(const Blocks& blocks, const unsigned char*& p_ref,
                               const unsigned char* const end,
                               unsigned char* o) {
   const unsigned char* p = p_ref;
+  BlockTally whole;
   // The block's output without the CRs, and after it the 64 bytes after
   // the block (what a copy from an LF at byte 63 reads on).
   alignas(16) unsigned char made[2 * BLOCK_BYTES];
@@ -306,7 +376,12 @@ unsigned char* convert_blocks(const Blocks& blocks, const unsigned char*& p_ref,
     // trails >> 1 has no bit 63: a pair from byte 63 is not written here.
     const std::uint64_t pairs = starts & (m.trails >> 1);
     std::memcpy(made, p, 2 * BLOCK_BYTES);
-    store_pairs(blocks, p, made, pairs, m.slow);
+    const std::uint64_t kinds = store_pairs(blocks, p, made, pairs, m.slow);
+    if constexpr (Blocks::COUNT) {
+      if (kinds != 0) tally_kinds(blocks.tally, kinds);
+      const std::uint64_t bad = invalid_pairs(starts, pairs);
+      whole.add(length, bit_count(pairs), bad != 0 ? bit_count(bad) : 0);
+    }
     std::memcpy(o, made, BLOCK_BYTES);
     // The last byte of a block of 63 is the next block's first: no LF.
     std::size_t crs = 0;
@@ -320,6 +395,7 @@ unsigned char* convert_blocks(const Blocks& blocks, const unsigned char*& p_ref,
     o += length + crs;
   }
   while (p < end) o = convert_step(blocks, p, o);
+  if constexpr (Blocks::COUNT) whole.into(blocks.tally);
   p_ref = p;
   return o;
 }

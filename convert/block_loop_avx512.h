@@ -36,11 +36,14 @@ ZANVER_WIDE_TARGET inline std::uint64_t wide_equal(__m512i v, unsigned x) {
 // Blocks gives the cells' positions in cells, 32 at a time, as 16-bit
 // numbers, from the lead and trail bytes as 16-bit numbers:
 //   static __m512i wide_positions(__m512i leads, __m512i trails)
-// cells must have 2 bytes readable after its last cell (a cell is read as
-// 4 bytes).
+// Each RunCell is read whole, its tally bits with its bytes: those of the
+// pairs that are not in slow are added to the 32 lanes of *sums (a pair's
+// lane is its place among the block's pairs).
 template <class Blocks>
 ZANVER_WIDE_TARGET inline __m512i wide_cells(const Blocks& blocks, __m512i v,
-                                             __m512i w, std::uint64_t pairs) {
+                                             __m512i w, std::uint64_t pairs,
+                                             std::uint64_t slow,
+                                             __m512i sums[2]) {
   // At most 32 pairs: no two start side by side, and none at byte 63.
   const __m512i leads = _mm512_maskz_compress_epi8(pairs, v);
   const __m512i trails = _mm512_maskz_compress_epi8(pairs, w);
@@ -53,11 +56,20 @@ ZANVER_WIDE_TARGET inline __m512i wide_cells(const Blocks& blocks, __m512i v,
   const __m512i low = _mm512_mask_i32gather_epi32(
       _mm512_setzero_si512(), static_cast<__mmask16>(live),
       _mm512_cvtepu16_epi32(_mm512_castsi512_si256(positions)), blocks.cells,
-      2);
+      4);
   const __m512i high = _mm512_mask_i32gather_epi32(
       _mm512_setzero_si512(), static_cast<__mmask16>(live >> 16),
       _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(positions, 1)),
-      blocks.cells, 2);
+      blocks.cells, 4);
+  if constexpr (Blocks::COUNT) {
+    const std::uint64_t counted = live & ~_pext_u64(slow, pairs);
+    sums[0] = _mm512_add_epi32(
+        sums[0],
+        _mm512_maskz_srli_epi32(static_cast<__mmask16>(counted), low, 16));
+    sums[1] = _mm512_add_epi32(
+        sums[1],
+        _mm512_maskz_srli_epi32(static_cast<__mmask16>(counted >> 16), high, 16));
+  }
   // The 32 cells as 16-bit numbers, first byte low: then their first and
   // their second bytes, each to where it is written.
   const __m512i cells =
@@ -102,14 +114,29 @@ ZANVER_WIDE_TARGET inline void wide_output_bytes(std::uint64_t lfs,
 // convert_blocks with the wide step; Blocks gives, besides what
 // convert_blocks needs and wide_positions:
 //   static BlockMasks wide_masks(__m512i block)
-//   const CodeCell* cells                      the run's table
+//   const RunCell* cells                       the run's table
 // The LFs' CRs go in with two byte expands, so that a block with LFs takes
 // the same steps as one without.
+
+// The lanes' sums of tally bits into t; each lane has at most one pair of
+// each block, so 63 blocks fit in its fields.
+constexpr unsigned WIDE_SUM_BLOCKS = 63;
+ZANVER_WIDE_TARGET inline void wide_tally(Tally* t, __m512i sums[2]) {
+  alignas(64) std::uint32_t lanes[32];
+  _mm512_store_si512(lanes, sums[0]);
+  _mm512_store_si512(lanes + 16, sums[1]);
+  for (const std::uint32_t lane : lanes) tally_kinds(t, lane);
+  sums[0] = _mm512_setzero_si512();
+  sums[1] = _mm512_setzero_si512();
+}
 template <class Blocks>
 ZANVER_WIDE_TARGET unsigned char* convert_blocks_wide(
     const Blocks& blocks, const unsigned char*& p_ref,
     const unsigned char* const end, unsigned char* o) {
   const unsigned char* p = p_ref;
+  BlockTally whole;
+  __m512i sums[2] = {_mm512_setzero_si512(), _mm512_setzero_si512()};
+  unsigned summed = 0;
   const __m512i crs = _mm512_set1_epi8(13);
   // The output of a block with slow pairs is made here first.
   alignas(64) unsigned char made[BLOCK_BYTES];
@@ -124,10 +151,23 @@ ZANVER_WIDE_TARGET unsigned char* convert_blocks_wide(
     }
     const std::uint64_t pairs = starts & (m.trails >> 1);
     const std::uint64_t slow = pairs & m.slow;
-    __m512i out = wide_cells(blocks, v, _mm512_loadu_si512(p + 1), pairs);
+    if constexpr (Blocks::COUNT) {
+      const std::uint64_t bad = invalid_pairs(starts, pairs);
+      whole.add(length, static_cast<unsigned>(__builtin_popcountll(pairs)),
+                bad != 0 ? static_cast<unsigned>(__builtin_popcountll(bad)) : 0);
+    }
+    __m512i out =
+        wide_cells(blocks, v, _mm512_loadu_si512(p + 1), pairs, slow, sums);
+    if constexpr (Blocks::COUNT) {
+      if (++summed == WIDE_SUM_BLOCKS) {
+        wide_tally(blocks.tally, sums);
+        summed = 0;
+      }
+    }
     if (slow != 0) {
       _mm512_store_si512(made, out);
-      store_slow_pairs(blocks, p, made, slow);
+      const std::uint64_t kinds = store_slow_pairs(blocks, p, made, slow);
+      if constexpr (Blocks::COUNT) tally_kinds(blocks.tally, kinds);
       out = _mm512_load_si512(made);
     }
     std::uint64_t first;
@@ -143,6 +183,10 @@ ZANVER_WIDE_TARGET unsigned char* convert_blocks_wide(
                         _mm512_mask_expand_epi8(crs, second, rest));
     p += length;
     o += length + static_cast<unsigned>(__builtin_popcountll(m.lfs));
+  }
+  if constexpr (Blocks::COUNT) {
+    wide_tally(blocks.tally, sums);
+    whole.into(blocks.tally);
   }
   p_ref = p;
   return convert_blocks(blocks, p_ref, end, o);

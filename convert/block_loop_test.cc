@@ -30,9 +30,10 @@ struct Direction {
 const Direction BIG5_TO_SJIS = {ZANVER_BIG5_TO_SJIS};
 const Direction SJIS_TO_BIG5 = {ZANVER_SJIS_TO_BIG5};
 
-// The text through the paged step, in pieces of at least 24 bytes.
+// The text through the paged step, in pieces of at least 24 bytes; their
+// counts added to *counts.
 std::string paged_in_pieces(const Direction& d, const std::string& text, bool u,
-                            bool s) {
+                            bool s, zanver_counts* counts = nullptr) {
   std::string out;
   std::size_t from = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -40,7 +41,7 @@ std::string paged_in_pieces(const Direction& d, const std::string& text, bool u,
     const bool piece_ends = i + 1 - from >= 24 && b < 0x80 && b != 0x0D;
     if (piece_ends || i + 1 == text.size()) {
       out += convert_in_memory(d.convert, text.substr(from, i + 1 - from), u, s,
-                               true);
+                               true, true, counts);
       from = i + 1;
     }
   }
@@ -60,6 +61,12 @@ std::string row_text(unsigned c, unsigned offset) {
   return text;
 }
 
+// The counts, field by field, to compare.
+std::vector<unsigned long long> fields(const zanver_counts& n) {
+  return {n.characters,   n.converted, n.folded, n.unmapped,
+          n.user_defined, n.invalid,   n.lone};
+}
+
 void expect_same_as_step(const Direction& d, unsigned first_lead,
                          unsigned last_lead, bool wide) {
   for (unsigned c = first_lead; c <= last_lead; ++c) {
@@ -68,10 +75,16 @@ void expect_same_as_step(const Direction& d, unsigned first_lead,
       const std::string in = row_text(c, offset);
       for (const bool u : {false, true}) {
         for (const bool s : {false, true}) {
-          const std::string step = paged_in_pieces(d, in, u, s);
-          const std::string blocks =
-              convert_in_memory(d.convert, in, u, s, false, wide);
+          zanver_counts step_counts{};
+          zanver_counts block_counts{};
+          const std::string step = paged_in_pieces(d, in, u, s, &step_counts);
+          const std::string blocks = convert_in_memory(
+              d.convert, in, u, s, false, wide, &block_counts);
           ASSERT_EQ(hex(blocks), hex(step))
+              << "lead " << c << " offset " << offset << " -u " << u << " -s "
+              << s << (wide ? " wide" : "");
+          // The same units, counted alike.
+          ASSERT_EQ(fields(block_counts), fields(step_counts))
               << "lead " << c << " offset " << offset << " -u " << u << " -s "
               << s << (wide ? " wide" : "");
         }
@@ -113,9 +126,14 @@ TEST_P(BothLoops, SjisKatakanaAsTheCharacterStepWritesThem) {
     for (unsigned offset = 0; offset < 64; ++offset) {
       const std::string text = std::string(offset, 'a') + in;
       for (const bool s : {false, true}) {
+        zanver_counts step_counts{};
+        zanver_counts block_counts{};
         ASSERT_EQ(hex(convert_in_memory(ZANVER_SJIS_TO_BIG5, text, false, s,
-                                        false, wide)),
-                  hex(paged_in_pieces(SJIS_TO_BIG5, text, false, s)))
+                                        false, wide, &block_counts)),
+                  hex(paged_in_pieces(SJIS_TO_BIG5, text, false, s,
+                                      &step_counts)))
+            << "offset " << offset << " -s " << s;
+        ASSERT_EQ(fields(block_counts), fields(step_counts))
             << "offset " << offset << " -s " << s;
       }
     }

@@ -41,7 +41,7 @@ bool char_step(const Code& code, const unsigned char* p,
       if (end - p < 2 && !at_end) return false;
       bool took_next = false;
       const CodeCell cell =
-          code.wide_single(c, end - p < 2 ? -1 : p[1], &took_next);
+          code.wide_single(c, end - p < 2 ? -1 : p[1], &took_next, &u->kind);
       u->in_size = took_next ? 2 : 1;
       u->width = 2;
       u->out[0] = cell.first;
@@ -55,6 +55,7 @@ bool char_step(const Code& code, const unsigned char* p,
   if (!lead || end - p < 2) {
     u->in_size = 1;
     u->width = 1;
+    u->kind = lead ? UNIT_LONE : UNIT_SINGLE;
     unit_put(u, c, crlf);
     return true;
   }
@@ -62,11 +63,12 @@ bool char_step(const Code& code, const unsigned char* p,
   u->in_size = 2;
   u->width = 2;
   if (!code.is_trail(t)) {
+    u->kind = UNIT_INVALID;
     unit_put(u, c, crlf);
     unit_put(u, t, crlf);
     return true;
   }
-  const CodeCell cell = code.pair(c, t);
+  const CodeCell cell = code.pair(c, t, &u->kind);
   u->out[0] = cell.first;
   u->out[1] = cell.second;
   u->out_size = 2;

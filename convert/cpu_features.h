@@ -41,7 +41,7 @@ bool cpu_has_wide_blocks();
 #endif
 
 #define ZANVER_WIDE_TARGET \
-  __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi2")))
+  __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi2,popcnt")))
 #endif
 
 #endif

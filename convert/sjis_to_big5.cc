@@ -56,17 +56,22 @@ inline bool is_user_char(int lead, int trail) {
 }
 
 // The two bytes written for the pair (lead, trail), lead a lead byte and
-// trail a trail byte.
-inline CodeCell big5_for_pair(int lead, int trail, bool space_subst) {
+// trail a trail byte, and their kind.
+inline CodeCell big5_for_pair(int lead, int trail, bool space_subst,
+                              unsigned char* kind) {
   const unsigned char l = static_cast<unsigned char>(lead);
   const unsigned char t = static_cast<unsigned char>(trail);
   // User-defined characters always convert, whatever -u and -s say.
-  if (is_user_char(lead, trail)) return lookup_user_char(l, t);
+  if (is_user_char(lead, trail)) {
+    *kind = CELL_SAME;
+    return lookup_user_char(l, t);
+  }
   // The rest of rows 0xEB and 0xEC holds no character: unmappable. (Its
   // bytes passed through would read as some unrelated hanzi in BIG5.)
-  const CodeCell cell = (lead == 0xEB || lead == 0xEC)
-                            ? UNMAPPABLE_MARKER
-                            : lookup_sjis_to_big5(l, t);
+  const bool no_row = lead == 0xEB || lead == 0xEC;
+  *kind = no_row ? CELL_UNMAPPED
+                 : SjisToBig5Kinds[sjis_to_big5_position(l, t)];
+  const CodeCell cell = no_row ? UNMAPPABLE_MARKER : lookup_sjis_to_big5(l, t);
   // The marker is recognised by its first byte alone.
   if (space_subst && cell.first == UNMAPPABLE_MARKER.first) {
     return BIG5_FULLWIDTH_SPACE;
@@ -79,7 +84,7 @@ inline CodeCell big5_for_pair(int lead, int trail, bool space_subst) {
 // is part of the same character. Through SjisToBig5Table like any
 // full-width character, so -s applies.
 inline CodeCell big5_for_kana(int kana, int next, bool space_subst,
-                              bool* took_next) {
+                              bool* took_next, unsigned char* kind) {
   const unsigned k = static_cast<unsigned>(kana);
   CodeCell code = lookup_half_width_kana(k);
   *took_next = false;
@@ -91,7 +96,7 @@ inline CodeCell big5_for_kana(int kana, int next, bool space_subst,
       *took_next = true;
     }
   }
-  return big5_for_pair(code.first, code.second, space_subst);
+  return big5_for_pair(code.first, code.second, space_subst, kind);
 }
 
 // SJIS for char_step, with the -s setting.
@@ -99,32 +104,34 @@ struct SjisStep {
   bool space_subst;
   static bool is_lead(int c) { return is_sjis_lead(c); }
   static bool is_trail(int t) { return is_sjis_trail(t); }
-  CodeCell pair(int c, int t) const { return big5_for_pair(c, t, space_subst); }
+  CodeCell pair(int c, int t, unsigned char* kind) const {
+    return big5_for_pair(c, t, space_subst, kind);
+  }
   static bool is_wide_single(int c) { return is_half_width_kana(c); }
-  CodeCell wide_single(int c, int next, bool* took_next) const {
-    return big5_for_kana(c, next, space_subst, took_next);
+  CodeCell wide_single(int c, int next, bool* took_next,
+                       unsigned char* kind) const {
+    return big5_for_kana(c, next, space_subst, took_next, kind);
   }
 };
 
 // The cells the block loop writes for pairs outside rows 0xEB and 0xEC:
-// SjisToBig5Table, with -s with every marker already the full-width space;
-// one cell more, so that the last cell can be read as 4 bytes. Made once
-// for each setting, on its first use, and constant from then on.
+// SjisToBig5Table, with -s with every marker already the full-width space,
+// each with its kind. Made once for each setting, on its first use, and
+// constant from then on.
 constexpr std::size_t CELLS = 44 * 188;
 struct RunCells {
-  CodeCell cells[CELLS + 1];
+  RunCell cells[CELLS];
   explicit RunCells(bool space_subst);
 };
-static_assert(sizeof(RunCells::cells) >= CELLS * sizeof(CodeCell) + 2,
-              "the last cell can be read as 4 bytes");
 
 RunCells::RunCells(bool space_subst) : cells{} {
   for (std::size_t i = 0; i < CELLS; ++i) {
     const CodeCell cell = SjisToBig5Table[i];
     // The marker is recognised by its first byte alone.
-    cells[i] = space_subst && cell.first == UNMAPPABLE_MARKER.first
-                   ? BIG5_FULLWIDTH_SPACE
-                   : cell;
+    const CodeCell out = space_subst && cell.first == UNMAPPABLE_MARKER.first
+                             ? BIG5_FULLWIDTH_SPACE
+                             : cell;
+    cells[i] = run_cell(out.first, out.second, SjisToBig5Kinds[i]);
   }
 }
 
@@ -132,11 +139,13 @@ RunCells::RunCells(bool space_subst) : cells{} {
 // bytes 0x40-0x7E and 0x80-0xFC, as slow lead bytes 0xEB and 0xEC, whose
 // rows hold the user-defined area and are not in the table, and as slow
 // single bytes the half-width katakana 0xA1-0xDF, each written as two.
-template <bool kCrLf>
+template <bool kCrLf, bool kCount>
 struct SjisBlocks {
   static constexpr bool CR_LF = kCrLf;
-  const CodeCell* cells;
+  static constexpr bool COUNT = kCount;
+  const RunCell* cells;
   bool space_subst;
+  Tally* tally;
 
   static BlockMasks masks(const unsigned char* p) {
     return block_masks(p, [](Bytes16 b) {
@@ -174,16 +183,17 @@ struct SjisBlocks {
 #endif
   // Any two bytes give a cell: row_start and cell are 0 for bytes that are
   // not lead or trail bytes, and for the lead bytes 0xEB and 0xEC.
-  void put_cell(unsigned c, unsigned t, unsigned char* o) const {
-    std::memcpy(
-        o, &cells[std::size_t{SJIS_BYTES.row_start[c]} + SJIS_BYTES.cell[t]],
-        2);  // first, then second
+  std::uint32_t put_cell(unsigned c, unsigned t, unsigned char* o) const {
+    return put_run_cell(
+        cells[std::size_t{SJIS_BYTES.row_start[c]} + SJIS_BYTES.cell[t]], o);
   }
-  void put_slow_cell(unsigned c, unsigned t, unsigned char* o) const {
-    const CodeCell cell =
-        big5_for_pair(static_cast<int>(c), static_cast<int>(t), space_subst);
+  std::uint32_t put_slow_cell(unsigned c, unsigned t, unsigned char* o) const {
+    unsigned char kind = 0;
+    const CodeCell cell = big5_for_pair(static_cast<int>(c),
+                                        static_cast<int>(t), space_subst, &kind);
     o[0] = cell.first;
     o[1] = cell.second;
+    return tally_bits(kind);
   }
   static bool is_lead(unsigned c) { return is_sjis_lead(static_cast<int>(c)); }
   static bool is_trail(unsigned t) {
@@ -193,9 +203,11 @@ struct SjisBlocks {
   static bool is_wide_single(unsigned c) {
     return is_half_width_kana(static_cast<int>(c));
   }
-  std::size_t put_wide_single(const unsigned char* p, unsigned char* o) const {
+  std::size_t put_wide_single(const unsigned char* p, unsigned char* o,
+                              unsigned char* kind) const {
     bool took_next = false;
-    const CodeCell cell = big5_for_kana(p[0], p[1], space_subst, &took_next);
+    const CodeCell cell =
+        big5_for_kana(p[0], p[1], space_subst, &took_next, kind);
     o[0] = cell.first;
     o[1] = cell.second;
     return took_next ? 2 : 1;
@@ -204,7 +216,7 @@ struct SjisBlocks {
 
 }  // namespace
 
-const CodeCell* sjis_to_big5_cells(bool space_subst) {
+const RunCell* sjis_to_big5_cells(bool space_subst) {
   if (space_subst) {
     static const RunCells space(true);
     return space.cells;
@@ -220,14 +232,23 @@ bool sjis_to_big5_step(const ConvertSettings& settings, const unsigned char* p,
 }
 
 unsigned char* sjis_to_big5_blocks(const ConvertSettings& settings,
-                                   const CodeCell* cells,
+                                   const RunCell* cells, Tally* tally,
                                    const unsigned char*& p,
                                    const unsigned char* end, unsigned char* o) {
-  if (settings.crlf) {
-    return convert_blocks_either(SjisBlocks<true>{cells, settings.space_subst},
+  const bool s = settings.space_subst;
+  if (tally != nullptr) {
+    if (settings.crlf) {
+      return convert_blocks_either(SjisBlocks<true, true>{cells, s, tally},
+                                   settings.wide, p, end, o);
+    }
+    return convert_blocks_either(SjisBlocks<false, true>{cells, s, tally},
                                  settings.wide, p, end, o);
   }
-  return convert_blocks_either(SjisBlocks<false>{cells, settings.space_subst},
+  if (settings.crlf) {
+    return convert_blocks_either(SjisBlocks<true, false>{cells, s, nullptr},
+                                 settings.wide, p, end, o);
+  }
+  return convert_blocks_either(SjisBlocks<false, false>{cells, s, nullptr},
                                settings.wide, p, end, o);
 }
 

@@ -13,7 +13,7 @@ namespace zanver {
 
 // The table the block loop reads for -s: constant, shared by every
 // converter.
-const CodeCell* sjis_to_big5_cells(bool space_subst);
+const RunCell* sjis_to_big5_cells(bool space_subst);
 
 // One character at p into unit; see char_step (convert/char_step.h).
 bool sjis_to_big5_step(const ConvertSettings& settings, const unsigned char* p,
@@ -23,8 +23,9 @@ bool sjis_to_big5_step(const ConvertSettings& settings, const unsigned char* p,
 // cells from sjis_to_big5_cells; see convert_blocks
 // (convert/block_loop.h): end[0] may be read, o needs room for 2 bytes
 // per byte of [p, end], and p is moved past the last character converted.
+// The units are counted into *tally, unless tally is null.
 unsigned char* sjis_to_big5_blocks(const ConvertSettings& settings,
-                                   const CodeCell* cells,
+                                   const RunCell* cells, Tally* tally,
                                    const unsigned char*& p,
                                    const unsigned char* end, unsigned char* o);
 

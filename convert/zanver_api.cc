@@ -4,6 +4,7 @@
 // between.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +35,7 @@ static_assert(ZANVER_MAX_OUTPUT(1) == 2 && sizeof(CodeCell) == 2,
 struct CopyBytes {
   static bool is_lead(int) { return false; }
   static bool is_trail(int) { return false; }
-  static CodeCell pair(int, int) { return CodeCell{0, 0}; }
+  static CodeCell pair(int, int, unsigned char*) { return CodeCell{0, 0}; }
 };
 
 // The bytes of [p, end) into o, an LF as CR LF with crlf.
@@ -76,14 +77,17 @@ bool step(const zanver_converter* c, const unsigned char* p,
   }
 }
 
-unsigned char* blocks(const zanver_converter* c, const unsigned char*& p,
+unsigned char* blocks(zanver_converter* c, const unsigned char*& p,
                       const unsigned char* end, unsigned char* o) {
   switch (c->direction) {
     case ZANVER_BIG5_TO_SJIS:
-      return big5_to_sjis_blocks(c->settings, c->cells, p, end, o);
+      return big5_to_sjis_blocks(c->settings, c->cells,
+                                 c->counting ? &c->tally : nullptr, p, end, o);
     case ZANVER_SJIS_TO_BIG5:
-      return sjis_to_big5_blocks(c->settings, c->cells, p, end, o);
+      return sjis_to_big5_blocks(c->settings, c->cells,
+                                 c->counting ? &c->tally : nullptr, p, end, o);
     default:
+      if (c->counting) c->tally.characters += static_cast<std::size_t>(end - p);
       return copy_bytes(c->settings.crlf, p, end, o);
   }
 }
@@ -102,10 +106,11 @@ bool write_pending(zanver_converter* c, unsigned char*& o,
   return true;
 }
 
-// A character taken from the input: reported to the callback, then
-// written as far as there is room; the rest waits in pending.
+// A character taken from the input: counted, reported to the callback,
+// then written as far as there is room; the rest waits in pending.
 int put_unit(zanver_converter* c, const Unit& unit, unsigned char*& o,
              unsigned char* oend) {
+  tally_unit(&c->tally, unit.kind);
   std::memcpy(c->pending, unit.out, unit.out_size);
   c->pending_pos = 0;
   c->pending_size = unit.out_size;
@@ -223,6 +228,16 @@ int convert(zanver_converter* c, const unsigned char*& p,
   }
 }
 
+void clear_state(zanver_converter* c) {
+  c->held_size = 0;
+  c->pending_pos = 0;
+  c->pending_size = 0;
+  c->ended = false;
+  c->stage_stop = false;
+  c->stage_pos = 0;
+  c->stage_end = 0;
+}
+
 int flush(zanver_converter* c, unsigned char*& o, unsigned char* oend) {
   if (!write_pending(c, o, oend)) return ZANVER_OUTPUT_FULL;
   if (!c->ended) {
@@ -236,19 +251,10 @@ int flush(zanver_converter* c, unsigned char*& o, unsigned char* oend) {
     }
     if (r != ZANVER_OK) return r;
   }
-  zanver_reset(c);
+  clear_state(c);
   return ZANVER_OK;
 }
 
-void clear_state(zanver_converter* c) {
-  c->held_size = 0;
-  c->pending_pos = 0;
-  c->pending_size = 0;
-  c->ended = false;
-  c->stage_stop = false;
-  c->stage_pos = 0;
-  c->stage_end = 0;
-}
 
 // The whole of [in, in + size) through c and flushed: into out when it is
 // not null (out_size bytes, room for all of it), else only counted. The
@@ -307,6 +313,8 @@ bool init_converter(zanver_converter* c, int direction,
   c->reading_rules = reading_rules;
   c->unit_fn = nullptr;
   c->unit_context = nullptr;
+  c->tally = Tally{};
+  c->counting = false;
   clear_state(c);
   return true;
 }
@@ -327,23 +335,56 @@ const char* zanver_version_string(void) {
 }
 
 zanver_converter* zanver_open(int direction, unsigned flags) {
-  if ((flags & ~zanver::ALL_FLAGS) != 0) return nullptr;
-  zanver_converter* c =
-      static_cast<zanver_converter*>(std::malloc(sizeof(zanver_converter)));
-  if (c == nullptr) return nullptr;
-  if (!zanver::init_converter(c, direction,
-                                     zanver::settings_for(flags),
-                                     (flags & ZANVER_DOS_TEXT) != 0)) {
-    std::free(c);
+  if ((flags & ~zanver::ALL_FLAGS) != 0 || direction < ZANVER_COPY ||
+      direction > ZANVER_SJIS_TO_BIG5) {
+    errno = EINVAL;
     return nullptr;
   }
+  zanver_converter* c =
+      static_cast<zanver_converter*>(std::malloc(sizeof(zanver_converter)));
+  if (c == nullptr) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  zanver::init_converter(c, direction, zanver::settings_for(flags),
+                         (flags & ZANVER_DOS_TEXT) != 0);
+  c->counting = true;
   return c;
 }
 
 void zanver_close(zanver_converter* c) { std::free(c); }
 
 void zanver_reset(zanver_converter* c) {
-  if (c != nullptr) zanver::clear_state(c);
+  if (c == nullptr) return;
+  zanver::clear_state(c);
+  c->tally = zanver::Tally{};
+}
+
+size_t zanver_max_output(const zanver_converter* c, size_t input_size) {
+  if (c == nullptr) return SIZE_MAX;
+  // Bytes already taken that may still write: a cut-off character and the
+  // staged input, at most 2 output bytes each like any input byte (a held
+  // half-width katakana writes 2 alone), and the pending output as it is.
+  const std::size_t pending =
+      static_cast<std::size_t>(c->pending_size - c->pending_pos);
+  if (c->ended) return pending;
+  const std::size_t held =
+      std::size_t{c->held_size} + (c->stage_end - c->stage_pos);
+  if (input_size > (SIZE_MAX - pending) / 2 - held) return SIZE_MAX;
+  return pending + 2 * (held + input_size);
+}
+
+int zanver_get_counts(const zanver_converter* c, zanver_counts* out) {
+  if (c == nullptr || out == nullptr) return ZANVER_INVALID;
+  const zanver::Tally& t = c->tally;
+  out->characters = t.characters;
+  out->converted = t.tabled - t.folded - t.unmapped;
+  out->folded = t.folded;
+  out->unmapped = t.unmapped;
+  out->user_defined = t.user;
+  out->invalid = t.invalid;
+  out->lone = t.lone;
+  return ZANVER_OK;
 }
 
 void zanver_set_unit_callback(zanver_converter* c, zanver_unit_fn fn,

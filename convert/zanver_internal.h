@@ -22,7 +22,7 @@ struct zanver_converter {
   int direction;             // zanver_direction
   zanver::ConvertSettings settings;
   bool reading_rules;        // CRs dropped, 0x1A ends the input
-  const zanver::CodeCell* cells;  // the block loop's table (null: a copy)
+  const zanver::RunCell* cells;  // the block loop's table (null: a copy)
   zanver_unit_fn unit_fn;
   void* unit_context;
 
@@ -35,6 +35,8 @@ struct zanver_converter {
   unsigned char pending[4];
   unsigned char pending_pos;
   unsigned char pending_size;
+  zanver::Tally tally;  // since zanver_open or zanver_reset
+  bool counting;    // the block loops count too (zanver_open's converters)
   bool ended;       // a 0x1A has ended the input: the rest is dropped
   bool stage_stop;  // the stage ends where a 0x1A was
   // Input after the reading rules, not yet converted:
@@ -47,7 +49,10 @@ struct zanver_converter {
 namespace zanver {
 
 // Sets c up for direction with settings given whole (zanver_open takes
-// them from flags). False for a direction out of range.
+// them from flags). False for a direction out of range. Its block loops do
+// not count (the program and zanver_convert_buffer show no counts, and the
+// counting costs time); zanver_open sets counting, and so may any caller
+// that reads the counts.
 bool init_converter(zanver_converter* c, int direction,
                            const ConvertSettings& settings,
                            bool reading_rules);

@@ -16,9 +16,11 @@
 // counts as well-formed (the rest lies beyond what is looked at), but not
 // as one of three or four bytes.
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
-#include "zanver.h"
+#include "detect/detector_internal.h"
 
 namespace {
 
@@ -204,16 +206,48 @@ void try_answer(zanver_detector* d, bool at_end) {
 
 }  // namespace
 
-extern "C" {
+namespace zanver {
 
-void zanver_detect_init(zanver_detector* d, unsigned flags) {
-  if (d == nullptr) return;
+void init_detector(zanver_detector* d, unsigned flags) {
   std::memset(d, 0, sizeof *d);
   d->flags = flags;
   d->code = ZANVER_NONE;
   d->byte_value = -1;
   d->scan_code = -1;
   d->scan_byte = -1;
+}
+
+}  // namespace zanver
+
+extern "C" {
+
+zanver_detector* zanver_detector_new(unsigned flags) {
+  constexpr unsigned ALL_FLAGS = ZANVER_DOS_TEXT | ZANVER_USER_CHARS |
+                                 ZANVER_FULLWIDTH_SPACE | ZANVER_DETECT_UTF8;
+  if ((flags & ~ALL_FLAGS) != 0) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  zanver_detector* d =
+      static_cast<zanver_detector*>(std::malloc(sizeof(zanver_detector)));
+  if (d == nullptr) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  zanver::init_detector(d, flags);
+  return d;
+}
+
+void zanver_detector_free(zanver_detector* d) { std::free(d); }
+
+int zanver_detector_result(const zanver_detector* d, zanver_detection* out) {
+  if (d == nullptr || out == nullptr) return -1;
+  out->code = d->done ? d->code : ZANVER_NONE;
+  out->reason = d->done ? d->reason : ZANVER_REASON_NOTHING;
+  const bool byte = d->done && d->reason == ZANVER_REASON_BYTE;
+  out->byte_offset = byte ? d->byte_offset : 0;
+  out->byte_value = byte ? d->byte_value : -1;
+  return d->done ? 1 : 0;
 }
 
 int zanver_detect_feed(zanver_detector* d, const void* data, size_t size) {
@@ -274,7 +308,7 @@ int zanver_detect_finish(zanver_detector* d) {
 
 int zanver_detect(const void* data, size_t size, unsigned flags) {
   zanver_detector d;
-  zanver_detect_init(&d, flags);
+  zanver::init_detector(&d, flags);
   zanver_detect_feed(&d, data, size);
   return zanver_detect_finish(&d);
 }

@@ -91,8 +91,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   zanver_converter* c = zanver_open(direction, flags);
-  int ok = c != NULL && convert_file(c, in, out);
-  if (c != NULL) zanver_close(c);
+  if (c == NULL) {
+    perror("zanver_open"); /* EINVAL or ENOMEM, as iconv_open sets */
+    fclose(in);
+    fclose(out);
+    return 1;
+  }
+  int ok = convert_file(c, in, out);
+  zanver_close(c);
   fclose(in);
   if (fclose(out) != 0) ok = 0;
   if (!ok) {

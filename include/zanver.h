@@ -3,7 +3,23 @@
  * The library holds no global state, does no I/O and never ends the
  * process. Its tables are constant and shared: any number of converters
  * and detectors may run at once on different threads. Nothing is allocated
- * on the per-byte path; zanver_open allocates the converter's state once.
+ * on the per-byte path; zanver_open and zanver_detector_new allocate the
+ * state once.
+ *
+ * Threads: every call may be made from any thread. A converter or a
+ * detector is one thread's at a time: calls on the same one must not
+ * overlap (lock around them to share one); calls on different ones, and
+ * the calls that take none (zanver_detect, zanver_convert_buffer, the
+ * version calls), never interfere. The unit callback runs on the thread
+ * that called zanver_convert or zanver_flush, inside that call; it must not
+ * call back into the same converter.
+ *
+ * Bad arguments: a null converter or detector, or a null pointer where the
+ * call needs one, is refused with the call's own answer (given with each
+ * call below: ZANVER_INVALID, NULL with errno, (size_t)-1, or nothing
+ * done), never by a crash. What cannot be checked is undefined as it is
+ * for free(3): a pointer the library did not give, one already closed or
+ * freed (closing twice), or buffers smaller than their sizes say.
  *
  * Byte classes, as the whole library reads them:
  *   BIG5:      lead bytes 0xA1..0xFE, trail bytes 0x40..0x7E and 0xA1..0xFE
@@ -43,7 +59,7 @@ extern "C" {
    ZANVER_VERSION_PATCH)
 
 /* The version of the library actually linked: ZANVER_VERSION_NUMBER's form,
- * and "1.1.0"'s form. */
+ * and "2.0.0"'s form. */
 ZANVER_API int zanver_version_number(void);
 ZANVER_API const char* zanver_version_string(void);
 
@@ -91,45 +107,45 @@ typedef enum zanver_reason {
   ZANVER_REASON_UTF8 = 3      /* well-formed UTF-8 over its window */
 } zanver_reason;
 
-/* A detector's state: plain data, to be set up with zanver_detect_init and
- * then only handled through the calls below. It may live anywhere (on the
- * stack, say) and needs no release. */
-typedef struct zanver_detector {
-  unsigned flags;
-  int done;           /* 1 once the answer is known */
-  int code;           /* zanver_code, once done */
-  int reason;         /* zanver_reason, once done */
-  unsigned long long byte_offset; /* offset in the input of the deciding
-                                     byte (ZANVER_REASON_BYTE), counting
-                                     every byte given, CRs too */
-  int byte_value;     /* that byte, or -1 */
-  /* Internal state. */
-  unsigned long long seen;        /* input bytes taken so far */
-  unsigned long long counted;     /* bytes after the text rules so far */
-  int scan_code;      /* byte scan's answer so far, -1 while undecided */
-  unsigned long long scan_offset;
-  int scan_byte;
-  int skip_next;
-  int utf8_state;     /* -1: not UTF-8; else continuation bytes awaited */
-  int utf8_long;      /* a sequence of 3 or 4 bytes was met */
-  unsigned char utf8_lead;
-  unsigned char utf8_first_cont;
-  unsigned char bom_seen; /* how many bytes of EF BB BF matched so far */
-  unsigned char stopped;  /* a 0x1A ended the input */
-} zanver_detector;
+/* What detection found, once it has answered. */
+typedef struct zanver_detection {
+  int code;   /* zanver_code */
+  int reason; /* zanver_reason */
+  unsigned long long byte_offset; /* ZANVER_REASON_BYTE: the offset in the
+                                     input of the deciding byte, counting
+                                     every byte given, CRs too; else 0 */
+  int byte_value; /* that byte, or -1 */
+} zanver_detection;
+
+/* A detector: opaque, made by zanver_detector_new and released by
+ * zanver_detector_free. */
+typedef struct zanver_detector zanver_detector;
 
 /* Result of zanver_detect_feed. */
 #define ZANVER_DETECT_NEED_MORE (-1)
 
-ZANVER_API void zanver_detect_init(zanver_detector* d, unsigned flags);
+/* A detector for flags (ZANVER_DOS_TEXT, ZANVER_DETECT_UTF8; the
+ * converter's flags are allowed and change nothing). NULL with errno
+ * EINVAL for an unknown flag, ENOMEM when memory is lacking. */
+ZANVER_API zanver_detector* zanver_detector_new(unsigned flags);
+/* Releases d; NULL does nothing. */
+ZANVER_API void zanver_detector_free(zanver_detector* d);
 /* Gives the next size bytes of the input. Returns the answer (a
  * zanver_code) as soon as it is certain, else ZANVER_DETECT_NEED_MORE.
- * Once answered, further calls return the same answer and take nothing. */
+ * Once answered, further calls return the same answer and take nothing.
+ * data may be null when size is 0. A null d gives ZANVER_NONE. */
 ZANVER_API int zanver_detect_feed(zanver_detector* d, const void* data,
                                   size_t size);
-/* The end of the input: returns the final answer (a zanver_code). */
+/* The end of the input: returns the final answer (a zanver_code). A null d
+ * gives ZANVER_NONE. */
 ZANVER_API int zanver_detect_finish(zanver_detector* d);
-/* One call over a whole buffer. */
+/* Fills *out with what d has found: 1 once d has answered, 0 while it has
+ * not (code ZANVER_NONE, reason ZANVER_REASON_NOTHING, byte_value -1),
+ * ZANVER_INVALID for a null d or out. */
+ZANVER_API int zanver_detector_result(const zanver_detector* d,
+                                      zanver_detection* out);
+/* One call over a whole buffer (flags as for zanver_detector_new; unknown
+ * ones are ignored). Needs no memory. data may be null when size is 0. */
 ZANVER_API int zanver_detect(const void* data, size_t size, unsigned flags);
 
 /* ---- Conversion ------------------------------------------------------- */
@@ -174,13 +190,16 @@ typedef struct zanver_converter zanver_converter;
 typedef int (*zanver_unit_fn)(void* context, int first_byte, int width);
 
 /* A converter for direction with flags (ZANVER_DETECT_UTF8 is allowed and
- * changes nothing here); null when an argument is out of range or memory
- * is lacking. */
+ * changes nothing here). NULL with errno EINVAL for a direction or flag out
+ * of range, ENOMEM when memory is lacking, as iconv_open(3) does. */
 ZANVER_API zanver_converter* zanver_open(int direction, unsigned flags);
+/* Releases c; NULL does nothing. Closing the same converter twice is
+ * undefined, as free(3) twice is. */
 ZANVER_API void zanver_close(zanver_converter* c);
-/* Back to the state just after zanver_open (the callback stays). */
+/* Back to the state just after zanver_open (the callback stays; the counts
+ * start again from 0). NULL does nothing. */
 ZANVER_API void zanver_reset(zanver_converter* c);
-/* Sets or clears (fn null) the unit callback. */
+/* Sets or clears (fn null) the unit callback. NULL c does nothing. */
 ZANVER_API void zanver_set_unit_callback(zanver_converter* c,
                                          zanver_unit_fn fn, void* context);
 
@@ -190,24 +209,72 @@ ZANVER_API void zanver_set_unit_callback(zanver_converter* c,
  * half-width katakana that a mark may follow) is held in the state until
  * the next call or zanver_flush. The input is never refused: every input
  * byte leads to output. After ZANVER_END the rest of the input is taken
- * and dropped. */
+ * and dropped. ZANVER_INVALID, with nothing taken or written, for a null
+ * c, in, in_left, out or out_left, or a null *in or *out with a size. */
 ZANVER_API int zanver_convert(zanver_converter* c, const unsigned char** in,
                               size_t* in_left, unsigned char** out,
                               size_t* out_left);
 /* The end of the input: writes what the state still holds (a lead byte
  * held at the end is written alone). Returns ZANVER_OK, after which the
- * converter is as after zanver_reset; ZANVER_OUTPUT_FULL, to be called
- * again with more room; or ZANVER_STOPPED when the unit callback stopped
- * it, to be called again. */
+ * converter is as after zanver_reset, but for its counts, which go on;
+ * ZANVER_OUTPUT_FULL, to be called again with more room; ZANVER_STOPPED
+ * when the unit callback stopped it, to be called again; or ZANVER_INVALID
+ * as zanver_convert gives it. */
 ZANVER_API int zanver_flush(zanver_converter* c, unsigned char** out,
                             size_t* out_left);
 
-/* Room that the output of size input bytes can need at most. */
+/* The room that the next input_size bytes and a zanver_flush after them
+ * can need at most, what c holds from earlier calls (a cut-off character,
+ * output not yet written, input taken but not yet converted) included.
+ * SIZE_MAX where that does not fit in a size_t, and for a null c. */
+ZANVER_API size_t zanver_max_output(const zanver_converter* c,
+                                    size_t input_size);
+
+/* What no input byte exceeds: 2 output bytes per input byte (a pair's
+ * 2-byte cell, an LF's CR LF, a lead byte with an LF after it, 3 bytes for
+ * 2). For a fresh converter, or a whole buffer, that is the whole bound;
+ * a converter holding bytes from an earlier call can need more:
+ * zanver_max_output counts those. Wraps like any size_t product for a size
+ * above SIZE_MAX / 2. */
 #define ZANVER_MAX_OUTPUT(size) (2 * (size_t)(size))
+
+/* What a converter has done since zanver_open or zanver_reset, a unit
+ * (character, as the unit callback sees them) at a time, counted when the
+ * unit is taken from the input. Every unit is one of: a single byte copied
+ * as it stands; converted, folded or unmapped (a double-byte character or,
+ * from SJIS to BIG5, a half-width katakana, written through the tables);
+ * a lead byte with a byte after it that cannot end a character (invalid:
+ * both copied as they stand); a lead byte alone at the end of the input
+ * (lone). */
+typedef struct zanver_counts {
+  unsigned long long characters;   /* every unit */
+  unsigned long long converted;    /* written as the same character, on
+                                      the other side (user_defined too) */
+  unsigned long long folded;       /* written as another character by the
+                                      mapping lists, such as U+8AAA as
+                                      U+8AAC, or without ZANVER_USER_CHARS
+                                      U+4F60 as U+5C13 */
+  unsigned long long unmapped;     /* no counterpart: written as "**" or,
+                                      with ZANVER_FULLWIDTH_SPACE, the
+                                      full-width space */
+  unsigned long long user_defined; /* of the converted, those written as
+                                      PC-98 user-defined codes (BIG5 to
+                                      SJIS with ZANVER_USER_CHARS) */
+  unsigned long long invalid;      /* lead bytes whose next byte cannot end
+                                      a character */
+  unsigned long long lone;         /* lead bytes alone at the input's end */
+} zanver_counts;
+
+/* Fills *out with c's counts: ZANVER_OK, or ZANVER_INVALID for a null c or
+ * out. */
+ZANVER_API int zanver_get_counts(const zanver_converter* c,
+                                 zanver_counts* out);
 
 /* Converts a whole buffer at once. Returns the size of the whole output;
  * the output is written only when out_size is at least that, and out may
- * be null to ask for the size. (size_t)-1 for an argument out of range. */
+ * be null to ask for the size. (size_t)-1 for an argument out of range: a
+ * direction or flag out of range, a null in with a size, or an in_size
+ * above (SIZE_MAX - 2) / 2. */
 ZANVER_API size_t zanver_convert_buffer(int direction, unsigned flags,
                                         const void* in, size_t in_size,
                                         void* out, size_t out_size);

@@ -1,7 +1,8 @@
 // Makes the page one self-contained HTML file: the style sheet and the
 // script inline, and the worker's source (the library built with
-// Emscripten, the display data, worker.js) as one string the page turns
-// into a Blob. Opened from disk or from any server, it fetches nothing.
+// Emscripten, the npm package's calls over it from js/zanver_api.js, the
+// display data, worker.js) as one string the page turns into a Blob.
+// Opened from disk or from any server, it fetches nothing.
 //
 //   node web/assemble.mjs <zanver.js from emcc> <output .html>
 import fs from "node:fs";
@@ -21,7 +22,15 @@ function inline(text, tag) {
   return text;
 }
 
-const workerSource = [fs.readFileSync(libraryJs, "utf8"), read("display_data.js"), read("worker.js")]
+// The package's module as a plain script: bindLibrary, its one export,
+// with everything else of the module kept out of the worker's scope.
+const api = fs.readFileSync(path.join(here, "../js/zanver_api.js"), "utf8");
+if (!/^export function bindLibrary\(/m.test(api) || /^(import|export) (?!function bindLibrary\()/m.test(api)) {
+  throw new Error("js/zanver_api.js: bindLibrary is not its one export, or it imports");
+}
+const apiScript = "const bindLibrary = (() => {\n" + api.replace(/^export function bindLibrary\(/m, "function bindLibrary(") +
+  "\nreturn bindLibrary;\n})();";
+const workerSource = [fs.readFileSync(libraryJs, "utf8"), apiScript, read("display_data.js"), read("worker.js")]
   .join("\n;\n");
 const workerString = JSON.stringify(workerSource).replace(/<\//g, "<\\/")
   .replace(/\u2028/g, "\\u2028").replace(/\u2029/g, "\\u2029");

@@ -1,13 +1,14 @@
 // ZANVER's page worker: detects and converts one file through the library
-// (WebAssembly), in chunks, and counts and previews what it wrote.
+// (WebAssembly) and the npm package's calls over it (js/zanver_api.js), in
+// chunks, and previews what it wrote; the counts are the converter's.
 //
 // It runs from a Blob that the build makes of the library (ZanverModule),
-// the display data (ZANVER_DISPLAY) and this file.
-/* global ZanverModule, ZANVER_DISPLAY */
+// the package's calls (bindLibrary), the display data (ZANVER_DISPLAY) and
+// this file.
+/* global ZanverModule, bindLibrary, ZANVER_DISPLAY */
 "use strict";
 
 const CHUNK = 1 << 20;                // input bytes per library call
-const OUT_ROOM = 2 * CHUNK + 16;      // every input byte writes 2 bytes at most
 const READ_AHEAD = 3;                 // chunks being read while one converts
 const BLOB_PART = 16 << 20;           // output gathered into a Blob this often
 const PREVIEW_BYTES = 32 << 10;       // source bytes shown at most
@@ -17,7 +18,7 @@ const PROGRESS_MS = 50;
 const FLAG = { DOS_TEXT: 1, USER_CHARS: 2, FULLWIDTH_SPACE: 4, DETECT_UTF8: 8 };
 const DIR = { COPY: 0, TO_SJIS: 1, TO_BIG5: 2 };
 const CODE = { NONE: 0, SJIS: 1, BIG5: 2 };
-const RESULT = { OK: 0, OUTPUT_FULL: 1, END: 2 };
+const REASON = { nothing: 0, byte: 1, "utf8-bom": 2, utf8: 3 };
 
 // What a pair is written as: the letters of the display data.
 const K = { SAME: 1, FOLD: 2, MISS: 3, USER: 4, INVALID: 5, LONE: 6 };
@@ -159,45 +160,6 @@ class Units {
     this.list.push([kind, code]);
     if (lineEnd) this.lines++;
     if (offset + 1 >= this.limitBytes || this.lines >= this.limitLines) this.full = true;
-  }
-}
-
-// The counts over the whole input, by the library's side: web/zanver_web.c
-// walks the input as the converter reads it, with the pairs' classes.
-class Tally {
-  constructor(m, side, classes, kana) {
-    this.m = m;
-    this.t = m._zanver_web_tally_new();
-    this.tables = m._malloc(65536 + 256 + 256 + 512);
-    m.HEAPU8.fill(0, this.tables, this.tables + 65536 + 1024);
-    if (classes) m.HEAPU8.set(classes, this.tables);
-    if (side) m.HEAPU8.set(side.isLead, this.tables + 65536);
-    if (kana) {
-      m.HEAPU8.set(kana.cls, this.tables + 65536 + 256);
-      m.HEAPU8.set(kana.markedCls, this.tables + 65536 + 512);
-    }
-  }
-
-  feed(ptr, size) {
-    this.m._zanver_web_tally_feed(this.t, this.tables, ptr, size);
-  }
-
-  counts() {
-    this.m._zanver_web_tally_finish(this.t, this.tables);
-    const n = (k) => this.m._zanver_web_tally_count(this.t, k);
-    return {
-      converted: n(K.SAME) + n(K.USER),
-      user: n(K.USER),
-      folded: n(K.FOLD),
-      missing: n(K.MISS),
-      invalid: n(K.INVALID),
-      lone: n(K.LONE),
-    };
-  }
-
-  free() {
-    this.m._free(this.tables);
-    this.m._zanver_web_tally_free(this.t);
   }
 }
 
@@ -407,7 +369,7 @@ function copyPreview(bytes, code, utf8) {
 
 let LIB = null;
 function library() {
-  if (!LIB) LIB = ZanverModule();
+  if (!LIB) LIB = ZanverModule().then(bindLibrary);
   return LIB;
 }
 
@@ -436,45 +398,37 @@ function progressReporter(total) {
   };
 }
 
-async function detect(m, file, report) {
-  const det = m._zanver_web_detector_new(FLAG.DOS_TEXT | FLAG.DETECT_UTF8);
-  const inPtr = m._malloc(CHUNK);
+async function detect(z, file, report) {
+  const det = new z.Detector(FLAG.DOS_TEXT | FLAG.DETECT_UTF8);
   try {
-    let code = -1;
-    for (let off = 0; off < file.size && code < 0; off += CHUNK) {
+    for (let off = 0; off < file.size && !det.answered; off += CHUNK) {
       const bytes = await readChunk(file, off);
-      m.HEAPU8.set(bytes, inPtr);
-      code = m._zanver_detect_feed(det, inPtr, bytes.length);
+      det.feed(bytes);
       report("detect", off + bytes.length);
     }
-    if (code < 0) code = m._zanver_detect_finish(det);
+    const r = det.finish();
     return {
-      code,
-      reason: m._zanver_web_detector_reason(det),
-      offset: m._zanver_web_detector_offset(det),
-      byte: m._zanver_web_detector_byte(det),
+      code: CODE[r.code],
+      reason: REASON[r.reason],
+      offset: r.offset === null ? 0 : r.offset,
+      byte: r.byte === null ? -1 : r.byte,
     };
   } finally {
-    m._free(inPtr);
-    m._zanver_web_detector_free(det);
+    det.free();
   }
 }
 
-// Converts the whole file; returns the output as a Blob, its size and its
-// first bytes. The next chunks are read while this one is converted.
-async function convert(m, file, dir, flags, units, tally, report, times) {
-  const conv = m._zanver_open(dir, flags);
-  if (!conv) throw new Error("the converter could not be opened");
-  const inPtr = m._malloc(CHUNK);
-  const outPtr = m._malloc(OUT_ROOM);
-  const args = m._malloc(16);               // in, in_left, out, out_left
+// Converts the whole file; returns the output as a Blob, its size, its
+// first bytes and the converter's counts. The next chunks are read while
+// this one is converted.
+async function convert(z, file, dir, flags, units, report, times) {
+  const conv = new z.Converter(dir, flags);
   const head = new Uint8Array(2 * PREVIEW_BYTES + 16);
   let headLen = 0, outSize = 0, pendingSize = 0;
   const parts = [], pending = [];
-  const emit = () => {
-    const n = OUT_ROOM - m.HEAPU32[(args >> 2) + 3];
+  const emit = (bytes) => {
+    const n = bytes.length;
     if (n === 0) return;
-    const bytes = m.HEAPU8.slice(outPtr, outPtr + n);
     if (headLen < head.length) {
       const k = Math.min(n, head.length - headLen);
       head.set(bytes.subarray(0, k), headLen);
@@ -489,82 +443,62 @@ async function convert(m, file, dir, flags, units, tally, report, times) {
       pendingSize = 0;
     }
   };
-  const room = () => {
-    m.HEAPU32[(args >> 2) + 2] = outPtr;
-    m.HEAPU32[(args >> 2) + 3] = OUT_ROOM;
-  };
   try {
-    let ended = false;
     const reading = [];
     for (let ahead = 0; ahead < READ_AHEAD && ahead * CHUNK < file.size; ahead++) {
       reading.push(readChunk(file, ahead * CHUNK));
     }
-    for (let off = 0; off < file.size && !ended; off += CHUNK) {
+    for (let off = 0; off < file.size && !conv.ended; off += CHUNK) {
       let t = performance.now();
       const bytes = await reading.shift();
       const next = off + READ_AHEAD * CHUNK;
       if (next < file.size) reading.push(readChunk(file, next));
       times.read += performance.now() - t;
       t = performance.now();
-      m.HEAPU8.set(bytes, inPtr);
       if (!units.full && !units.ended) units.feed(bytes, off);
-      tally.feed(inPtr, bytes.length);
       times.count += performance.now() - t;
       t = performance.now();
-      m.HEAPU32[args >> 2] = inPtr;
-      m.HEAPU32[(args >> 2) + 1] = bytes.length;
-      for (;;) {
-        room();
-        const r = m._zanver_convert(conv, args, args + 4, args + 8, args + 12);
-        emit();
-        if (r === RESULT.OUTPUT_FULL) continue;
-        if (r === RESULT.END) { ended = true; break; }
-        if (r === RESULT.OK) break;
-        throw new Error("the converter failed (" + r + ")");
-      }
+      emit(conv.push(bytes));
       times.convert += performance.now() - t;
       report("convert", off + bytes.length);
     }
-    for (;;) {
-      room();
-      const r = m._zanver_flush(conv, args + 8, args + 12);
-      emit();
-      if (r === RESULT.OK) break;
-      if (r !== RESULT.OUTPUT_FULL) throw new Error("the converter failed (" + r + ")");
-    }
+    emit(conv.end());
+    const n = conv.counts();
     units.finish();
     if (pending.length) parts.push(new Blob(pending));
-    return { blob: new Blob(parts, { type: "application/octet-stream" }), outSize, head: head.subarray(0, headLen) };
+    return {
+      blob: new Blob(parts, { type: "application/octet-stream" }),
+      outSize,
+      head: head.subarray(0, headLen),
+      counts: {
+        converted: n.converted,
+        user: n.userDefined,
+        folded: n.folded,
+        missing: n.unmapped,
+        invalid: n.invalid,
+        lone: n.lone,
+      },
+    };
   } finally {
-    m._free(args);
-    m._free(outPtr);
-    m._free(inPtr);
-    m._zanver_close(conv);
+    conv.free();
   }
 }
 
 async function run(job) {
   const t0 = performance.now();
-  const m = await library();
+  const z = await library();
   const T = tables();
   const { file, mode } = job;
   const report = progressReporter(file.size);
-  const detected = await detect(m, file, report);
+  const detected = await detect(z, file, report);
   const dir = directionOf(mode, detected.code);
   const flags = FLAG.DOS_TEXT | (job.user ? FLAG.USER_CHARS : 0) | (job.space ? FLAG.FULLWIDTH_SPACE : 0);
   const side = dir === DIR.TO_SJIS ? T.big5 : dir === DIR.TO_BIG5 ? T.sjis : null;
   const classes = dir === DIR.TO_SJIS ? T.big5.classes[job.user ? 1 : 0] : dir === DIR.TO_BIG5 ? T.sjis.classes[0] : null;
   const kana = dir === DIR.TO_BIG5 ? T.kana : null;
   const units = new Units(side, classes, kana, PREVIEW_BYTES, PREVIEW_LINES);
-  const tally = new Tally(m, side, classes, kana);
   const times = { read: 0, convert: 0, count: 0 };
-  let out, counts;
-  try {
-    out = await convert(m, file, dir, flags, units, tally, report, times);
-    counts = tally.counts();
-  } finally {
-    tally.free();
-  }
+  const out = await convert(z, file, dir, flags, units, report, times);
   report("preview", file.size, true);
   let preview;
   if (dir === DIR.COPY) {
@@ -580,7 +514,7 @@ async function run(job) {
     blob: out.blob,
     inSize: file.size,
     outSize: out.outSize,
-    counts,
+    counts: out.counts,
     preview: {
       lines: preview.lines,
       mismatch: preview.mismatch,

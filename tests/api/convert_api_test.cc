@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -293,9 +294,13 @@ TEST(ConvertApi, ResetDropsAHeldLeadByte) {
 }
 
 TEST(ConvertApi, BadArguments) {
-  EXPECT_EQ(zanver_open(-1, 0), nullptr);
-  EXPECT_EQ(zanver_open(3, 0), nullptr);
-  EXPECT_EQ(zanver_open(ZANVER_COPY, 0x80), nullptr);
+  // Refused with EINVAL, as iconv_open refuses a code it does not know.
+  for (const auto& bad : {std::pair<int, unsigned>{-1, 0u}, {3, 0u},
+                          {ZANVER_COPY, 0x80u}}) {
+    errno = 0;
+    EXPECT_EQ(zanver_open(bad.first, bad.second), nullptr);
+    EXPECT_EQ(errno, EINVAL);
+  }
   unsigned char buf[4];
   unsigned char* o = buf;
   std::size_t room = sizeof buf;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "tests/support/hex.h"
@@ -16,6 +17,24 @@ const char* code_name(int code) {
   return code == ZANVER_SJIS ? "SJIS" : code == ZANVER_BIG5 ? "BIG5" : "NONE";
 }
 
+// A detector of the library's own, released at the end of the scope.
+class Detector {
+ public:
+  explicit Detector(unsigned flags) : d_(zanver_detector_new(flags)) {}
+  ~Detector() { zanver_detector_free(d_); }
+  Detector(const Detector&) = delete;
+  Detector& operator=(const Detector&) = delete;
+  zanver_detector* get() const { return d_; }
+  zanver_detection result() const {
+    zanver_detection r{};
+    EXPECT_GE(zanver_detector_result(d_, &r), 0);
+    return r;
+  }
+
+ private:
+  zanver_detector* d_;
+};
+
 struct Answer {
   int code;
   int reason;
@@ -23,12 +42,13 @@ struct Answer {
 };
 
 Answer detect_whole(const std::string& in, unsigned flags) {
-  zanver_detector d;
-  zanver_detect_init(&d, flags);
-  zanver_detect_feed(&d, in.data(), in.size());
-  const int code = zanver_detect_finish(&d);
+  Detector d(flags);
+  zanver_detect_feed(d.get(), in.data(), in.size());
+  const int code = zanver_detect_finish(d.get());
   EXPECT_EQ(code, zanver_detect(in.data(), in.size(), flags));
-  return {code, d.reason, d.byte_offset};
+  const zanver_detection r = d.result();
+  EXPECT_EQ(r.code, code);
+  return {code, r.reason, r.byte_offset};
 }
 
 struct Case {
@@ -87,11 +107,10 @@ TEST(DetectApi, TheDecidingByteIsNamedByItsOffsetInTheInput) {
   EXPECT_EQ(a.code, ZANVER_SJIS);
   EXPECT_EQ(a.reason, ZANVER_REASON_BYTE);
   EXPECT_EQ(a.offset, 8u);
-  zanver_detector d;
-  zanver_detect_init(&d, 0);
-  EXPECT_EQ(zanver_detect_feed(&d, "ab\xA4", 3), ZANVER_BIG5);
-  EXPECT_EQ(d.byte_value, 0xA4);
-  EXPECT_EQ(d.byte_offset, 2u);
+  Detector d(0);
+  EXPECT_EQ(zanver_detect_feed(d.get(), "ab\xA4", 3), ZANVER_BIG5);
+  EXPECT_EQ(d.result().byte_value, 0xA4);
+  EXPECT_EQ(d.result().byte_offset, 2u);
   EXPECT_EQ(detect_whole("abc", 0).reason, ZANVER_REASON_NOTHING);
 }
 
@@ -167,27 +186,25 @@ TEST(DetectApi, PiecesGiveTheAnswerOfTheWhole) {
     for (const std::string& in : inputs) {
       const Answer whole = detect_whole(in, flags);
       for (std::size_t cut = 0; cut <= in.size(); ++cut) {
-        zanver_detector d;
-        zanver_detect_init(&d, flags);
-        zanver_detect_feed(&d, in.data(), cut);
-        zanver_detect_feed(&d, in.data() + cut, in.size() - cut);
-        EXPECT_EQ(zanver_detect_finish(&d), whole.code)
+        Detector d(flags);
+        zanver_detect_feed(d.get(), in.data(), cut);
+        zanver_detect_feed(d.get(), in.data() + cut, in.size() - cut);
+        EXPECT_EQ(zanver_detect_finish(d.get()), whole.code)
             << hex(in) << " cut at " << cut << " flags " << flags;
-        EXPECT_EQ(d.reason, whole.reason);
-        EXPECT_EQ(d.byte_offset, whole.offset);
-        EXPECT_EQ(zanver_detect_finish(&d), whole.code);
+        EXPECT_EQ(d.result().reason, whole.reason);
+        EXPECT_EQ(d.result().byte_offset, whole.offset);
+        EXPECT_EQ(zanver_detect_finish(d.get()), whole.code);
       }
-      zanver_detector d;
-      zanver_detect_init(&d, flags);
+      Detector d(flags);
       int answer = ZANVER_DETECT_NEED_MORE;
       for (const char ch : in) {
-        const int now = zanver_detect_feed(&d, &ch, 1);
+        const int now = zanver_detect_feed(d.get(), &ch, 1);
         if (answer != ZANVER_DETECT_NEED_MORE) {
           EXPECT_EQ(now, answer);
         }
         answer = now;
       }
-      EXPECT_EQ(zanver_detect_finish(&d), whole.code) << hex(in);
+      EXPECT_EQ(zanver_detect_finish(d.get()), whole.code) << hex(in);
     }
   }
 }
@@ -195,23 +212,49 @@ TEST(DetectApi, PiecesGiveTheAnswerOfTheWhole) {
 // Without the UTF-8 check the first decisive byte settles it at once;
 // with it, not before the window is known to be UTF-8 or not.
 TEST(DetectApi, AnswersAsSoonAsItIsCertain) {
-  zanver_detector d;
-  zanver_detect_init(&d, ZANVER_DOS_TEXT);
-  EXPECT_EQ(zanver_detect_feed(&d, "a\xA4", 2), ZANVER_BIG5);
-  zanver_detect_init(&d, ZANVER_DETECT_UTF8);
-  EXPECT_EQ(zanver_detect_feed(&d, "\xE4\xB8\xAD", 3),
-            ZANVER_DETECT_NEED_MORE);
-  EXPECT_EQ(zanver_detect_feed(&d, "\xA4", 1), ZANVER_BIG5);
-  zanver_detect_init(&d, ZANVER_DETECT_UTF8);
-  EXPECT_EQ(zanver_detect_feed(&d, "\xEF\xBB\xBF", 3), ZANVER_NONE);
-  EXPECT_EQ(d.reason, ZANVER_REASON_UTF8_BOM);
-  zanver_detect_init(&d, ZANVER_DETECT_UTF8);
+  {
+    Detector d(ZANVER_DOS_TEXT);
+    zanver_detection r{};
+    EXPECT_EQ(zanver_detector_result(d.get(), &r), 0);
+    EXPECT_EQ(r.byte_value, -1);
+    EXPECT_EQ(zanver_detect_feed(d.get(), "a\xA4", 2), ZANVER_BIG5);
+    EXPECT_EQ(zanver_detector_result(d.get(), &r), 1);
+  }
+  {
+    Detector d(ZANVER_DETECT_UTF8);
+    EXPECT_EQ(zanver_detect_feed(d.get(), "\xE4\xB8\xAD", 3),
+              ZANVER_DETECT_NEED_MORE);
+    EXPECT_EQ(zanver_detect_feed(d.get(), "\xA4", 1), ZANVER_BIG5);
+  }
+  {
+    Detector d(ZANVER_DETECT_UTF8);
+    EXPECT_EQ(zanver_detect_feed(d.get(), "\xEF\xBB\xBF", 3), ZANVER_NONE);
+    EXPECT_EQ(d.result().reason, ZANVER_REASON_UTF8_BOM);
+  }
+  Detector d(ZANVER_DETECT_UTF8);
   const std::string window(64 * 1024, 'a');
-  EXPECT_EQ(zanver_detect_feed(&d, "\xE3\x81\x82", 3),
+  EXPECT_EQ(zanver_detect_feed(d.get(), "\xE3\x81\x82", 3),
             ZANVER_DETECT_NEED_MORE);
-  EXPECT_EQ(zanver_detect_feed(&d, window.data(), window.size()),
+  EXPECT_EQ(zanver_detect_feed(d.get(), window.data(), window.size()),
             ZANVER_NONE);
-  EXPECT_EQ(d.reason, ZANVER_REASON_UTF8);
+  EXPECT_EQ(d.result().reason, ZANVER_REASON_UTF8);
+}
+
+// Bad arguments are refused, never a crash; a flag the detector does not
+// know is refused as iconv_open refuses an unknown code.
+TEST(DetectApi, RefusesBadArguments) {
+  errno = 0;
+  EXPECT_EQ(zanver_detector_new(0x100u), nullptr);
+  EXPECT_EQ(errno, EINVAL);
+  zanver_detection r{};
+  EXPECT_EQ(zanver_detector_result(nullptr, &r), ZANVER_INVALID);
+  Detector d(0);
+  ASSERT_NE(d.get(), nullptr);
+  EXPECT_EQ(zanver_detector_result(d.get(), nullptr), ZANVER_INVALID);
+  EXPECT_EQ(zanver_detect_feed(nullptr, "\xA4", 1), ZANVER_NONE);
+  EXPECT_EQ(zanver_detect_finish(nullptr), ZANVER_NONE);
+  EXPECT_EQ(zanver_detect_feed(d.get(), nullptr, 0), ZANVER_DETECT_NEED_MORE);
+  zanver_detector_free(nullptr);
 }
 
 }  // namespace

@@ -85,15 +85,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::size_t pick = std::size_t{data[0]} >> 2 | std::size_t{data[1]}
                                                          << 6;
   const std::size_t cut = pick % (in_size + 1);
-  zanver_detector d;
-  zanver_detect_init(&d, flags);
-  const int first = zanver_detect_feed(&d, in, cut);
-  const int second = zanver_detect_feed(&d, in + cut, in_size - cut);
+  zanver_detector* d = zanver_detector_new(flags);
+  FUZZ_CHECK(d != nullptr);
+  const int first = zanver_detect_feed(d, in, cut);
+  const int second = zanver_detect_feed(d, in + cut, in_size - cut);
   if (first != ZANVER_DETECT_NEED_MORE) FUZZ_CHECK(second == first);
-  FUZZ_CHECK(zanver_detect_finish(&d) == whole);
-  if (d.reason == ZANVER_REASON_BYTE) {
-    FUZZ_CHECK(d.byte_offset < in_size);
-    FUZZ_CHECK(in[d.byte_offset] == d.byte_value);
+  FUZZ_CHECK(zanver_detect_finish(d) == whole);
+  zanver_detection r;
+  FUZZ_CHECK(zanver_detector_result(d, &r) == 1);
+  if (r.reason == ZANVER_REASON_BYTE) {
+    FUZZ_CHECK(r.byte_offset < in_size);
+    FUZZ_CHECK(in[r.byte_offset] == r.byte_value);
   }
+  zanver_detector_free(d);
   return 0;
 }

@@ -20,13 +20,16 @@ inline int count_units(void* context, int, int) {
 // Converts the bytes in direction (a zanver_direction) with -u and -s as
 // given, the reading rules and LF as CR LF. With paged every character
 // goes through the character step, as on the pager's path; wide lets the
-// block loop use AVX-512 where the processor has it.
+// block loop use AVX-512 where the processor has it. With counts, the
+// converter's counts are added to *counts.
 inline std::string convert_in_memory(int direction, const std::string& in,
                                      bool u, bool s, bool paged,
-                                     bool wide = true) {
+                                     bool wide = true,
+                                     zanver_counts* counts = nullptr) {
   zanver::ConvertSettings settings{u, s, true, wide};
   zanver_converter c;
   zanver::init_converter(&c, direction, settings, true);
+  c.counting = counts != nullptr;
   long units = 0;
   if (paged) zanver_set_unit_callback(&c, count_units, &units);
   std::string out(2 * in.size() + 2, '\0');
@@ -37,6 +40,17 @@ inline std::string convert_in_memory(int direction, const std::string& in,
   zanver_convert(&c, &p, &left, &o, &room);
   zanver_flush(&c, &o, &room);
   out.resize(out.size() - room);
+  if (counts != nullptr) {
+    zanver_counts n{};
+    zanver_get_counts(&c, &n);
+    counts->characters += n.characters;
+    counts->converted += n.converted;
+    counts->folded += n.folded;
+    counts->unmapped += n.unmapped;
+    counts->user_defined += n.user_defined;
+    counts->invalid += n.invalid;
+    counts->lone += n.lone;
+  }
   return out;
 }
 

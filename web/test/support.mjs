@@ -93,7 +93,9 @@ export async function loadLibrary(file) {
     },
     // Detection fed in the pieces given: the answer and its reason.
     detect(pieces, flags) {
-      const d = m._zanver_web_detector_new(flags);
+      const d = m._zanver_detector_new(flags);
+      // zanver_detection: code, reason, byte_offset (64 bits), byte_value.
+      const r = m._malloc(24);
       try {
         let code = -1;
         for (const piece of pieces) {
@@ -101,13 +103,18 @@ export async function loadLibrary(file) {
           if (code >= 0) break;
         }
         if (code < 0) code = m._zanver_detect_finish(d);
-        const reason = m._zanver_web_detector_reason(d);
+        if (m._zanver_detector_result(d, r) !== 1) throw new Error("no answer after the end");
+        const at = r >> 2;
+        const reason = m.HEAP32[at + 1];
         return {
           code, reason,
-          offset: reason === REASON.BYTE ? m._zanver_web_detector_offset(d) : null,
-          byte: reason === REASON.BYTE ? m._zanver_web_detector_byte(d) : null,
+          offset: reason === REASON.BYTE ? m.HEAPU32[at + 2] + m.HEAPU32[at + 3] * 4294967296 : null,
+          byte: reason === REASON.BYTE ? m.HEAP32[at + 4] : null,
         };
-      } finally { m._zanver_web_detector_free(d); }
+      } finally {
+        m._free(r);
+        m._zanver_detector_free(d);
+      }
     },
     detectBuffer: (bytes, flags) => withBytes(bytes, (p) => m._zanver_detect(p, bytes.length, flags)),
   };

@@ -1,0 +1,109 @@
+// zanver: BIG5 <-> Shift-JIS (NEC PC-98) conversion, the zanver program's
+// bytes, in browsers and in Node 18 or later.
+
+/** The input: bytes, as a Uint8Array, an ArrayBuffer or a view of one. */
+export type Input = Uint8Array | ArrayBuffer | ArrayBufferView;
+
+/** The program's modes: -a (detect, either way), -aj, -ab (detect, one way
+ * only, else a copy), -j (BIG5 to Shift-JIS), -b (Shift-JIS to BIG5). */
+export type Mode = "a" | "aj" | "ab" | "j" | "b";
+
+export interface Options {
+  /** Default "a". */
+  mode?: Mode;
+  /** -u: the 188 BIG5 hanzi that Japanese sets lack as PC-98 user-defined
+   * codes (BIG5 to Shift-JIS). */
+  userChars?: boolean;
+  /** -s: the target's full-width space in place of "**". */
+  fullWidthSpace?: boolean;
+}
+
+export interface Detection {
+  code: "BIG5" | "SJIS" | "NONE";
+  /** "byte": a byte decided (offset and byte say which); "nothing": none
+   * did; "utf8-bom", "utf8": the input is UTF-8, neither code. */
+  reason: "byte" | "nothing" | "utf8-bom" | "utf8" | string;
+  /** Offset in the input of the deciding byte, CRs counted; else null. */
+  offset: number | null;
+  byte: number | null;
+}
+
+/** What a conversion wrote, character by character. */
+export interface Counts {
+  characters: number;
+  /** Written as the same character (userDefined included). */
+  converted: number;
+  /** Written as another character by the mapping lists (說 as 説). */
+  folded: number;
+  /** No counterpart: written as "**" or the full-width space. */
+  unmapped: number;
+  /** Written as PC-98 user-defined codes (with userChars). */
+  userDefined: number;
+  /** A lead byte and a byte that cannot end it, copied as they stand. */
+  invalid: number;
+  /** A lead byte alone at the end of the input. */
+  lone: number;
+}
+
+export type Direction = "copy" | "big5-to-sjis" | "sjis-to-big5";
+
+export interface Result {
+  /** The bytes `zanver -<mode> [-u] [-s] file` writes. */
+  output: Uint8Array;
+  counts: Counts;
+  detected: Detection;
+  direction: Direction;
+}
+
+/** The library's version, "2.0.0"'s form. */
+export const version: string;
+
+export function detect(input: Input): Detection;
+
+export function convert(input: Input, options?: Options): Result;
+
+/** A TransformStream of Uint8Array chunks giving the bytes convert gives
+ * for the whole input, whatever the chunks. counts, detected and direction
+ * are null until the stream has ended. */
+export class ZanverStream extends TransformStream<Input, Uint8Array> {
+  constructor(options?: Options);
+  readonly counts: Counts | null;
+  readonly detected: Detection | null;
+  readonly direction: Direction | null;
+}
+
+/** The detector beneath detect: the text rules and the UTF-8 check. */
+export class Detector {
+  constructor(flags?: number);
+  /** true once the answer is certain. */
+  readonly answered: boolean;
+  feed(input: Input): boolean;
+  /** The answer; releases the detector. */
+  finish(): Detection;
+  free(): void;
+}
+
+/** The converter beneath convert, for one direction; free() releases it. */
+export class Converter {
+  constructor(direction: number, flags: number);
+  /** true once a 0x1A has ended the input (with FLAG.DOS_TEXT): whatever
+   * is pushed after it is dropped. */
+  readonly ended: boolean;
+  push(input: Input): Uint8Array;
+  /** The end of the input: what the converter still holds. */
+  end(): Uint8Array;
+  counts(): Counts;
+  free(): void;
+}
+
+export const FLAG: {
+  readonly DOS_TEXT: 1;
+  readonly USER_CHARS: 2;
+  readonly FULLWIDTH_SPACE: 4;
+  readonly DETECT_UTF8: 8;
+};
+export const DIRECTION: {
+  readonly COPY: 0;
+  readonly BIG5_TO_SJIS: 1;
+  readonly SJIS_TO_BIG5: 2;
+};

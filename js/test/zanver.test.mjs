@@ -1,0 +1,185 @@
+// The package under Node: convert gives the program's output file for
+// every mode and option, ZanverStream gives convert's bytes whatever the
+// chunks, detect answers as the program's detection does, and the counts
+// say what was written.
+//
+//   ZANVER=build/zanver node --test js/test/
+import test from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+
+import { convert, detect, version, ZanverStream } from "../index.js";
+
+const top = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
+const zanver = process.env.ZANVER;
+if (!zanver) throw new Error("set ZANVER to the zanver program");
+const tmp = fs.mkdtempSync(path.join(os.tmpdir(), "zanver-js-"));
+process.on("exit", () => fs.rmSync(tmp, { recursive: true, force: true }));
+
+const hex = (s) => Uint8Array.from(s.split(/\s+/).filter(Boolean).map((h) => parseInt(h, 16)));
+const toHex = (bytes) => Buffer.from(bytes).toString("hex");
+
+// xorshift32: the same bytes on every run.
+function randomBytes(n, seed, pick) {
+  let x = seed;
+  const out = new Uint8Array(n);
+  for (let i = 0; i < n; i++) {
+    x ^= x << 13; x >>>= 0;
+    x ^= x >>> 17;
+    x ^= x << 5; x >>>= 0;
+    out[i] = pick(x);
+  }
+  return out;
+}
+
+const utf8 = new TextEncoder().encode("plain UTF-8: \u65e5\u672c\u8a9e\r\n");
+const inputs = {
+  "sample-big5.txt": fs.readFileSync(path.join(top, "examples/sample-big5.txt")),
+  "sample-sjis.txt": fs.readFileSync(path.join(top, "examples/sample-sjis.txt")),
+  "utf-8": utf8,
+  "empty": new Uint8Array(0),
+  // Lead bytes, LFs and CRs among every byte value but 0x1A, then a 0x1A.
+  "bytes": Uint8Array.from([...randomBytes(20000, 7, (x) => [x & 0xFF, 0x0A, 0x0D, 0xA4, 0x82, 0xEB][x % 6])]
+    .filter((b) => b !== 0x1A).concat([0x1A, 0xA4, 0x40])),
+};
+for (const dir of fs.existsSync("/usr/share/vim") ? fs.readdirSync("/usr/share/vim") : []) {
+  for (const name of ["tutor.zh.big5", "tutor.ja.sjis"]) {
+    const file = path.join("/usr/share/vim", dir, "tutor", name);
+    if (fs.existsSync(file)) inputs[name] = fs.readFileSync(file);
+  }
+}
+
+// What `zanver -<mode> [-u] [-s] file` writes.
+function programOutput(bytes, mode, userChars, fullWidthSpace) {
+  const input = path.join(tmp, "in");
+  const output = path.join(tmp, "out");
+  fs.writeFileSync(input, bytes);
+  fs.rmSync(output, { force: true });
+  const options = ["-y", "-" + mode];
+  if (userChars) options.push("-u");
+  if (fullWidthSpace) options.push("-s");
+  execFileSync(zanver, [...options, input, output], { stdio: ["ignore", "ignore", "inherit"] });
+  return fs.readFileSync(output);
+}
+
+const SETTINGS = [];
+for (const mode of ["a", "aj", "ab", "j", "b"]) {
+  for (const userChars of [false, true]) {
+    for (const fullWidthSpace of [false, true]) SETTINGS.push({ mode, userChars, fullWidthSpace });
+  }
+}
+
+test("version", () => {
+  assert.match(version, /^2\.\d+\.\d+$/);
+});
+
+test("convert gives the program's output file", () => {
+  for (const [name, bytes] of Object.entries(inputs)) {
+    for (const s of SETTINGS) {
+      const want = programOutput(bytes, s.mode, s.userChars, s.fullWidthSpace);
+      const got = convert(bytes, s);
+      assert.equal(toHex(got.output), toHex(want), name + " " + JSON.stringify(s));
+    }
+  }
+  assert.equal(toHex(convert(inputs["sample-big5.txt"]).output),
+    toHex(programOutput(inputs["sample-big5.txt"], "a", false, false)), "mode 'a' by default");
+});
+
+// Non-overlapping "**" in bytes.
+function markers(bytes) {
+  let n = 0;
+  for (let i = 0; i + 1 < bytes.length; i++) {
+    if (bytes[i] === 0x2A && bytes[i + 1] === 0x2A) { n++; i++; }
+  }
+  return n;
+}
+
+test("the counts say what was written", () => {
+  for (const [name, bytes] of Object.entries(inputs)) {
+    for (const mode of ["j", "b"]) {
+      const { output, counts } = convert(bytes, { mode });
+      assert.equal(counts.unmapped, markers(output) - markers(bytes), name + " -" + mode + ": unmapped");
+    }
+  }
+  const c = convert(hex("41 A4 40 BB A1 A1 5F A7 41 A4 0D 0A A4"), { mode: "j" }).counts;
+  assert.deepEqual(c, { characters: 7, converted: 1, folded: 2, unmapped: 1, userDefined: 0, invalid: 1, lone: 1 });
+  const u = convert(hex("A7 41 A4 4E"), { mode: "j", userChars: true }).counts;
+  assert.equal(u.userDefined, 2);
+  assert.equal(u.converted, 2);
+});
+
+// The bytes in chunks of the sizes given, in turn, through a ZanverStream.
+async function streamed(bytes, options, sizes) {
+  const stream = new ZanverStream(options);
+  const writer = stream.writable.getWriter();
+  const reading = (async () => {
+    const parts = [];
+    for await (const chunk of stream.readable) {
+      assert.ok(chunk instanceof Uint8Array && chunk.length > 0);
+      parts.push(chunk);
+    }
+    return Buffer.concat(parts);
+  })();
+  for (let at = 0, k = 0; at < bytes.length; k++) {
+    const n = sizes[k % sizes.length];
+    await writer.write(bytes.slice(at, at + n));
+    at += n;
+  }
+  await writer.close();
+  return { output: await reading, counts: stream.counts, detected: stream.detected, direction: stream.direction };
+}
+
+test("ZanverStream gives convert's bytes whatever the chunks", async () => {
+  const chunkings = [[1], [2], [3, 1], [7], [64, 1, 63], [4096], [1 << 20]];
+  for (const [name, bytes] of Object.entries(inputs)) {
+    for (const s of [{ mode: "a" }, { mode: "aj", userChars: true }, { mode: "ab", fullWidthSpace: true },
+      { mode: "j", userChars: true, fullWidthSpace: true }, { mode: "b" }]) {
+      const want = convert(bytes, s);
+      for (const sizes of chunkings) {
+        if (bytes.length > 50000 && sizes[0] < 64) continue;
+        const got = await streamed(bytes, s, sizes);
+        assert.equal(toHex(got.output), toHex(want.output), name + " " + JSON.stringify(s) + " in chunks of " + sizes);
+        assert.deepEqual(got.counts, want.counts, name + " counts");
+        assert.deepEqual(got.detected, want.detected, name + " detected");
+        assert.equal(got.direction, want.direction, name + " direction");
+      }
+    }
+  }
+});
+
+test("detect answers as the program's detection does", () => {
+  const cases = [
+    ["", { code: "NONE", reason: "nothing", offset: null, byte: null }],
+    ["41 42 A4 40", { code: "BIG5", reason: "byte", offset: 2, byte: 0xA4 }],
+    ["41 A4 40", { code: "BIG5", reason: "byte", offset: 1, byte: 0xA4 }],
+    ["41 42 88 EA", { code: "SJIS", reason: "byte", offset: 2, byte: 0x88 }],
+    ["41 82 A0 82 A2", { code: "SJIS", reason: "byte", offset: 1, byte: 0x82 }],
+    // After a lead byte of both codes the next byte is not looked at.
+    ["E0 88 E4 40", { code: "NONE", reason: "nothing", offset: null, byte: null }],
+    // A CR is dropped, but counted in the offset.
+    ["41 42 43 0D 0A A4 40", { code: "BIG5", reason: "byte", offset: 5, byte: 0xA4 }],
+    ["1A A4 40", { code: "NONE", reason: "nothing", offset: null, byte: null }],
+    ["EF BB BF A4 40", { code: "NONE", reason: "utf8-bom", offset: null, byte: null }],
+  ];
+  for (const [bytes, want] of cases) {
+    assert.deepEqual(detect(hex(bytes)), want, bytes);
+  }
+  assert.deepEqual(detect(utf8), { code: "NONE", reason: "utf8", offset: null, byte: null });
+  // What the program then does: a copy.
+  assert.equal(convert(utf8).direction, "copy");
+  assert.equal(convert(inputs["sample-big5.txt"]).direction, "big5-to-sjis");
+  assert.equal(convert(inputs["sample-sjis.txt"]).direction, "sjis-to-big5");
+});
+
+test("inputs and options that are not bytes or a mode are refused", () => {
+  assert.throws(() => convert("text"), TypeError);
+  assert.throws(() => convert(new Uint8Array(1), { mode: "x" }), RangeError);
+  assert.throws(() => new ZanverStream({ mode: "-j" }), RangeError);
+  // Any view of bytes will do.
+  const buffer = new Uint8Array([0x20, 0xA4, 0x40, 0x20]).buffer;
+  assert.equal(toHex(convert(buffer, { mode: "j" }).output), "2088ea20");
+  assert.equal(toHex(convert(new DataView(buffer, 1, 2), { mode: "j" }).output), "88ea");
+});
