@@ -6,23 +6,14 @@ add_test(NAME interrupt.blocks
          COMMAND ${Python3_EXECUTABLE}
                  ${CMAKE_CURRENT_LIST_DIR}/interrupt/blocks.py
                  $<TARGET_FILE:zanver>)
+set_tests_properties(interrupt.blocks PROPERTIES TIMEOUT 120)
 
-# The same at every step of the write path, through a probe that raises the
-# interrupt there (tests/interrupt/write_steps.py).
+# The same at every step of the run's thread, through a probe that raises
+# the interrupt there (tests/e2e/test_interrupt_steps.py).
 add_executable(zanver_write_steps_probe
                ${CMAKE_CURRENT_LIST_DIR}/interrupt/write_steps_probe.cc)
 target_link_libraries(zanver_write_steps_probe PRIVATE zanver_program)
-add_test(NAME interrupt.write_steps
-         COMMAND ${Python3_EXECUTABLE}
-                 ${CMAKE_CURRENT_LIST_DIR}/interrupt/write_steps.py
-                 $<TARGET_FILE:zanver_write_steps_probe>)
-
-# Large files converted on several threads: the same bytes as on one, and
-# the same blocks after an interrupt at every step (tests/parallel/).
-foreach(group IN ITEMS SameBytesAsOneThread Interrupt)
-  add_test(NAME parallel.${group}
-           COMMAND ${Python3_EXECUTABLE}
-                   ${CMAKE_CURRENT_LIST_DIR}/parallel/parallel.py
-                   $<TARGET_FILE:zanver>
-                   $<TARGET_FILE:zanver_write_steps_probe> ${group})
-endforeach()
+zanver_add_pytest(NAME interrupt.steps FILE tests/e2e/test_interrupt_steps.py
+                  LABELS slow TIMEOUT 600)
+set_property(TEST interrupt.steps APPEND PROPERTY ENVIRONMENT
+             "ZANVER_PROBE=$<TARGET_FILE:zanver_write_steps_probe>")

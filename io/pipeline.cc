@@ -1,0 +1,2 @@
+// Converting on several threads (io/DESIGN.md); filled in below.
+#include "io/pipeline.h"

@@ -1,0 +1,3 @@
+#ifndef ZANVER_IO_PIPELINE_H
+#define ZANVER_IO_PIPELINE_H
+#endif
