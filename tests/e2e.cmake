@@ -20,3 +20,8 @@ if(NOT WIN32)
                    ${CMAKE_CURRENT_LIST_DIR}/viewing/recipes.py
                    $<TARGET_FILE:zanver> ${PROJECT_SOURCE_DIR}/README.md)
 endif()
+
+# The reading and writing pipeline: outputs at every buffer size, full
+# disks and TMPDIRs, an input rewritten during the run.
+zanver_add_pytest(NAME e2e.pipeline FILE tests/e2e/test_pipeline.py
+                  LABELS slow TIMEOUT 600)
