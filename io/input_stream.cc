@@ -162,6 +162,40 @@ int refill_and_read(TextStream* s) {
   return END_OF_INPUT;
 }
 
+long read_unruled(TextStream* s, unsigned char* p, std::size_t n) {
+  if (s->next == s->limit && s->replay != REPLAY_NONE) {
+    if (!input_ready(s)) return 0;
+  }
+  if (s->next < s->limit) {
+    std::size_t take = static_cast<std::size_t>(s->limit - s->next);
+    if (take > n) take = n;
+    std::memcpy(p, s->next, take);
+    s->next += take;
+    return static_cast<long>(take);
+  }
+  if (s->at_stop) return 0;
+  long got;
+  if (s->kind == STREAM_MEMORY) {
+    got = static_cast<long>(n < s->mem_size - s->mem_pos ? n
+                                                        : s->mem_size - s->mem_pos);
+    if (got > 0) std::memcpy(p, s->mem_data + s->mem_pos, static_cast<std::size_t>(got));
+    s->mem_pos += static_cast<std::size_t>(got);
+  } else {
+    for (;;) {
+      got = platform_read(s->handle, p, n);
+      if (got != PLATFORM_INTERRUPTED) break;
+      end_on_interrupt();
+    }
+    run_step(STEP_READ);
+  }
+  if (got <= 0) {
+    if (got < 0) s->read_failed = true;
+    s->at_stop = true;
+    return 0;
+  }
+  return got;
+}
+
 bool file_exists(const char* name) { return platform_exists(name); }
 
 bool same_file(const TextStream* input, const char* name) {

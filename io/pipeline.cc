@@ -1,2 +1,373 @@
-// Converting on several threads (io/DESIGN.md); filled in below.
 #include "io/pipeline.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "io/platform.h"
+
+namespace {
+
+// Chunks in flight: each converting thread has one to convert while the
+// run's thread fills the next and writes the oldest.
+constexpr int SLOTS = 2 * MAX_CONVERTERS;
+constexpr std::size_t CHUNK_OUTPUT = ZANVER_MAX_OUTPUT(CHUNK_BYTES);
+// A wait first checks for this long, then blocks (waking a thread that
+// sleeps takes longer than a chunk takes to convert).
+constexpr auto SPIN_FOR = std::chrono::microseconds(200);
+// A blocked wait of the run's thread looks at the interrupt this often.
+constexpr auto INTERRUPT_LOOK = std::chrono::milliseconds(10);
+constexpr std::size_t NOT_CONVERTED = static_cast<std::size_t>(-1);
+
+int g_forced_threads = 0;
+int g_min_chunks = 2;
+
+// Who owns a slot: the run's thread while FREE and DONE, the converting
+// thread that took it while TAKEN; FILLED is on its way between them.
+enum SlotState {
+  SLOT_FREE = 0,    // the run's thread may fill it
+  SLOT_FILLED = 1,  // input ready for a converting thread
+  SLOT_TAKEN = 2,   // a converting thread converts it
+  SLOT_DONE = 3     // output ready to be written by the run's thread
+};
+
+struct Slot {
+  std::atomic<int> state{SLOT_FREE};
+  long seq = 0;        // the chunk it holds: chunk k is in slot k % SLOTS
+  bool last = false;   // the file ends in it
+  bool ended = false;  // a 0x1A ends the input in it (the rules applied)
+  bool ruled = false;  // the reading rules are applied to in
+  std::size_t in_size = 0;
+  std::size_t out_size = 0;
+  unsigned char* in = nullptr;   // CHUNK_BYTES
+  unsigned char* out = nullptr;  // CHUNK_OUTPUT
+};
+
+struct Threads {
+  const ConvertJob* job = nullptr;
+  Slot slot[SLOTS];
+  std::mutex lock;
+  std::condition_variable work;  // converting threads wait here
+  std::condition_variable done;  // the run's thread waits here
+  // Changed under lock; read by the converting threads' spins too.
+  std::atomic<long> next_to_convert{0};
+  std::atomic<bool> stopping{false};
+  PlatformThread* thread[MAX_CONVERTERS] = {};
+  int threads = 0;
+};
+
+// Checks pred() for SPIN_FOR at most; true once it holds.
+template <class Pred>
+bool spin_until(Pred pred) {
+  const auto until = std::chrono::steady_clock::now() + SPIN_FOR;
+  for (int i = 0;; ++i) {
+    if (pred()) return true;
+    if ((i & 63) == 63 && std::chrono::steady_clock::now() >= until) {
+      return false;
+    }
+  }
+}
+
+// Applies the reading rules to the chunk's input, once.
+void apply_rules(Slot* s, unsigned flags) {
+  if (s->ruled) return;
+  int ended = 0;
+  s->in_size = zanver_apply_reading_rules(s->in, s->in_size, &ended,
+                                          flags & ZANVER_NO_WIDE);
+  s->ended = ended != 0;
+  s->ruled = true;
+}
+
+// Converts the chunk with a converter started afresh; the converter is
+// flushed where the input ends.
+bool convert_chunk(zanver_converter* conv, unsigned flags, Slot* s) {
+  apply_rules(s, flags);
+  zanver_reset(conv);
+  const unsigned char* p = s->in;
+  std::size_t left = s->in_size;
+  unsigned char* o = s->out;
+  std::size_t room = CHUNK_OUTPUT;
+  // There is room for all of it; a converter may still stop short,
+  // keeping room for a whole run, so it is called while it takes bytes.
+  while (left > 0) {
+    const std::size_t before = left;
+    const int r = zanver_convert(conv, &p, &left, &o, &room);
+    if (r != ZANVER_OK && (r != ZANVER_OUTPUT_FULL || left == before)) {
+      return false;
+    }
+  }
+  if ((s->last || s->ended) && zanver_flush(conv, &o, &room) != ZANVER_OK) {
+    return false;
+  }
+  s->out_size = static_cast<std::size_t>(o - s->out);
+  return true;
+}
+
+void converting_thread(void* arg) {
+  Threads* t = static_cast<Threads*>(arg);
+  zanver_converter* conv = zanver_open(t->job->direction, t->job->flags);
+  const auto ready = [t] {
+    const long k = t->next_to_convert.load();
+    const Slot& s = t->slot[k % SLOTS];
+    return t->stopping.load() ||
+           (s.state.load() == SLOT_FILLED && s.seq == k);
+  };
+  std::unique_lock<std::mutex> held(t->lock);
+  for (;;) {
+    if (!ready()) {
+      held.unlock();
+      spin_until(ready);
+      held.lock();
+      t->work.wait(held, ready);
+    }
+    if (t->stopping.load()) break;
+    const long k = t->next_to_convert.load();
+    Slot* s = &t->slot[k % SLOTS];
+    t->next_to_convert.store(k + 1);
+    s->state.store(SLOT_TAKEN);
+    held.unlock();
+    // A converter that could not be opened leaves the chunk to the run's
+    // thread.
+    if (conv == nullptr || !convert_chunk(conv, t->job->flags, s)) {
+      s->out_size = NOT_CONVERTED;
+    }
+    held.lock();
+    s->state.store(SLOT_DONE);
+    t->done.notify_one();
+  }
+  held.unlock();
+  zanver_close(conv);
+}
+
+// Converts the chunk with c into out on the run's thread.
+void convert_here(zanver_converter* c, unsigned flags, Slot* s,
+                  TextStream* in, TextStream* out) {
+  apply_rules(s, flags);
+  const unsigned char* p = s->in;
+  std::size_t n = s->in_size;
+  while (n > 0) {
+    std::size_t room = output_room(out);
+    unsigned char* o = out->fill;
+    zanver_convert(c, &p, &n, &o, &room);
+    advance_fill(out, o);
+  }
+  if (s->ended) stop_input(in);
+}
+
+// What the run's thread has read: chunks [written, filled) are in their
+// slots, the bytes after the last cut wait at carry.
+struct Reading {
+  long filled = 0;
+  long written = 0;
+  const unsigned char* carry = nullptr;
+  std::size_t carried = 0;
+  bool ended = false;  // nothing more to read into chunks
+  bool uncut = false;  // the last chunk filled has no LF to cut at
+};
+
+// Fills the next slot (free) with the carried bytes and the next bytes of
+// in, and cuts it after its last LF; false when there was nothing.
+bool fill_next(Threads* t, Reading* r, TextStream* in) {
+  Slot* s = &t->slot[r->filled % SLOTS];
+  std::size_t n = r->carried;
+  if (n > 0) std::memmove(s->in, r->carry, n);
+  r->carry = nullptr;
+  r->carried = 0;
+  for (;;) {
+    if (n == CHUNK_BYTES) break;
+    const long got = read_unruled(in, s->in + n, CHUNK_BYTES - n);
+    if (got <= 0) break;
+    n += static_cast<std::size_t>(got);
+  }
+  s->in_size = n;
+  s->last = n < CHUNK_BYTES;
+  s->ended = false;
+  s->ruled = false;
+  s->out_size = 0;
+  if (n == 0) {
+    r->ended = true;
+    return false;
+  }
+  s->seq = r->filled;
+  ++r->filled;
+  if (s->last) {
+    r->ended = true;
+    return true;
+  }
+  const void* lf = nullptr;
+  for (std::size_t i = n; i > 0 && lf == nullptr; --i) {
+    if (s->in[i - 1] == 10) lf = s->in + i;
+  }
+  if (lf == nullptr) {
+    // No LF to cut at: this chunk and the rest are the run's thread's.
+    r->ended = true;
+    r->uncut = true;
+    return true;
+  }
+  // The bytes after the cut open the next chunk; they stay where they
+  // are meanwhile (a converting thread reads only those before the cut).
+  const unsigned char* cut = static_cast<const unsigned char*>(lf);
+  r->carried = static_cast<std::size_t>(s->in + n - cut);
+  r->carry = cut;
+  s->in_size = n - r->carried;
+  return true;
+}
+
+void hand_over(Threads* t, Slot* s) {
+  {
+    std::lock_guard<std::mutex> held(t->lock);
+    s->state.store(SLOT_FILLED);
+  }
+  t->work.notify_one();
+}
+
+// Waits until slot w is converted, meeting the interrupt meanwhile.
+void wait_for(Threads* t, const Slot* w) {
+  const auto ready = [w] { return w->state.load() == SLOT_DONE; };
+  if (!spin_until(ready)) {
+    std::unique_lock<std::mutex> held(t->lock);
+    while (!ready()) {
+      t->done.wait_for(held, INTERRUPT_LOOK);
+      if (interrupt_pending()) {
+        held.unlock();
+        end_on_interrupt();
+      }
+    }
+  }
+  run_step(STEP_WAITED);
+}
+
+// The run's thread while the converting threads run: writes the converted
+// chunks in order and fills each slot again once it is written.
+void run_chunks(Threads* t, Reading* r, zanver_converter* c, TextStream* in,
+                TextStream* out) {
+  for (;;) {
+    // The last chunk, if it is uncut, is the run's thread's.
+    const long for_threads = r->filled - (r->uncut ? 1 : 0);
+    while (r->written < for_threads) {
+      Slot* s = &t->slot[r->written % SLOTS];
+      if (s->state.load() != SLOT_DONE) break;
+      if (s->out_size == NOT_CONVERTED) {
+        convert_here(c, t->job->flags, s, in, out);
+      } else {
+        write_through(out, s->out, s->out_size);
+        if (s->ended) stop_input(in);
+      }
+      {
+        std::lock_guard<std::mutex> held(t->lock);
+        s->state.store(SLOT_FREE);
+      }
+      ++r->written;
+      run_step(STEP_CHUNK_OUT);
+      if (s->ended) {
+        // A 0x1A: nothing after it is written.
+        r->ended = true;
+        r->uncut = false;
+        r->filled = r->written;
+        return;
+      }
+    }
+    if (r->ended && r->written == for_threads) return;
+    Slot* next = &t->slot[r->filled % SLOTS];
+    if (!r->ended && next->state.load() == SLOT_FREE) {
+      if (fill_next(t, r, in) && !r->uncut) {
+        hand_over(t, next);
+        run_step(STEP_HANDED);
+      }
+      continue;
+    }
+    wait_for(t, &t->slot[r->written % SLOTS]);
+  }
+}
+
+int threads_to_use() {
+  if (g_forced_threads > 0) return g_forced_threads;
+  // The run's own thread reads and writes; each other free processor
+  // converts.
+  int n = platform_free_processors() - 1;
+  if (n > MAX_CONVERTERS) n = MAX_CONVERTERS;
+  return n;
+}
+
+void free_slots(Threads* t) {
+  for (Slot& s : t->slot) {
+    std::free(s.in);
+    std::free(s.out);
+  }
+}
+
+void stop_threads(Threads* t) {
+  {
+    std::lock_guard<std::mutex> held(t->lock);
+    t->stopping.store(true);
+  }
+  t->work.notify_all();
+  for (int i = 0; i < t->threads; ++i) platform_join_thread(t->thread[i]);
+  run_step(STEP_THREADS_END);
+}
+
+}  // namespace
+
+void set_converter_threads(int threads, int min_chunks) {
+  g_forced_threads = threads < 0 ? 0 : threads;
+  if (g_forced_threads > MAX_CONVERTERS) g_forced_threads = MAX_CONVERTERS;
+  g_min_chunks = min_chunks > 0 ? min_chunks : 2;
+}
+
+void convert_on_threads(zanver_converter* c, const ConvertJob& job,
+                        TextStream* in, TextStream* out) {
+  if (!job.may_use_threads || out->kind == STREAM_CONSOLE) return;
+  const int threads = threads_to_use();
+  if (threads < 1) return;
+  Threads t;
+  t.job = &job;
+  for (Slot& s : t.slot) {
+    s.in = static_cast<unsigned char*>(std::malloc(CHUNK_BYTES));
+    s.out = static_cast<unsigned char*>(std::malloc(CHUNK_OUTPUT));
+    if (s.in == nullptr || s.out == nullptr) {
+      free_slots(&t);
+      return;
+    }
+  }
+  // The first chunks are read before any thread starts: an input that
+  // ends in them is converted on the run's thread.
+  Reading r;
+  const int first = g_min_chunks < SLOTS ? g_min_chunks : SLOTS;
+  while (r.filled < first && !r.ended) fill_next(&t, &r, in);
+  if (!r.ended) {
+    for (int i = 0; i < threads; ++i) {
+      t.thread[i] = platform_start_thread(converting_thread, &t);
+      if (t.thread[i] == nullptr) break;
+      t.threads = i + 1;
+    }
+  }
+  if (t.threads == 0) {
+    // All on the run's thread, in order, then whatever was carried.
+    bool stopped = false;  // a 0x1A ended the input
+    for (long k = 0; k < r.filled && !stopped; ++k) {
+      Slot* s = &t.slot[k % SLOTS];
+      convert_here(c, job.flags, s, in, out);
+      stopped = s->ended;
+    }
+    if (r.carried > 0 && !stopped) {
+      Slot* s = &t.slot[r.filled % SLOTS];
+      std::memmove(s->in, r.carry, r.carried);
+      s->in_size = r.carried;
+      s->ruled = false;
+      s->ended = false;
+      convert_here(c, job.flags, s, in, out);
+    }
+    free_slots(&t);
+    return;
+  }
+  for (long k = 0; k < r.filled; ++k) hand_over(&t, &t.slot[k % SLOTS]);
+  run_chunks(&t, &r, c, in, out);
+  stop_threads(&t);
+  if (r.uncut) {
+    convert_here(c, job.flags, &t.slot[(r.filled - 1) % SLOTS], in, out);
+  }
+  free_slots(&t);
+}

@@ -42,6 +42,11 @@ long platform_read(PlatformHandle h, unsigned char* buf, std::size_t n);
 // failure, or PLATFORM_INTERRUPTED before anything was written.
 long platform_write(PlatformHandle h, const unsigned char* buf,
                     std::size_t n);
+// One write of a (na bytes) and then b (nb bytes), as platform_write:
+// the bytes written of both together.
+long platform_write_two(PlatformHandle h, const unsigned char* a,
+                        std::size_t na, const unsigned char* b,
+                        std::size_t nb);
 // Writes all n bytes, whatever interrupts; false on failure. For the
 // temporary file only.
 bool platform_write_all(PlatformHandle h, const unsigned char* buf,

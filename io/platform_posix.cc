@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -103,6 +104,22 @@ long platform_write(PlatformHandle h, const unsigned char* buf,
                     std::size_t n) {
   for (;;) {
     const ssize_t put = write(fd_of(h), buf, n);
+    if (put > 0) return static_cast<long>(put);
+    if (put < 0 && errno == EINTR) {
+      if (interrupt_pending()) return PLATFORM_INTERRUPTED;
+      continue;
+    }
+    return -1;
+  }
+}
+
+long platform_write_two(PlatformHandle h, const unsigned char* a,
+                        std::size_t na, const unsigned char* b,
+                        std::size_t nb) {
+  struct iovec parts[2] = {{const_cast<unsigned char*>(a), na},
+                           {const_cast<unsigned char*>(b), nb}};
+  for (;;) {
+    const ssize_t put = writev(fd_of(h), parts, 2);
     if (put > 0) return static_cast<long>(put);
     if (put < 0 && errno == EINTR) {
       if (interrupt_pending()) return PLATFORM_INTERRUPTED;

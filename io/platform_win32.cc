@@ -231,6 +231,13 @@ long platform_write(PlatformHandle h, const unsigned char* buf,
   return static_cast<long>(put);
 }
 
+long platform_write_two(PlatformHandle h, const unsigned char* a,
+                        std::size_t na, const unsigned char* b,
+                        std::size_t nb) {
+  if (na > 0) return platform_write(h, a, na);
+  return platform_write(h, b, nb);
+}
+
 bool platform_write_all(PlatformHandle h, const unsigned char* buf,
                         std::size_t n) {
   if (h == NO_HANDLE) return false;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "io/pipeline.h"
 
 namespace {
 
@@ -23,8 +24,9 @@ int into_output(TextStream* out, Step step) {
 
 void convert_stream(zanver_converter* c, const ConvertJob& job,
                     TextStream* in, TextStream* out, void (*on_stop)()) {
-  (void)job;
   const bool console = out->kind == STREAM_CONSOLE;
+  // As far as threads pay, on threads; c goes on from where they stop.
+  convert_on_threads(c, job, in, out);
   while (input_ready(in)) {
     const unsigned char* p = in->next;
     std::size_t left = static_cast<std::size_t>(in->limit - p);

@@ -109,6 +109,64 @@ void flush_blocks(TextStream* s) {
 
 void after_console_line(TextStream* s) { flush_stream(s); }
 
+void write_through(TextStream* out, const unsigned char* p, std::size_t n) {
+  const std::size_t held = held_bytes(out);
+  const std::size_t total = held + n;
+  if (out->kind == STREAM_MEMORY || out->kind == STREAM_CONSOLE ||
+      out->write_failed || total < 2 * WRITE_THROUGH_UNIT) {
+    while (n > 0) {
+      std::size_t room = output_room(out);
+      if (room > n) room = n;
+      std::memcpy(out->fill, p, room);
+      advance_fill(out, out->fill + room);
+      p += room;
+      n -= room;
+    }
+    return;
+  }
+  // Whole units of what is held and the new bytes together, straight from
+  // both; the rest, less than a unit, is held.
+  std::size_t want = total - total % WRITE_THROUGH_UNIT;
+  std::size_t from_held = held;  // of the held bytes, not written yet
+  std::size_t done_held = 0;
+  std::size_t done_new = 0;
+  while (want > 0) {
+    const long put = platform_write_two(out->handle, out->buf + done_held,
+                                        from_held, p + done_new,
+                                        want - from_held);
+    if (put == PLATFORM_INTERRUPTED) {
+      // What is not written, held bytes and new ones, to the front.
+      std::memmove(out->buf, out->buf + done_held, from_held);
+      out->fill = out->buf + from_held;
+      out->written += done_held + done_new;
+      // Bytes beyond the room are not given yet; at most a unit is lost
+      // from what counts as given, none of it complete blocks written.
+      std::size_t keep = n - done_new;
+      const std::size_t room = out->buf_size - from_held;
+      if (keep > room) keep = room;
+      std::memcpy(out->fill, p + done_new, keep);
+      out->fill += keep;
+      end_on_interrupt();
+    }
+    if (put < 0) {
+      out->write_failed = true;
+      out->fill = out->buf;
+      after_write_failure(out);
+      return;
+    }
+    std::size_t k = static_cast<std::size_t>(put);
+    const std::size_t of_held = k < from_held ? k : from_held;
+    done_held += of_held;
+    from_held -= of_held;
+    done_new += k - of_held;
+    want -= k;
+  }
+  out->written += total - total % WRITE_THROUGH_UNIT;
+  std::memcpy(out->buf, p + done_new, n - done_new);
+  out->fill = out->buf + (n - done_new);
+  run_step(STEP_WRITTEN);
+}
+
 void write_copied(TextStream* out, const unsigned char* p, std::size_t n) {
   const unsigned char* const end = p + n;
   if (out->kind == STREAM_CONSOLE) {

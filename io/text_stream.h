@@ -201,9 +201,32 @@ TextStream* open_text_output(const char* name);
 // rewind the kept bytes are delivered, then the end.
 void keep_input_for_rewind(TextStream* s, TextStream* direct);
 
+// Unit of write_through's writes: whole pages, and whole OUTPUT_BLOCKs.
+constexpr std::size_t WRITE_THROUGH_UNIT = 4 * OUTPUT_BLOCK;
+// Gives the bytes [p, p + n) to out as they stand: through its buffer
+// when they are few, else written at once from where they are together
+// with what out holds, in whole units of WRITE_THROUGH_UNIT (the rest,
+// less than a unit, is held).
+void write_through(TextStream* out, const unsigned char* p, std::size_t n);
+
 // Writes the bytes [p, p + n) to out as the copy converts them: every LF
 // as CR LF, every other byte unchanged (on a console, each line at once).
 void write_copied(TextStream* out, const unsigned char* p, std::size_t n);
+
+// For the converting threads, which apply the reading rules themselves:
+// up to n bytes of the input into p, 0 at its end. The bytes the stream
+// holds (the reading rules applied, which changes nothing when they are
+// applied again) come first, then the bytes kept for the replay, then the
+// file's bytes as they are. A failed read ends the input as read_byte's
+// do. The caller must not read_byte from s before its reads have ended
+// the input, unless it has met no 0x1A.
+long read_unruled(TextStream* s, unsigned char* p, std::size_t n);
+
+// Marks the input ended (a 0x1A met by whoever applied the rules).
+inline void stop_input(TextStream* s) {
+  s->at_stop = true;
+  s->next = s->limit;
+}
 
 // Positions the input at its first byte and clears its end condition. An
 // input that keeps what it reads delivers those bytes again, then goes on
