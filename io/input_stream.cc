@@ -186,7 +186,6 @@ long read_unruled(TextStream* s, unsigned char* p, std::size_t n) {
       if (got != PLATFORM_INTERRUPTED) break;
       end_on_interrupt();
     }
-    run_step(STEP_READ);
   }
   if (got <= 0) {
     if (got < 0) s->read_failed = true;

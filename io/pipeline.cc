@@ -17,7 +17,7 @@ constexpr int SLOTS = 2 * MAX_CONVERTERS;
 constexpr std::size_t CHUNK_OUTPUT = ZANVER_MAX_OUTPUT(CHUNK_BYTES);
 // A wait first checks for this long, then blocks (waking a thread that
 // sleeps takes longer than a chunk takes to convert).
-constexpr auto SPIN_FOR = std::chrono::microseconds(200);
+constexpr auto SPIN_FOR = std::chrono::microseconds(50);
 // A blocked wait of the run's thread looks at the interrupt this often.
 constexpr auto INTERRUPT_LOOK = std::chrono::milliseconds(10);
 constexpr std::size_t NOT_CONVERTED = static_cast<std::size_t>(-1);
@@ -31,7 +31,8 @@ enum SlotState {
   SLOT_FREE = 0,    // the run's thread may fill it
   SLOT_FILLED = 1,  // input ready for a converting thread
   SLOT_TAKEN = 2,   // a converting thread converts it
-  SLOT_DONE = 3     // output ready to be written by the run's thread
+  SLOT_DONE = 3,    // output ready to be written by the run's thread
+  SLOT_UNCUT = 4    // no LF to cut at: for the run's thread to convert
 };
 
 struct Slot {
@@ -46,12 +47,28 @@ struct Slot {
   unsigned char* out = nullptr;  // CHUNK_OUTPUT
 };
 
+// What the reader has read: chunks [0, filled) are filled, the bytes after
+// the last cut wait at carry.
+struct Reading {
+  long filled = 0;
+  const unsigned char* carry = nullptr;
+  std::size_t carried = 0;
+  bool ended = false;  // nothing more to read into chunks
+  bool uncut = false;  // the last chunk filled has no LF to cut at
+};
+
 struct Threads {
   const ConvertJob* job = nullptr;
+  TextStream* in = nullptr;  // the reader's while it runs
+  Reading reading;           // the reader's while it runs
   Slot slot[SLOTS];
   std::mutex lock;
-  std::condition_variable work;  // converting threads wait here
-  std::condition_variable done;  // the run's thread waits here
+  std::condition_variable work;   // converting threads wait here
+  std::condition_variable done;   // the run's thread waits here
+  std::condition_variable space;  // the reader waits here
+  // The chunks the reader filled in all, once it has ended; -1 before.
+  std::atomic<long> filled_in_all{-1};
+  PlatformThread* reader = nullptr;
   // Changed under lock; read by the converting threads' spins too.
   std::atomic<long> next_to_convert{0};
   std::atomic<bool> stopping{false};
@@ -157,37 +174,38 @@ void convert_here(zanver_converter* c, unsigned flags, Slot* s,
   if (s->ended) stop_input(in);
 }
 
-// What the run's thread has read: chunks [written, filled) are in their
-// slots, the bytes after the last cut wait at carry.
-struct Reading {
-  long filled = 0;
-  long written = 0;
-  const unsigned char* carry = nullptr;
-  std::size_t carried = 0;
-  bool ended = false;  // nothing more to read into chunks
-  bool uncut = false;  // the last chunk filled has no LF to cut at
-};
 
 // Fills the next slot (free) with the carried bytes and the next bytes of
-// in, and cuts it after its last LF; false when there was nothing.
-bool fill_next(Threads* t, Reading* r, TextStream* in) {
+// in, up to a 0x1A (which ends the input there), and cuts it after its
+// last LF; false when there was nothing. on_run_thread: the reads are
+// steps of the run's thread.
+bool fill_next(Threads* t, Reading* r, TextStream* in, bool on_run_thread) {
   Slot* s = &t->slot[r->filled % SLOTS];
   std::size_t n = r->carried;
   if (n > 0) std::memmove(s->in, r->carry, n);
   r->carry = nullptr;
   r->carried = 0;
-  for (;;) {
-    if (n == CHUNK_BYTES) break;
+  s->ended = false;
+  while (n < CHUNK_BYTES) {
     const long got = read_unruled(in, s->in + n, CHUNK_BYTES - n);
+    if (on_run_thread) run_step(STEP_READ);
     if (got <= 0) break;
+    const void* eof =
+        std::memchr(s->in + n, 26, static_cast<std::size_t>(got));
+    if (eof != nullptr) {
+      n = static_cast<std::size_t>(static_cast<const unsigned char*>(eof) -
+                                   s->in);
+      s->ended = true;
+      stop_input(in);
+      break;
+    }
     n += static_cast<std::size_t>(got);
   }
   s->in_size = n;
-  s->last = n < CHUNK_BYTES;
-  s->ended = false;
+  s->last = n < CHUNK_BYTES || s->ended;
   s->ruled = false;
   s->out_size = 0;
-  if (n == 0) {
+  if (n == 0 && !s->ended) {
     r->ended = true;
     return false;
   }
@@ -216,17 +234,52 @@ bool fill_next(Threads* t, Reading* r, TextStream* in) {
   return true;
 }
 
-void hand_over(Threads* t, Slot* s) {
+void set_state(Threads* t, Slot* s, int state, std::condition_variable* cv) {
   {
     std::lock_guard<std::mutex> held(t->lock);
-    s->state.store(SLOT_FILLED);
+    s->state.store(state);
   }
-  t->work.notify_one();
+  cv->notify_all();
 }
 
-// Waits until slot w is converted, meeting the interrupt meanwhile.
-void wait_for(Threads* t, const Slot* w) {
-  const auto ready = [w] { return w->state.load() == SLOT_DONE; };
+// The reader's thread: fills each slot once it is free, in order, and
+// hands it to the converting threads, up to the end of the input or a
+// chunk that can't be cut (handed to the run's thread).
+void reader_thread(void* arg) {
+  Threads* t = static_cast<Threads*>(arg);
+  Reading* r = &t->reading;
+  while (!r->ended) {
+    Slot* next = &t->slot[r->filled % SLOTS];
+    const auto free_now = [t, next] {
+      return t->stopping.load() || next->state.load() == SLOT_FREE;
+    };
+    if (!spin_until(free_now)) {
+      std::unique_lock<std::mutex> held(t->lock);
+      t->space.wait(held, free_now);
+    }
+    if (t->stopping.load()) break;
+    if (!fill_next(t, r, t->in, false)) break;
+    if (r->uncut) {
+      set_state(t, next, SLOT_UNCUT, &t->done);
+    } else {
+      set_state(t, next, SLOT_FILLED, &t->work);
+    }
+  }
+  std::lock_guard<std::mutex> held(t->lock);
+  t->filled_in_all.store(r->filled);
+  t->done.notify_all();
+}
+
+// Waits until chunk k is ready for the run's thread or the reader has
+// ended before it; meets the interrupt meanwhile.
+void wait_for_chunk(Threads* t, long k) {
+  const Slot* w = &t->slot[k % SLOTS];
+  const auto ready = [t, w, k] {
+    const int state = w->state.load();
+    return ((state == SLOT_DONE || state == SLOT_UNCUT) && w->seq == k) ||
+           t->filled_in_all.load() == k;
+  };
+  if (ready()) return;
   if (!spin_until(ready)) {
     std::unique_lock<std::mutex> held(t->lock);
     while (!ready()) {
@@ -240,53 +293,33 @@ void wait_for(Threads* t, const Slot* w) {
   run_step(STEP_WAITED);
 }
 
-// The run's thread while the converting threads run: writes the converted
-// chunks in order and fills each slot again once it is written.
-void run_chunks(Threads* t, Reading* r, zanver_converter* c, TextStream* in,
-                TextStream* out) {
-  for (;;) {
-    // The last chunk, if it is uncut, is the run's thread's.
-    const long for_threads = r->filled - (r->uncut ? 1 : 0);
-    while (r->written < for_threads) {
-      Slot* s = &t->slot[r->written % SLOTS];
-      if (s->state.load() != SLOT_DONE) break;
-      if (s->out_size == NOT_CONVERTED) {
-        convert_here(c, t->job->flags, s, in, out);
-      } else {
-        write_through(out, s->out, s->out_size);
-        if (s->ended) stop_input(in);
-      }
-      {
-        std::lock_guard<std::mutex> held(t->lock);
-        s->state.store(SLOT_FREE);
-      }
-      ++r->written;
-      run_step(STEP_CHUNK_OUT);
-      if (s->ended) {
-        // A 0x1A: nothing after it is written.
-        r->ended = true;
-        r->uncut = false;
-        r->filled = r->written;
-        return;
-      }
+// The run's thread while the others run: writes the converted chunks in
+// order and frees their slots for the reader. Returns the chunk that can't
+// be cut, if there is one, for the run's thread to convert.
+Slot* write_chunks(Threads* t, zanver_converter* c, TextStream* out) {
+  for (long k = 0;; ++k) {
+    wait_for_chunk(t, k);
+    Slot* s = &t->slot[k % SLOTS];
+    const int state = s->state.load();
+    if (s->seq != k || (state != SLOT_DONE && state != SLOT_UNCUT)) {
+      return nullptr;  // the input has ended before chunk k
     }
-    if (r->ended && r->written == for_threads) return;
-    Slot* next = &t->slot[r->filled % SLOTS];
-    if (!r->ended && next->state.load() == SLOT_FREE) {
-      if (fill_next(t, r, in) && !r->uncut) {
-        hand_over(t, next);
-        run_step(STEP_HANDED);
-      }
-      continue;
+    if (state == SLOT_UNCUT) return s;
+    if (s->out_size == NOT_CONVERTED) {
+      convert_here(c, t->job->flags, s, t->in, out);
+    } else {
+      write_through(out, s->out, s->out_size);
     }
-    wait_for(t, &t->slot[r->written % SLOTS]);
+    run_step(STEP_CHUNK_OUT);
+    if (s->last) return nullptr;
+    set_state(t, s, SLOT_FREE, &t->space);
   }
 }
 
 int threads_to_use() {
   if (g_forced_threads > 0) return g_forced_threads;
-  // The run's own thread reads and writes; each other free processor
-  // converts.
+  // The reader and the run's thread, which writes, take little; each free
+  // processor but one converts.
   int n = platform_free_processors() - 1;
   if (n > MAX_CONVERTERS) n = MAX_CONVERTERS;
   return n;
@@ -305,7 +338,9 @@ void stop_threads(Threads* t) {
     t->stopping.store(true);
   }
   t->work.notify_all();
+  t->space.notify_all();
   for (int i = 0; i < t->threads; ++i) platform_join_thread(t->thread[i]);
+  if (t->reader != nullptr) platform_join_thread(t->reader);
   run_step(STEP_THREADS_END);
 }
 
@@ -324,6 +359,7 @@ void convert_on_threads(zanver_converter* c, const ConvertJob& job,
   if (threads < 1) return;
   Threads t;
   t.job = &job;
+  t.in = in;
   for (Slot& s : t.slot) {
     s.in = static_cast<unsigned char*>(std::malloc(CHUNK_BYTES));
     s.out = static_cast<unsigned char*>(std::malloc(CHUNK_OUTPUT));
@@ -334,9 +370,9 @@ void convert_on_threads(zanver_converter* c, const ConvertJob& job,
   }
   // The first chunks are read before any thread starts: an input that
   // ends in them is converted on the run's thread.
-  Reading r;
+  Reading& r = t.reading;
   const int first = g_min_chunks < SLOTS ? g_min_chunks : SLOTS;
-  while (r.filled < first && !r.ended) fill_next(&t, &r, in);
+  while (r.filled < first && !r.ended) fill_next(&t, &r, in, true);
   if (!r.ended) {
     for (int i = 0; i < threads; ++i) {
       t.thread[i] = platform_start_thread(converting_thread, &t);
@@ -344,15 +380,25 @@ void convert_on_threads(zanver_converter* c, const ConvertJob& job,
       t.threads = i + 1;
     }
   }
-  if (t.threads == 0) {
-    // All on the run's thread, in order, then whatever was carried.
-    bool stopped = false;  // a 0x1A ended the input
-    for (long k = 0; k < r.filled && !stopped; ++k) {
-      Slot* s = &t.slot[k % SLOTS];
-      convert_here(c, job.flags, s, in, out);
-      stopped = s->ended;
+  if (t.threads > 0) {
+    for (long k = 0; k < r.filled; ++k) {
+      set_state(&t, &t.slot[k % SLOTS], SLOT_FILLED, &t.work);
+      run_step(STEP_HANDED);
     }
-    if (r.carried > 0 && !stopped) {
+    t.reader = platform_start_thread(reader_thread, &t);
+  }
+  if (t.reader == nullptr) {
+    // All on the run's thread, in order, then whatever was carried. (A
+    // chunk handed over meanwhile is converted again here: the converting
+    // threads are stopped first.)
+    stop_threads(&t);
+    for (long k = 0; k < r.filled; ++k) {
+      Slot* s = &t.slot[k % SLOTS];
+      s->state.store(SLOT_FREE);
+      convert_here(c, job.flags, s, in, out);
+      if (s->ended) break;
+    }
+    if (r.carried > 0) {
       Slot* s = &t.slot[r.filled % SLOTS];
       std::memmove(s->in, r.carry, r.carried);
       s->in_size = r.carried;
@@ -363,11 +409,8 @@ void convert_on_threads(zanver_converter* c, const ConvertJob& job,
     free_slots(&t);
     return;
   }
-  for (long k = 0; k < r.filled; ++k) hand_over(&t, &t.slot[k % SLOTS]);
-  run_chunks(&t, &r, c, in, out);
+  Slot* uncut = write_chunks(&t, c, out);
   stop_threads(&t);
-  if (r.uncut) {
-    convert_here(c, job.flags, &t.slot[(r.filled - 1) % SLOTS], in, out);
-  }
+  if (uncut != nullptr) convert_here(c, job.flags, uncut, in, out);
   free_slots(&t);
 }

@@ -218,8 +218,9 @@ void write_copied(TextStream* out, const unsigned char* p, std::size_t n);
 // holds (the reading rules applied, which changes nothing when they are
 // applied again) come first, then the bytes kept for the replay, then the
 // file's bytes as they are. A failed read ends the input as read_byte's
-// do. The caller must not read_byte from s before its reads have ended
-// the input, unless it has met no 0x1A.
+// do. A caller that meets a 0x1A ends the input with stop_input. May run
+// on a thread of its own while the run's thread does not use s; it calls
+// no step hook.
 long read_unruled(TextStream* s, unsigned char* p, std::size_t n);
 
 // Marks the input ended (a 0x1A met by whoever applied the rules).
