@@ -22,7 +22,7 @@ constexpr auto SPIN_FOR = std::chrono::microseconds(50);
 constexpr auto INTERRUPT_LOOK = std::chrono::milliseconds(10);
 constexpr std::size_t NOT_CONVERTED = static_cast<std::size_t>(-1);
 
-int g_forced_threads = 0;
+int g_forced_threads = -1;  // -1: as the machine tells
 int g_min_chunks = 2;
 
 // Who owns a slot: the run's thread while FREE and DONE, the converting
@@ -317,7 +317,7 @@ Slot* write_chunks(Threads* t, zanver_converter* c, TextStream* out) {
 }
 
 int threads_to_use() {
-  if (g_forced_threads > 0) return g_forced_threads;
+  if (g_forced_threads >= 0) return g_forced_threads;
   // The reader and the run's thread, which writes, take little; each free
   // processor but one converts.
   int n = platform_free_processors() - 1;
@@ -347,7 +347,7 @@ void stop_threads(Threads* t) {
 }  // namespace
 
 void set_converter_threads(int threads, int min_chunks) {
-  g_forced_threads = threads < 0 ? 0 : threads;
+  g_forced_threads = threads < 0 ? -1 : threads;
   if (g_forced_threads > MAX_CONVERTERS) g_forced_threads = MAX_CONVERTERS;
   g_min_chunks = min_chunks > 0 ? min_chunks : 2;
 }

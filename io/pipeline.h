@@ -29,8 +29,8 @@ void convert_on_threads(zanver_converter* c, const ConvertJob& job,
                         TextStream* in, TextStream* out);
 
 // Test seam: the converting threads to use whatever the machine's load
-// (0: as the processors free tell), and the chunks of input needed before
-// they start (0: the usual 2); for the tests of the threads' steps.
+// (0: none, the run's thread alone; -1: as the processors free tell), and
+// the chunks of input read before they start (0: the usual 2).
 void set_converter_threads(int threads, int min_chunks);
 
 #endif

@@ -14,6 +14,12 @@ add_executable(zanver_write_steps_probe
                ${CMAKE_CURRENT_LIST_DIR}/interrupt/write_steps_probe.cc)
 target_link_libraries(zanver_write_steps_probe PRIVATE zanver_program)
 zanver_add_pytest(NAME interrupt.steps FILE tests/e2e/test_interrupt_steps.py
-                  LABELS slow TIMEOUT 600)
-set_property(TEST interrupt.steps APPEND PROPERTY ENVIRONMENT
-             "ZANVER_PROBE=$<TARGET_FILE:zanver_write_steps_probe>")
+                  LABELS slow threads TIMEOUT 900)
+# Converting on several threads: the same bytes as on one
+# (tests/e2e/test_threads.py).
+zanver_add_pytest(NAME threads.same_bytes FILE tests/e2e/test_threads.py
+                  LABELS slow threads TIMEOUT 600)
+foreach(name IN ITEMS interrupt.steps threads.same_bytes)
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+               "ZANVER_PROBE=$<TARGET_FILE:zanver_write_steps_probe>")
+endforeach()
