@@ -11,8 +11,9 @@
 
 namespace {
 
-// Chunks in flight: each converting thread has one to convert while the
-// run's thread fills the next and writes the oldest.
+// Chunks in flight, at most: two for each converting thread, so that
+// each has one to convert while the reader fills the next and the run's
+// thread writes the oldest. Fewer threads, fewer slots (less memory).
 constexpr int SLOTS = 2 * MAX_CONVERTERS;
 constexpr std::size_t CHUNK_OUTPUT = ZANVER_MAX_OUTPUT(CHUNK_BYTES);
 // A wait first checks for this long, then blocks (waking a thread that
@@ -37,7 +38,7 @@ enum SlotState {
 
 struct Slot {
   std::atomic<int> state{SLOT_FREE};
-  long seq = 0;        // the chunk it holds: chunk k is in slot k % SLOTS
+  long seq = 0;        // the chunk it holds: chunk k is in slot k % slots
   bool last = false;   // the file ends in it
   bool ended = false;  // a 0x1A ends the input in it (the rules applied)
   bool ruled = false;  // the reading rules are applied to in
@@ -62,6 +63,7 @@ struct Threads {
   TextStream* in = nullptr;  // the reader's while it runs
   Reading reading;           // the reader's while it runs
   Slot slot[SLOTS];
+  int slots = SLOTS;  // in use: 2 per converting thread, at least 2
   std::mutex lock;
   std::condition_variable work;   // converting threads wait here
   std::condition_variable done;   // the run's thread waits here
@@ -128,7 +130,7 @@ void converting_thread(void* arg) {
   zanver_converter* conv = zanver_open(t->job->direction, t->job->flags);
   const auto ready = [t] {
     const long k = t->next_to_convert.load();
-    const Slot& s = t->slot[k % SLOTS];
+    const Slot& s = t->slot[k % t->slots];
     return t->stopping.load() ||
            (s.state.load() == SLOT_FILLED && s.seq == k);
   };
@@ -142,7 +144,7 @@ void converting_thread(void* arg) {
     }
     if (t->stopping.load()) break;
     const long k = t->next_to_convert.load();
-    Slot* s = &t->slot[k % SLOTS];
+    Slot* s = &t->slot[k % t->slots];
     t->next_to_convert.store(k + 1);
     s->state.store(SLOT_TAKEN);
     held.unlock();
@@ -180,7 +182,7 @@ void convert_here(zanver_converter* c, unsigned flags, Slot* s,
 // last LF; false when there was nothing. on_run_thread: the reads are
 // steps of the run's thread.
 bool fill_next(Threads* t, Reading* r, TextStream* in, bool on_run_thread) {
-  Slot* s = &t->slot[r->filled % SLOTS];
+  Slot* s = &t->slot[r->filled % t->slots];
   std::size_t n = r->carried;
   if (n > 0) std::memmove(s->in, r->carry, n);
   r->carry = nullptr;
@@ -249,7 +251,7 @@ void reader_thread(void* arg) {
   Threads* t = static_cast<Threads*>(arg);
   Reading* r = &t->reading;
   while (!r->ended) {
-    Slot* next = &t->slot[r->filled % SLOTS];
+    Slot* next = &t->slot[r->filled % t->slots];
     const auto free_now = [t, next] {
       return t->stopping.load() || next->state.load() == SLOT_FREE;
     };
@@ -273,7 +275,7 @@ void reader_thread(void* arg) {
 // Waits until chunk k is ready for the run's thread or the reader has
 // ended before it; meets the interrupt meanwhile.
 void wait_for_chunk(Threads* t, long k) {
-  const Slot* w = &t->slot[k % SLOTS];
+  const Slot* w = &t->slot[k % t->slots];
   const auto ready = [t, w, k] {
     const int state = w->state.load();
     return ((state == SLOT_DONE || state == SLOT_UNCUT) && w->seq == k) ||
@@ -299,7 +301,7 @@ void wait_for_chunk(Threads* t, long k) {
 Slot* write_chunks(Threads* t, zanver_converter* c, TextStream* out) {
   for (long k = 0;; ++k) {
     wait_for_chunk(t, k);
-    Slot* s = &t->slot[k % SLOTS];
+    Slot* s = &t->slot[k % t->slots];
     const int state = s->state.load();
     if (s->seq != k || (state != SLOT_DONE && state != SLOT_UNCUT)) {
       return nullptr;  // the input has ended before chunk k
@@ -360,7 +362,9 @@ void convert_on_threads(zanver_converter* c, const ConvertJob& job,
   Threads t;
   t.job = &job;
   t.in = in;
-  for (Slot& s : t.slot) {
+  t.slots = 2 * threads;
+  for (int i = 0; i < t.slots; ++i) {
+    Slot& s = t.slot[i];
     s.in = static_cast<unsigned char*>(std::malloc(CHUNK_BYTES));
     s.out = static_cast<unsigned char*>(std::malloc(CHUNK_OUTPUT));
     if (s.in == nullptr || s.out == nullptr) {
@@ -371,7 +375,7 @@ void convert_on_threads(zanver_converter* c, const ConvertJob& job,
   // The first chunks are read before any thread starts: an input that
   // ends in them is converted on the run's thread.
   Reading& r = t.reading;
-  const int first = g_min_chunks < SLOTS ? g_min_chunks : SLOTS;
+  const int first = g_min_chunks < t.slots ? g_min_chunks : t.slots;
   while (r.filled < first && !r.ended) fill_next(&t, &r, in, true);
   if (!r.ended) {
     for (int i = 0; i < threads; ++i) {
@@ -382,7 +386,7 @@ void convert_on_threads(zanver_converter* c, const ConvertJob& job,
   }
   if (t.threads > 0) {
     for (long k = 0; k < r.filled; ++k) {
-      set_state(&t, &t.slot[k % SLOTS], SLOT_FILLED, &t.work);
+      set_state(&t, &t.slot[k % t.slots], SLOT_FILLED, &t.work);
       run_step(STEP_HANDED);
     }
     t.reader = platform_start_thread(reader_thread, &t);
@@ -393,13 +397,13 @@ void convert_on_threads(zanver_converter* c, const ConvertJob& job,
     // threads are stopped first.)
     stop_threads(&t);
     for (long k = 0; k < r.filled; ++k) {
-      Slot* s = &t.slot[k % SLOTS];
+      Slot* s = &t.slot[k % t.slots];
       s->state.store(SLOT_FREE);
       convert_here(c, job.flags, s, in, out);
       if (s->ended) break;
     }
     if (r.carried > 0) {
-      Slot* s = &t.slot[r.filled % SLOTS];
+      Slot* s = &t.slot[r.filled % t.slots];
       std::memmove(s->in, r.carry, r.carried);
       s->in_size = r.carried;
       s->ruled = false;
