@@ -1,5 +1,15 @@
 #include "io/pipeline.h"
 
+#ifdef _WIN32
+
+// The Windows build converts on the run's thread alone (its toolchain's
+// standard library may have no threads).
+void convert_on_threads(zanver_converter*, const ConvertJob&, TextStream*,
+                        TextStream*) {}
+void set_converter_threads(int, int) {}
+
+#else
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -418,3 +428,5 @@ void convert_on_threads(zanver_converter* c, const ConvertJob& job,
   if (uncut != nullptr) convert_here(c, job.flags, uncut, in, out);
   free_slots(&t);
 }
+
+#endif
