@@ -177,3 +177,52 @@ def test_file_rewritten_during_the_run(zanver, tmp_path):
         assert done.returncode == 0
         got = out.read_bytes()
         assert len(got.replace(b"\r", b"")) == size, "run %d" % run
+
+
+def blocked_in_write(pid):
+    """True when the process's main thread sleeps in write(2) or writev(2)
+    (x86-64 numbers)."""
+    try:
+        with open("/proc/%d/syscall" % pid) as f:
+            fields = f.read().split()
+    except OSError:
+        return False
+    return bool(fields) and fields[0] in ("1", "20")
+
+
+@pytest.mark.skipif(not os.path.exists("/proc/self/syscall") or
+                    os.uname().machine != "x86_64",
+                    reason="needs /proc/<pid>/syscall on x86-64")
+@pytest.mark.parametrize("options", [["-j"], ["-a"]])
+def test_interrupt_while_a_write_waits(zanver, tmp_path, options):
+    # Standard output is a pipe nobody reads yet: the run waits in a
+    # write when the interrupt comes. It still ends with exit code 1 and
+    # whole blocks of its output, a prefix.
+    import signal
+    import time
+    text = ascii_text(8 * 1024 * KIB)
+    want = crlf(text)
+    src = tmp_path / "in.txt"
+    src.write_bytes(text)
+    proc = subprocess.Popen([zanver] + options + [str(src)],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            stdin=subprocess.DEVNULL)
+    try:
+        deadline = time.monotonic() + 20
+        while not blocked_in_write(proc.pid):
+            assert time.monotonic() < deadline, "never waited in a write"
+            time.sleep(0.01)
+        proc.send_signal(signal.SIGINT)
+        got = proc.stdout.read()
+        err = proc.stderr.read()
+        proc.wait(timeout=20)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        proc.stdout.close()
+        proc.stderr.close()
+    assert (proc.returncode, err) == (1, b"")
+    assert len(got) % 1024 == 0
+    assert 0 < len(got) < len(want)
+    assert got == want[:len(got)]
