@@ -195,6 +195,10 @@ long read_unruled(TextStream* s, unsigned char* p, std::size_t n) {
   return got;
 }
 
+bool input_on_disk(const TextStream* s) {
+  return s->kind == STREAM_FILE && platform_is_regular_file(s->handle);
+}
+
 bool file_exists(const char* name) { return platform_exists(name); }
 
 bool same_file(const TextStream* input, const char* name) {

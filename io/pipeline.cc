@@ -328,8 +328,11 @@ Slot* write_chunks(Threads* t, zanver_converter* c, TextStream* out) {
   }
 }
 
-int threads_to_use() {
+int threads_to_use(const TextStream* in) {
   if (g_forced_threads >= 0) return g_forced_threads;
+  // From a pipe the reads come 64 KiB at a time whatever is asked, and
+  // handing such pieces on cost more than it saved (bench/README.md).
+  if (!input_on_disk(in)) return 0;
   // The reader and the run's thread, which writes, take little; each free
   // processor but one converts.
   int n = platform_free_processors() - 1;
@@ -367,7 +370,7 @@ void set_converter_threads(int threads, int min_chunks) {
 void convert_on_threads(zanver_converter* c, const ConvertJob& job,
                         TextStream* in, TextStream* out) {
   if (!job.may_use_threads || out->kind == STREAM_CONSOLE) return;
-  const int threads = threads_to_use();
+  const int threads = threads_to_use(in);
   if (threads < 1) return;
   Threads t;
   t.job = &job;

@@ -223,6 +223,10 @@ void write_copied(TextStream* out, const unsigned char* p, std::size_t n);
 // no step hook.
 long read_unruled(TextStream* s, unsigned char* p, std::size_t n);
 
+// True for an input that is a file on a disk (not a pipe, a device or a
+// memory stream).
+bool input_on_disk(const TextStream* s);
+
 // Marks the input ended (a 0x1A met by whoever applied the rules).
 inline void stop_input(TextStream* s) {
   s->at_stop = true;
