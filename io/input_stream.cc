@@ -163,9 +163,9 @@ int refill_and_read(TextStream* s) {
 }
 
 long read_unruled(TextStream* s, unsigned char* p, std::size_t n) {
-  if (s->next == s->limit && s->replay != REPLAY_NONE) {
-    if (!input_ready(s)) return 0;
-  }
+  // The kept bytes first (refill_from_kept calls no step hook: this may
+  // run on the reader's thread).
+  if (s->next == s->limit && s->replay != REPLAY_NONE) refill_from_kept(s);
   if (s->next < s->limit) {
     std::size_t take = static_cast<std::size_t>(s->limit - s->next);
     if (take > n) take = n;

@@ -171,7 +171,8 @@ void converting_thread(void* arg) {
   zanver_close(conv);
 }
 
-// Converts the chunk with c into out on the run's thread.
+// Converts the chunk with c into out on the run's thread; ends in at the
+// chunk's 0x1A (in null: the reader has).
 void convert_here(zanver_converter* c, unsigned flags, Slot* s,
                   TextStream* in, TextStream* out) {
   apply_rules(s, flags);
@@ -183,7 +184,7 @@ void convert_here(zanver_converter* c, unsigned flags, Slot* s,
     zanver_convert(c, &p, &n, &o, &room);
     advance_fill(out, o);
   }
-  if (s->ended) stop_input(in);
+  if (s->ended && in != nullptr) stop_input(in);
 }
 
 
@@ -318,7 +319,8 @@ Slot* write_chunks(Threads* t, zanver_converter* c, TextStream* out) {
     }
     if (state == SLOT_UNCUT) return s;
     if (s->out_size == NOT_CONVERTED) {
-      convert_here(c, t->job->flags, s, t->in, out);
+      // (The reader, still running, has ended the input at a 0x1A.)
+      convert_here(c, t->job->flags, s, nullptr, out);
     } else {
       write_through(out, s->out, s->out_size);
     }
