@@ -152,7 +152,7 @@ class FullFileSystem(Folder):
              b"", cant_write("mnt/o.txt")),
             ("fills-in-a-group-quiet", ["-y", "huge.txt", "mnt/o.txt"],
              "nothing", b"", b""),
-            ("fills-in-parallel-phase", ["lines.txt", "mnt/o.txt"],
+            ("fills-on-threads", ["lines.txt", "mnt/o.txt"],
              "nothing", b"", cant_write("mnt/o.txt")),
             ("fills-in-parallel-phase-quiet", ["-y", "lines.txt", "mnt/o.txt"],
              "nothing", b"", b""),
