@@ -154,7 +154,7 @@ class FullFileSystem(Folder):
              "nothing", b"", b""),
             ("fills-on-threads", ["lines.txt", "mnt/o.txt"],
              "nothing", b"", cant_write("mnt/o.txt")),
-            ("fills-in-parallel-phase-quiet", ["-y", "lines.txt", "mnt/o.txt"],
+            ("fills-on-threads-quiet", ["-y", "lines.txt", "mnt/o.txt"],
              "nothing", b"", b""),
             ("full-before-small-output", ["small.txt", "mnt/o.txt"], "full",
              b"", cant_write("mnt/o.txt")),
