@@ -36,10 +36,11 @@ constexpr std::size_t NOT_CONVERTED = static_cast<std::size_t>(-1);
 int g_forced_threads = -1;  // -1: as the machine tells
 int g_min_chunks = 2;
 
-// Who owns a slot: the run's thread while FREE and DONE, the converting
-// thread that took it while TAKEN; FILLED is on its way between them.
+// Who owns a slot: the reader while FREE (it fills it), the converting
+// thread that took it while TAKEN, the run's thread while DONE or UNCUT
+// (it writes or converts it); FILLED is on its way to a converting thread.
 enum SlotState {
-  SLOT_FREE = 0,    // the run's thread may fill it
+  SLOT_FREE = 0,    // the reader may fill it
   SLOT_FILLED = 1,  // input ready for a converting thread
   SLOT_TAKEN = 2,   // a converting thread converts it
   SLOT_DONE = 3,    // output ready to be written by the run's thread
@@ -50,7 +51,7 @@ struct Slot {
   std::atomic<int> state{SLOT_FREE};
   long seq = 0;        // the chunk it holds: chunk k is in slot k % slots
   bool last = false;   // the file ends in it
-  bool ended = false;  // a 0x1A ends the input in it (the rules applied)
+  bool ended = false;  // a 0x1A ends the input in it (cut off before it)
   bool ruled = false;  // the reading rules are applied to in
   std::size_t in_size = 0;
   std::size_t out_size = 0;
@@ -73,7 +74,7 @@ struct Threads {
   TextStream* in = nullptr;  // the reader's while it runs
   Reading reading;           // the reader's while it runs
   Slot slot[SLOTS];
-  int slots = SLOTS;  // in use: 2 per converting thread, at least 2
+  int slots = SLOTS;  // in use: 2 per converting thread
   std::mutex lock;
   std::condition_variable work;   // converting threads wait here
   std::condition_variable done;   // the run's thread waits here
