@@ -253,7 +253,7 @@ void set_state(Threads* t, Slot* s, int state, std::condition_variable* cv) {
     std::lock_guard<std::mutex> held(t->lock);
     s->state.store(state);
   }
-  cv->notify_all();
+  cv->notify_one();  // one thread takes it: the others sleep on
 }
 
 // The reader's thread: fills each slot once it is free, in order, and
