@@ -16,6 +16,7 @@
 
 #include "cli/detect_input.h"
 #include "cli/run.h"
+#include "convert/cpu_features.h"
 #include "io/avx512_switch.h"
 #include "io/text_stream.h"
 #include "zanver.h"
@@ -77,7 +78,7 @@ void run_converter(benchmark::State& state,
     return;
   }
   allow_wide_blocks(state.range(1) != 0);
-  if (state.range(1) != 0 && !wide_blocks_enabled()) {
+  if (state.range(1) != 0 && !zanver::cpu_has_wide_blocks()) {
     state.SkipWithError("no AVX-512 code on this processor");
     allow_wide_blocks(true);
     return;

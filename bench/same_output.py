@@ -15,7 +15,11 @@ The random files cover every byte value, CR, LF, lead bytes before LF,
 CR and 0x1A, lead bytes at the ends of the 64 KiB input buffers (also
 where dropped CRs move them), the user-defined rows and a 0x1A late in the
 file; two of them (4 MB) are large enough to be converted on several
-threads.
+threads. Files whose output is exactly a multiple of the output buffers'
+sizes (1 KiB, 64 KiB, 256 KiB, 512 KiB, 4 MiB), and one byte either side,
+check the last write; and each random file is also converted in -a, -aj
+and -ab read from a pipe (standard input), where the bytes before the
+first one that the converters read differently go out at once.
 """
 
 import os
@@ -81,7 +85,24 @@ def random_inputs(folder):
                 body[rng.randrange(len(body))] = 0x0D
             data = bytes(body) + bytes((lead,)) + b"\x40\xa1\n\xa4"
             save(f"edge_{lead:02x}_{crs}.bin", (data * 3) + bytes((lead,)))
+    # Output sizes at and around the buffers' sizes: lines of 63 bytes and
+    # an LF (64 bytes out with the CR), then the rest without an LF.
+    for size in (1024, 64 * 1024, 256 * 1024, 512 * 1024, 4 * 1024 * 1024):
+        for delta in (-1, 0, 1):
+            n = size + delta
+            lines = n // 64
+            data = (b"x" * 62 + b"\xa4\n") * lines + b"y" * (n - 64 * lines)
+            save(f"group_{size}_{delta}.bin", data)
     return paths
+
+
+def run_from_pipe(binary, options, source):
+    """Converts source read from standard input (a pipe) to a pipe."""
+    with open(source, "rb") as f:
+        data = f.read()
+    done = subprocess.run([binary, *options, "-y", "/dev/stdin"], input=data,
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    return done.returncode, done.stdout
 
 
 def run(binary, options, source, folder, where):
@@ -143,6 +164,16 @@ def main():
                                   f"{source}", file=sys.stderr)
                         if big:
                             break  # one way of writing is enough for 100 MB
+            if big:
+                continue
+            for mode in ("-a", "-aj", "-ab"):
+                want = run_from_pipe(reference, [mode], source)
+                got = run_from_pipe(candidate, [mode], source)
+                checks += 1
+                if want != got:
+                    failures += 1
+                    print(f"DIFFERENT: {mode} from a pipe {source}",
+                          file=sys.stderr)
     print(f"{checks} comparisons, {failures} different")
     sys.exit(1 if failures else 0)
 

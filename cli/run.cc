@@ -5,7 +5,6 @@
 #include "cli/messages.h"
 #include "cli/pager.h"
 #include "cli/run_options.h"
-#include "convert/zanver_internal.h"
 #include "io/avx512_switch.h"
 #include "io/console.h"
 #include "io/screen_text.h"
@@ -63,6 +62,11 @@ void on_write_failure(const TextStream* s) {
 
 void on_write_failure_quietly(const TextStream*) { end_run(EXIT_NO_OUTPUT); }
 
+// True when the pager shows the output a screenful at a time.
+bool pages(const RunOptions& options) {
+  return options.pause == 1 && options.output_arg == 0;
+}
+
 // Asks before an existing output file is emptied; ends the run on no.
 void ask_overwrite(const char* name) {
   TextStream* err = standard_error();
@@ -100,15 +104,17 @@ TextStream* open_output(const TextStream* in, const char* name,
 
 void convert_text(int direction, const RunOptions& options, TextStream* in,
                   TextStream* out) {
-  zanver::ConvertSettings settings;
-  settings.user_chars = options.user_chars != 0;
-  settings.space_subst = options.space_subst != 0;
-  settings.crlf = true;  // the input stream has dropped the CRs already
-  settings.wide = wide_blocks_enabled();
-  zanver_converter converter;
-  zanver::init_converter(&converter, direction, settings, false);
-  pager_setup(&converter, options.pause == 1 && options.output_arg == 0);
-  convert_stream(&converter, in, out, pager_prompt);
+  // The input stream has applied the reading rules already.
+  unsigned flags = ZANVER_CRLF_OUTPUT | wide_code_flag();
+  if (options.user_chars != 0) flags |= ZANVER_USER_CHARS;
+  if (options.space_subst != 0) flags |= ZANVER_FULLWIDTH_SPACE;
+  zanver_converter* converter = zanver_open(direction, flags);
+  if (converter == nullptr) end_run(EXIT_NO_OUTPUT);  // no memory
+  const bool paged = pages(options);
+  pager_setup(converter, paged);
+  const ConvertJob job = {direction, flags, !paged};
+  convert_stream(converter, job, in, out, pager_prompt);
+  zanver_close(converter);
 }
 
 int choose_direction(int mode, InputKind kind) {
@@ -152,7 +158,9 @@ void run(int argc, const char* const* argv) {
   // twice: a pipe or the like keeps what the detection reads for that.
   InputKind kind = NONE;
   if (options.mode <= ANALYSE_TO_BIG5) {
-    keep_input_for_rewind(in);
+    // Bytes that every converter writes alike go out at once, unless the
+    // pager must count them.
+    keep_input_for_rewind(in, pages(options) ? nullptr : out);
     kind = detect_code(in);
     rewind_input(in);
   }

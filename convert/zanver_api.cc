@@ -21,7 +21,8 @@ namespace zanver {
 namespace {
 
 constexpr unsigned ALL_FLAGS = ZANVER_DOS_TEXT | ZANVER_USER_CHARS |
-                               ZANVER_FULLWIDTH_SPACE | ZANVER_DETECT_UTF8;
+                               ZANVER_FULLWIDTH_SPACE | ZANVER_DETECT_UTF8 |
+                               ZANVER_CRLF_OUTPUT | ZANVER_NO_WIDE;
 // The block loop is worth calling for runs of at least this many bytes.
 constexpr std::size_t MIN_BLOCK_RUN = 16;
 
@@ -286,8 +287,8 @@ ConvertSettings settings_for(unsigned flags) {
   ConvertSettings s;
   s.user_chars = (flags & ZANVER_USER_CHARS) != 0;
   s.space_subst = (flags & ZANVER_FULLWIDTH_SPACE) != 0;
-  s.crlf = (flags & ZANVER_DOS_TEXT) != 0;
-  s.wide = cpu_has_wide_blocks();
+  s.crlf = (flags & (ZANVER_DOS_TEXT | ZANVER_CRLF_OUTPUT)) != 0;
+  s.wide = (flags & ZANVER_NO_WIDE) == 0 && cpu_has_wide_blocks();
   return s;
 }
 
@@ -451,6 +452,17 @@ size_t zanver_convert_buffer(int direction, unsigned flags, const void* in,
     zanver::convert_whole(&c, bytes, in_size, to, out_size);
   }
   return size;
+}
+
+size_t zanver_apply_reading_rules(unsigned char* data, size_t size,
+                                  int* ended, unsigned flags) {
+  if (data == nullptr || ended == nullptr) return 0;
+  bool stopped = false;
+  unsigned char* end = zanver::apply_reading_rules(
+      data, data + size, &stopped,
+      (flags & ZANVER_NO_WIDE) == 0 && zanver::cpu_has_wide_blocks());
+  if (stopped) *ended = 1;
+  return static_cast<size_t>(end - data);
 }
 
 }  // extern "C"

@@ -270,6 +270,26 @@ typedef struct zanver_counts {
 ZANVER_API int zanver_get_counts(const zanver_converter* c,
                                  zanver_counts* out);
 
+/* ---- For callers that apply the reading rules themselves -------------- */
+
+/* Conversion only: every LF is written as CR LF, and the input is taken as
+ * it stands (nothing dropped, 0x1A not special). For input that has been
+ * through zanver_apply_reading_rules already, so that the rules are applied
+ * once, where the caller reads. */
+#define ZANVER_CRLF_OUTPUT 0x10u
+/* Never use the processor's AVX-512 code, even where it has it (the other
+ * code writes the same bytes; for trying both on one processor). Allowed
+ * wherever flags are. */
+#define ZANVER_NO_WIDE 0x20u
+
+/* The reading rules of ZANVER_DOS_TEXT on a buffer, in place: every CR
+ * (0x0D) is dropped and the text ends before the first 0x1A. The bytes
+ * kept are packed at data; returns their number. *ended is set to 1 when a
+ * 0x1A was met (nothing from it on is kept), else left alone. flags may
+ * hold ZANVER_NO_WIDE; other flags are ignored. */
+ZANVER_API size_t zanver_apply_reading_rules(unsigned char* data, size_t size,
+                                             int* ended, unsigned flags);
+
 /* Converts a whole buffer at once. Returns the size of the whole output;
  * the output is written only when out_size is at least that, and out may
  * be null to ask for the size. (size_t)-1 for an argument out of range: a

@@ -1,13 +1,15 @@
 #include "io/avx512_switch.h"
 
+#include "zanver.h"
+
 namespace {
 
 bool g_wide_blocks_allowed = true;
 
 }  // namespace
 
-bool wide_blocks_enabled() {
-  return g_wide_blocks_allowed && zanver::cpu_has_wide_blocks();
+unsigned wide_code_flag() {
+  return g_wide_blocks_allowed ? 0u : ZANVER_NO_WIDE;
 }
 
 void allow_wide_blocks(bool allowed) { g_wide_blocks_allowed = allowed; }

@@ -1,16 +1,14 @@
 #ifndef ZANVER_IO_AVX512_SWITCH_H
 #define ZANVER_IO_AVX512_SWITCH_H
 
-// The run's on/off switch of the AVX-512 code (convert/cpu_features.h) for
-// its reading rules and its converters.
+// The run's on/off switch of the library's AVX-512 code for its reading
+// rules and its converters.
 
-#include "convert/cpu_features.h"
-
-// Whether the run uses the wide code: the processor has it and it is
-// allowed.
-bool wide_blocks_enabled();
-// A test seam: false makes the run use the other code, true the wide code
-// again where the processor has it.
+// ZANVER_NO_WIDE when the AVX-512 code is not allowed, else 0: added to
+// the flags of every converter and reading of the run.
+unsigned wide_code_flag();
+// A test seam: false makes the run use the other code, true the AVX-512
+// code again where the processor has it.
 void allow_wide_blocks(bool allowed);
 
 #endif

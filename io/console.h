@@ -15,8 +15,12 @@ int read_key();
 // stream fail as they do on a closed one. False when that is not possible.
 bool open_missing_standard_streams();
 
-// Makes a keyboard interrupt end the run at once with exit code 1, without
-// writing buffered output, and makes every other signal that ends the
+// Puts the console back as it was before a key read that is under way;
+// for the end of the run on an interrupt.
+void restore_console();
+
+// Makes a keyboard interrupt end the run with exit code 1 (the handler
+// records it; the run's thread ends the run, io/interrupt.cc), and makes every other signal that ends the
 // process, and a stop, leave the terminal as it was found (raw again after
 // a continue, while a key is awaited).
 void install_interrupt_handler();

@@ -78,7 +78,7 @@ bool read_one(unsigned char* b) {
   for (;;) {
     const ssize_t n = read(STDIN_FILENO, b, 1);
     if (n == 1) return true;
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR && !interrupt_pending()) continue;
     return false;
   }
 }
@@ -159,14 +159,9 @@ int read_terminal_key(const struct termios& cooked) {
 
 void install(int sig, void (*handler)(int));
 
-extern "C" void on_interrupt(int) {
-  // Output files hold many blocks; what a one-block buffer would already
-  // have passed on is written, the rest is not. While the run is passing
-  // bytes on, it finishes that first and raises the interrupt again.
-  if (!write_complete_blocks_on_interrupt(false)) return;
-  restore_terminal();
-  _exit(1);
-}
+// Only recorded: the read, write or wait the run's thread is in gives up
+// (no SA_RESTART), and the run ends from there (end_on_interrupt).
+extern "C" void on_interrupt(int) { note_interrupt(); }
 
 // A signal whose default action ends the process: the terminal is put
 // back, then the signal ends the process as it would have.
@@ -227,11 +222,21 @@ const int FATAL_SIGNALS[] = {
 
 int read_key() {
   struct termios cooked;
+  int key = 0;
   if (isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &cooked) == 0) {
-    return read_terminal_key(cooked);
+    key = read_terminal_key(cooked);
+  } else {
+    unsigned char b;
+    key = read_one(&b) ? b : 0;
   }
-  unsigned char b;
-  return read_one(&b) ? b : 0;
+  check_interrupt();
+  return key;
+}
+
+void restore_console() {
+  const SignalsBlocked blocked;
+  restore_terminal();
+  key_wait_on = 0;
 }
 
 bool open_missing_standard_streams() {

@@ -67,18 +67,24 @@ int read_redirected_key(HANDLE in) {
   return byte;
 }
 
+// Ctrl-C and Ctrl-Break: recorded, and the run's thread ends the run at
+// its next read, write or step (end_on_interrupt). A run's thread that
+// does not come there within a few seconds (a read from a pipe that stays
+// empty) is ended here without more output.
 BOOL WINAPI on_console_event(DWORD event) {
-  restore_console_mode();
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
-    // At once. Output files hold many blocks: what a one-block buffer
-    // would already have passed on is written, the rest is not.
-    write_complete_blocks_on_interrupt(true);
+    note_interrupt();
+    for (int i = 0; i < 50; ++i) Sleep(100);
+    restore_console_mode();
     TerminateProcess(GetCurrentProcess(), 1);
   }
+  restore_console_mode();
   return FALSE;  // closing the window, logoff, shutdown: the usual end
 }
 
 }  // namespace
+
+void restore_console() { restore_console_mode(); }
 
 int read_key() {
   const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "convert/text_rules.h"
+#include "io/avx512_switch.h"
 #include "io/platform.h"
 #include "io/stream_parts.h"
 #include "io/text_stream.h"
-#include "io/avx512_switch.h"
+#include "zanver.h"
 
 namespace {
 
@@ -23,23 +23,44 @@ long take_block(TextStream* s) {
     s->mem_pos += n;
     return static_cast<long>(n);
   }
-  return platform_read(s->handle, s->buf, s->buf_size);
+  for (;;) {
+    const long got = platform_read(s->handle, s->buf, s->buf_size);
+    if (got != PLATFORM_INTERRUPTED) return got;
+    end_on_interrupt();
+  }
 }
 
-// An input that failed to keep what it read: it ends here, as if the file
-// could not be read further.
+// An input that failed to keep what it read: it ends at the last byte
+// kept, as if the file could not be read further. The rewind delivers the
+// bytes kept, then the end.
 void fail_keeping(TextStream* s) {
-  s->keeping = false;
+  s->keep_failed = true;
   s->read_failed = true;
   s->at_stop = true;
 }
 
+// True for a byte that every converter writes as it stands (0x00..0x80,
+// 0xA0): it is no lead byte of either code and no half-width katakana.
+bool same_in_every_converter(unsigned char b) { return b <= 0x80 || b == 0xA0; }
+
 // Keeps the delivered bytes [p, end) of an input that keeps what it reads:
-// in memory while they fit, in the temporary file from then on.
-void keep_bytes(TextStream* s, const unsigned char* p,
+// in memory while they fit, in the temporary file from then on. Before
+// the first byte that a converter reads differently, the bytes go to the
+// direct output instead. False when keeping failed: none of these bytes
+// is delivered then.
+bool keep_bytes(TextStream* s, const unsigned char* p,
                 const unsigned char* end) {
+  if (s->keep_failed) return false;
+  if (s->direct != nullptr) {
+    const unsigned char* first = p;
+    while (first < end && same_in_every_converter(*first)) ++first;
+    write_copied(s->direct, p, static_cast<std::size_t>(first - p));
+    if (first == end) return true;
+    s->direct = nullptr;  // from here on, everything is kept
+    p = first;
+  }
   const std::size_t n = static_cast<std::size_t>(end - p);
-  if (n == 0) return;
+  if (n == 0) return true;
   if (s->spill == NO_HANDLE) {
     if (s->kept == nullptr) {
       s->kept = static_cast<unsigned char*>(std::malloc(KEPT_IN_MEMORY));
@@ -47,15 +68,20 @@ void keep_bytes(TextStream* s, const unsigned char* p,
     if (s->kept != nullptr && s->kept_size + n <= KEPT_IN_MEMORY) {
       std::memcpy(s->kept + s->kept_size, p, n);
       s->kept_size += n;
-      return;
+      return true;
     }
     s->spill = platform_open_temporary();
     if (s->spill == NO_HANDLE) {
       fail_keeping(s);
-      return;
+      return false;
     }
   }
-  if (!platform_write_all(s->spill, p, n)) fail_keeping(s);
+  if (!platform_write_all(s->spill, p, n)) {
+    fail_keeping(s);
+    return false;
+  }
+  s->spill_size += n;
+  return true;
 }
 
 // Fills the buffer with the next of the kept bytes, from memory, then from
@@ -75,8 +101,20 @@ bool refill_from_kept(TextStream* s) {
     s->replay = s->spill != NO_HANDLE ? REPLAY_SPILL : REPLAY_NONE;
   }
   if (s->replay == REPLAY_SPILL) {
-    const long n = platform_read(s->spill, s->buf, s->buf_size);
+    // Only the bytes counted as kept: a write that failed may have left
+    // part of its bytes behind them.
+    std::size_t want = s->buf_size;
+    if (s->spill_size - s->spill_pos < want) {
+      want = static_cast<std::size_t>(s->spill_size - s->spill_pos);
+    }
+    long n = 0;
+    if (want > 0) {
+      do {
+        n = platform_read(s->spill, s->buf, want);
+      } while (n == PLATFORM_INTERRUPTED && (check_interrupt(), true));
+    }
     if (n > 0) {
+      s->spill_pos += static_cast<unsigned long long>(n);
       s->next = s->buf;
       s->limit = s->buf + n;
       return true;
@@ -108,19 +146,57 @@ int refill_and_read(TextStream* s) {
       s->at_stop = true;
       break;
     }
-    bool stopped = false;
+    int stopped = 0;
     s->next = s->buf;
-    s->limit = zanver::apply_reading_rules(s->buf, s->buf + n, &stopped,
-                                   wide_blocks_enabled());
-    if (stopped) s->at_stop = true;
-    if (s->keeping) {
-      keep_bytes(s, s->buf, s->limit);
-      if (!s->keeping) s->limit = s->buf;  // keeping failed: the input ends
+    s->limit = s->buf + zanver_apply_reading_rules(
+                            s->buf, static_cast<std::size_t>(n), &stopped,
+                            wide_code_flag());
+    if (stopped != 0) s->at_stop = true;
+    if (s->keeping && !keep_bytes(s, s->buf, s->limit)) {
+      s->limit = s->buf;  // keeping failed: the input ends before them
     }
+    if (s->kind != STREAM_MEMORY) run_step(STEP_READ);
     if (s->next < s->limit) return *s->next++;
   }
   s->next = s->limit;
   return END_OF_INPUT;
+}
+
+long read_unruled(TextStream* s, unsigned char* p, std::size_t n) {
+  // The kept bytes first (refill_from_kept calls no step hook: this may
+  // run on the reader's thread).
+  if (s->next == s->limit && s->replay != REPLAY_NONE) refill_from_kept(s);
+  if (s->next < s->limit) {
+    std::size_t take = static_cast<std::size_t>(s->limit - s->next);
+    if (take > n) take = n;
+    std::memcpy(p, s->next, take);
+    s->next += take;
+    return static_cast<long>(take);
+  }
+  if (s->at_stop) return 0;
+  long got;
+  if (s->kind == STREAM_MEMORY) {
+    got = static_cast<long>(n < s->mem_size - s->mem_pos ? n
+                                                        : s->mem_size - s->mem_pos);
+    if (got > 0) std::memcpy(p, s->mem_data + s->mem_pos, static_cast<std::size_t>(got));
+    s->mem_pos += static_cast<std::size_t>(got);
+  } else {
+    for (;;) {
+      got = platform_read(s->handle, p, n);
+      if (got != PLATFORM_INTERRUPTED) break;
+      end_on_interrupt();
+    }
+  }
+  if (got <= 0) {
+    if (got < 0) s->read_failed = true;
+    s->at_stop = true;
+    return 0;
+  }
+  return got;
+}
+
+bool input_on_disk(const TextStream* s) {
+  return s->kind == STREAM_FILE && platform_is_regular_file(s->handle);
 }
 
 bool file_exists(const char* name) { return platform_exists(name); }
@@ -135,16 +211,20 @@ bool standard_output_is(const TextStream* input) {
          platform_same_disk_file(platform_stdout(), input->handle);
 }
 
-void keep_input_for_rewind(TextStream* s) {
-  if (!can_seek(s)) s->keeping = true;
+void keep_input_for_rewind(TextStream* s, TextStream* direct) {
+  if (can_seek(s)) return;
+  s->keeping = true;
+  s->direct = direct;
 }
 
 void rewind_input(TextStream* s) {
   if (s->keeping) {
     // Deliver again what was read, then go on from the file.
     s->keeping = false;
-    s->source_stopped = s->at_stop;
+    s->direct = nullptr;
+    s->source_stopped = s->at_stop || s->keep_failed;
     s->kept_pos = 0;
+    s->spill_pos = 0;
     s->replay = REPLAY_MEMORY;
     if (s->spill != NO_HANDLE && !platform_seek(s->spill, 0)) {
       s->read_failed = true;

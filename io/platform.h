@@ -30,33 +30,43 @@ bool platform_same_file(PlatformHandle h, const char* name);
 // True when a and b are open on the same file on a disk.
 bool platform_same_disk_file(PlatformHandle a, PlatformHandle b);
 
-// Bytes read (0 at the end of the file), or -1 on failure.
+// What a read or a write gives when a keyboard interrupt broke it (the
+// run's thread then ends the run, io/interrupt.cc). A call broken by any
+// other signal is carried on.
+constexpr long PLATFORM_INTERRUPTED = -2;
+
+// Bytes read (0 at the end of the file), -1 on failure, or
+// PLATFORM_INTERRUPTED.
 long platform_read(PlatformHandle h, unsigned char* buf, std::size_t n);
-// Writes all n bytes; false on failure.
-bool platform_write_all(PlatformHandle h, const unsigned char* buf, std::size_t n);
+// One write of up to n bytes: the bytes written (more than 0), -1 on
+// failure, or PLATFORM_INTERRUPTED before anything was written.
+long platform_write(PlatformHandle h, const unsigned char* buf,
+                    std::size_t n);
+// One write of a (na bytes) and then b (nb bytes), as platform_write:
+// the bytes written of both together.
+long platform_write_two(PlatformHandle h, const unsigned char* a,
+                        std::size_t na, const unsigned char* b,
+                        std::size_t nb);
+// Writes all n bytes, whatever interrupts; false on failure. For the
+// temporary file only.
+bool platform_write_all(PlatformHandle h, const unsigned char* buf,
+                        std::size_t n);
 // Sets the position of a file on a disk (0: back to its start); false on
 // failure and for anything else.
 bool platform_seek(PlatformHandle h, std::uint64_t offset);
-// For a file on a disk: reads at offset without moving the file's position
-// (bytes read, 0 at the end, -1 on failure); the position; the size. They
-// fail for anything else.
-long platform_read_at(PlatformHandle h, unsigned char* buf, std::size_t n,
-                      std::uint64_t offset);
-bool platform_position(PlatformHandle h, std::uint64_t* offset);
-bool platform_file_size(PlatformHandle h, std::uint64_t* size);
-// Writes all of a (na bytes), then all of b (nb bytes); false on failure.
-bool platform_write_two(PlatformHandle h, const unsigned char* a,
-                        std::size_t na, const unsigned char* b,
-                        std::size_t nb);
-// The processors the run may use at once; 1 where the threads that
-// convert in parallel are not used.
+// The processors the run may use at once; 1 where converting threads are
+// not used.
 int platform_processors();
+// Of those, how many are free at this moment, as a quick look at the
+// machine tells (the processes ready to run, this one included, taken off
+// the count); platform_processors() where the host does not tell.
+int platform_free_processors();
 // False when the close reports a failure (a delayed write error, say).
 bool platform_close(PlatformHandle h);
 
 [[noreturn]] void platform_exit(int exit_code);
 
-// A thread of the program's own for passing bytes on. On POSIX it starts
+// A thread of the program's own for converting. On POSIX it starts
 // with every signal blocked that does not come from what it does itself
 // (SIGINT and the others reach the run's thread); null when it can't be
 // started.
@@ -64,27 +74,5 @@ struct PlatformThread;
 PlatformThread* platform_start_thread(void (*body)(void* arg), void* arg);
 // Waits for the thread's body to return, then frees the thread.
 void platform_join_thread(PlatformThread* t);
-
-// Waiting for a state that another thread changes: platform_wait returns
-// once ready(arg) is true, checked again after every platform_wake (which
-// the changer calls after the change). Not for signal handlers.
-struct PlatformWaker;
-PlatformWaker* platform_new_waker();  // null when out of memory
-void platform_free_waker(PlatformWaker* w);
-void platform_wait(PlatformWaker* w, bool (*ready)(const void* arg),
-                   const void* arg);
-void platform_wake(PlatformWaker* w);
-
-// Tells the processor that this thread waits in a loop (a few cycles).
-void platform_spin_pause();
-
-// Gives up the processor for a moment; safe in a signal handler.
-void platform_pause_briefly();
-
-// Lets a keyboard interrupt that has waited for the run, or that another
-// thread is handling, take its course; does not return. On POSIX it raises
-// SIGINT again; on Windows it waits for the handler's thread to end the
-// process.
-[[noreturn]] void platform_yield_to_interrupt();
 
 #endif

@@ -4,17 +4,18 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 
 #include "io/host.h"
 #include "io/platform.h"
+#include "io/text_stream.h"
 
 namespace {
 
@@ -95,6 +96,36 @@ long platform_read(PlatformHandle h, unsigned char* buf, std::size_t n) {
     const ssize_t got = read(fd_of(h), buf, n);
     if (got >= 0) return static_cast<long>(got);
     if (errno != EINTR) return -1;
+    if (interrupt_pending()) return PLATFORM_INTERRUPTED;
+  }
+}
+
+long platform_write(PlatformHandle h, const unsigned char* buf,
+                    std::size_t n) {
+  for (;;) {
+    const ssize_t put = write(fd_of(h), buf, n);
+    if (put > 0) return static_cast<long>(put);
+    if (put < 0 && errno == EINTR) {
+      if (interrupt_pending()) return PLATFORM_INTERRUPTED;
+      continue;
+    }
+    return -1;
+  }
+}
+
+long platform_write_two(PlatformHandle h, const unsigned char* a,
+                        std::size_t na, const unsigned char* b,
+                        std::size_t nb) {
+  struct iovec parts[2] = {{const_cast<unsigned char*>(a), na},
+                           {const_cast<unsigned char*>(b), nb}};
+  for (;;) {
+    const ssize_t put = writev(fd_of(h), parts, 2);
+    if (put > 0) return static_cast<long>(put);
+    if (put < 0 && errno == EINTR) {
+      if (interrupt_pending()) return PLATFORM_INTERRUPTED;
+      continue;
+    }
+    return -1;
   }
 }
 
@@ -112,71 +143,9 @@ bool platform_write_all(PlatformHandle h, const unsigned char* buf,
   return true;
 }
 
-long platform_read_at(PlatformHandle h, unsigned char* buf, std::size_t n,
-                      std::uint64_t offset) {
-  std::size_t total = 0;
-  while (total < n) {
-    const ssize_t got = pread(fd_of(h), buf + total, n - total,
-                              static_cast<off_t>(offset + total));
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    total += static_cast<std::size_t>(got);
-  }
-  return static_cast<long>(total);
-}
-
-bool platform_position(PlatformHandle h, std::uint64_t* offset) {
-  const off_t at = lseek(fd_of(h), 0, SEEK_CUR);
-  if (at < 0) return false;
-  *offset = static_cast<std::uint64_t>(at);
-  return true;
-}
-
 bool platform_seek(PlatformHandle h, std::uint64_t offset) {
   return lseek(fd_of(h), static_cast<off_t>(offset), SEEK_SET) ==
          static_cast<off_t>(offset);
-}
-
-bool platform_file_size(PlatformHandle h, std::uint64_t* size) {
-  struct stat st;
-  if (fstat(fd_of(h), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  *size = static_cast<std::uint64_t>(st.st_size);
-  return true;
-}
-
-bool platform_write_two(PlatformHandle h, const unsigned char* a,
-                        std::size_t na, const unsigned char* b,
-                        std::size_t nb) {
-  struct iovec parts[2] = {{const_cast<unsigned char*>(a), na},
-                           {const_cast<unsigned char*>(b), nb}};
-  struct iovec* part = parts;
-  int count = 2;
-  while (count > 0) {
-    if (part->iov_len == 0) {
-      ++part;
-      --count;
-      continue;
-    }
-    const ssize_t put = writev(fd_of(h), part, count);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    std::size_t done = static_cast<std::size_t>(put);
-    while (count > 0 && done >= part->iov_len) {
-      done -= part->iov_len;
-      ++part;
-      --count;
-    }
-    if (count > 0) {
-      part->iov_base = static_cast<unsigned char*>(part->iov_base) + done;
-      part->iov_len -= done;
-    }
-  }
-  return true;
 }
 
 int platform_processors() {
@@ -187,6 +156,28 @@ int platform_processors() {
   }
   const long online = sysconf(_SC_NPROCESSORS_ONLN);
   return online > 0 ? static_cast<int>(online) : 1;
+}
+
+int platform_free_processors() {
+  const int usable = platform_processors();
+  // The fourth field of /proc/loadavg: tasks ready to run now / all tasks.
+  const int fd = open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return usable;
+  char text[128];
+  const ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (got <= 0) return usable;
+  text[got] = '\0';
+  const char* p = text;
+  for (int field = 0; field < 3 && p != nullptr; ++field) {
+    p = std::strchr(p, ' ');
+    if (p != nullptr) ++p;
+  }
+  if (p == nullptr) return usable;
+  const long running = std::strtol(p, nullptr, 10);
+  // This process is one of them.
+  const long free_now = usable - (running > 1 ? running - 1 : 0);
+  return free_now < 1 ? 1 : static_cast<int>(free_now);
 }
 
 bool platform_close(PlatformHandle h) {
@@ -239,58 +230,6 @@ PlatformThread* platform_start_thread(void (*body)(void* arg), void* arg) {
 void platform_join_thread(PlatformThread* t) {
   pthread_join(t->id, nullptr);
   delete t;
-}
-
-struct PlatformWaker {
-  pthread_mutex_t mutex;
-  pthread_cond_t changed;
-};
-
-PlatformWaker* platform_new_waker() {
-  PlatformWaker* w = new (std::nothrow) PlatformWaker;
-  if (w == nullptr) return nullptr;
-  pthread_mutex_init(&w->mutex, nullptr);
-  pthread_cond_init(&w->changed, nullptr);
-  return w;
-}
-
-void platform_free_waker(PlatformWaker* w) {
-  pthread_cond_destroy(&w->changed);
-  pthread_mutex_destroy(&w->mutex);
-  delete w;
-}
-
-void platform_wait(PlatformWaker* w, bool (*ready)(const void* arg),
-                   const void* arg) {
-  pthread_mutex_lock(&w->mutex);
-  while (!ready(arg)) pthread_cond_wait(&w->changed, &w->mutex);
-  pthread_mutex_unlock(&w->mutex);
-}
-
-void platform_wake(PlatformWaker* w) {
-  // Taking the lock orders the change before any waiter's next check.
-  pthread_mutex_lock(&w->mutex);
-  pthread_cond_broadcast(&w->changed);
-  pthread_mutex_unlock(&w->mutex);
-}
-
-void platform_spin_pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#elif defined(__aarch64__)
-  __asm__ __volatile__("yield");
-#endif
-}
-
-void platform_pause_briefly() {
-  const struct timespec pause_for = {0, 50 * 1000};
-  nanosleep(&pause_for, nullptr);
-}
-
-void platform_yield_to_interrupt() {
-  raise(SIGINT);
-  // The handler ends the process; if it did not, wait for whatever does.
-  for (;;) pause();
 }
 
 // On POSIX a leading "/" usually begins an absolute path.

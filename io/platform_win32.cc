@@ -220,6 +220,24 @@ long platform_read(PlatformHandle h, unsigned char* buf, std::size_t n) {
   return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
 }
 
+long platform_write(PlatformHandle h, const unsigned char* buf,
+                    std::size_t n) {
+  if (h == NO_HANDLE) return -1;
+  const DWORD want = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
+  DWORD put = 0;
+  if (WriteFile(handle_of(h), buf, want, &put, nullptr) == 0 || put == 0) {
+    return -1;
+  }
+  return static_cast<long>(put);
+}
+
+long platform_write_two(PlatformHandle h, const unsigned char* a,
+                        std::size_t na, const unsigned char* b,
+                        std::size_t nb) {
+  if (na > 0) return platform_write(h, a, na);
+  return platform_write(h, b, nb);
+}
+
 bool platform_write_all(PlatformHandle h, const unsigned char* buf,
                         std::size_t n) {
   if (h == NO_HANDLE) return false;
@@ -235,47 +253,16 @@ bool platform_write_all(PlatformHandle h, const unsigned char* buf,
   return true;
 }
 
-long platform_read_at(PlatformHandle h, unsigned char* buf, std::size_t n,
-                      std::uint64_t offset) {
-  return platform_seek(h, offset) ? platform_read(h, buf, n) : -1;
-}
-
-bool platform_position(PlatformHandle h, std::uint64_t* offset) {
-  LARGE_INTEGER zero;
-  zero.QuadPart = 0;
-  LARGE_INTEGER at;
-  if (SetFilePointerEx(handle_of(h), zero, &at, FILE_CURRENT) == 0) {
-    return false;
-  }
-  *offset = static_cast<std::uint64_t>(at.QuadPart);
-  return true;
-}
-
 bool platform_seek(PlatformHandle h, std::uint64_t offset) {
   LARGE_INTEGER at;
   at.QuadPart = static_cast<LONGLONG>(offset);
   return SetFilePointerEx(handle_of(h), at, nullptr, FILE_BEGIN) != 0;
 }
 
-bool platform_file_size(PlatformHandle h, std::uint64_t* size) {
-  LARGE_INTEGER got;
-  if (GetFileType(handle_of(h)) != FILE_TYPE_DISK ||
-      GetFileSizeEx(handle_of(h), &got) == 0) {
-    return false;
-  }
-  *size = static_cast<std::uint64_t>(got.QuadPart);
-  return true;
-}
-
-bool platform_write_two(PlatformHandle h, const unsigned char* a,
-                        std::size_t na, const unsigned char* b,
-                        std::size_t nb) {
-  return platform_write_all(h, a, na) && platform_write_all(h, b, nb);
-}
-
-// The Windows build converts on the run's thread alone: its reads at an
-// offset move the file's position, which the threads would share.
+// The Windows build converts on the run's thread alone.
 int platform_processors() { return 1; }
+
+int platform_free_processors() { return 1; }
 
 bool platform_close(PlatformHandle h) {
   return h != NO_HANDLE && CloseHandle(handle_of(h)) != 0;
@@ -317,44 +304,4 @@ void platform_join_thread(PlatformThread* t) {
   WaitForSingleObject(t->handle, INFINITE);
   CloseHandle(t->handle);
   delete t;
-}
-
-struct PlatformWaker {
-  CRITICAL_SECTION lock;
-  CONDITION_VARIABLE changed;
-};
-
-PlatformWaker* platform_new_waker() {
-  PlatformWaker* w = new (std::nothrow) PlatformWaker;
-  if (w == nullptr) return nullptr;
-  InitializeCriticalSection(&w->lock);
-  InitializeConditionVariable(&w->changed);
-  return w;
-}
-
-void platform_free_waker(PlatformWaker* w) {
-  DeleteCriticalSection(&w->lock);
-  delete w;
-}
-
-void platform_wait(PlatformWaker* w, bool (*ready)(const void* arg),
-                   const void* arg) {
-  EnterCriticalSection(&w->lock);
-  while (!ready(arg)) SleepConditionVariableCS(&w->changed, &w->lock, INFINITE);
-  LeaveCriticalSection(&w->lock);
-}
-
-void platform_wake(PlatformWaker* w) {
-  EnterCriticalSection(&w->lock);
-  WakeAllConditionVariable(&w->changed);
-  LeaveCriticalSection(&w->lock);
-}
-
-void platform_spin_pause() { YieldProcessor(); }
-
-void platform_pause_briefly() { Sleep(1); }
-
-void platform_yield_to_interrupt() {
-  // The console handler's thread ends the process.
-  for (;;) Sleep(INFINITE);
 }

@@ -17,16 +17,10 @@ bool g_input_read_failed = false;
 bool g_output_write_failed = false;
 WriteFailureHandler g_write_failure_handler = nullptr;
 
-// The capacity of an output stream on h: a pipe or a device gets one block
-// (a write of one block to a pipe is never split), a file on disk many.
-std::size_t output_capacity(PlatformHandle h) {
-  return platform_is_regular_file(h) ? DISK_OUTPUT_CAPACITY : OUTPUT_BLOCK;
-}
-
 TextStream* std_stream(TextStream** slot, PlatformHandle h) {
   if (*slot == nullptr) {
     const bool console = platform_is_console(h);
-    const std::size_t capacity = console ? OUTPUT_BLOCK : output_capacity(h);
+    const std::size_t capacity = console ? OUTPUT_BLOCK : OUTPUT_GROUP;
     *slot = new_stream(console ? STREAM_CONSOLE : STREAM_FILE, h, nullptr,
                        capacity + OUTPUT_SLACK, capacity);
     if (*slot == nullptr) platform_exit(1);
@@ -35,12 +29,11 @@ TextStream* std_stream(TextStream** slot, PlatformHandle h) {
 }
 
 // Writes out the stream, takes it off the run's list, closes and frees it.
-// The interrupt's handler finds it listed with its bytes held, or not at
-// all.
 void close_file_stream(TextStream** slot, bool* failed) {
   TextStream* s = *slot;
   if (s == nullptr) return;
-  pass_all_held(s, slot);
+  if (held_bytes(s) > 0) pass_all_held(s);
+  *slot = nullptr;
   const bool closed = platform_close(s->handle);
   if (s->read_failed || s->write_failed || !closed) *failed = true;
   free_stream(s);
@@ -84,9 +77,8 @@ TextStream* open_text_input(const char* name) {
 TextStream* open_text_output(const char* name) {
   const PlatformHandle h = platform_open_write(name);
   if (h == NO_HANDLE) return nullptr;
-  const std::size_t capacity = output_capacity(h);
-  TextStream* s =
-      new_stream(STREAM_FILE, h, name, capacity + OUTPUT_SLACK, capacity);
+  TextStream* s = new_stream(STREAM_FILE, h, name, OUTPUT_GROUP + OUTPUT_SLACK,
+                             OUTPUT_GROUP);
   if (s == nullptr) {
     platform_close(h);
     return nullptr;

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "io/parallel_convert.h"
+#include "io/pipeline.h"
 
 namespace {
 
@@ -22,11 +22,11 @@ int into_output(TextStream* out, Step step) {
 
 }  // namespace
 
-void convert_stream(zanver_converter* c, TextStream* in, TextStream* out,
-                    void (*on_stop)()) {
+void convert_stream(zanver_converter* c, const ConvertJob& job,
+                    TextStream* in, TextStream* out, void (*on_stop)()) {
   const bool console = out->kind == STREAM_CONSOLE;
-  // The middle of a large file on a disk, on several threads.
-  convert_in_parallel(c, in, out);
+  // As far as threads pay, on threads; c goes on from where they stop.
+  convert_on_threads(c, job, in, out);
   while (input_ready(in)) {
     const unsigned char* p = in->next;
     std::size_t left = static_cast<std::size_t>(in->limit - p);

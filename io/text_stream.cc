@@ -6,27 +6,52 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "io/group_writer.h"
 #include "io/platform.h"
 #include "io/screen_text.h"
 #include "io/stream_parts.h"
 
 namespace {
 
-// Passes on the first n bytes held; false when that fails (and the stream
-// was still good).
+// Passes on the first n bytes held and moves the rest to the front; false
+// when a write fails (and the stream was still good). A write that an
+// interrupt breaks ends the run there, with what is not written yet at the
+// front of the buffer.
 bool pass_on(TextStream* s, std::size_t n) {
-  if (n == 0 || s->write_failed) return true;
-  if (s->kind == STREAM_MEMORY) {
-    s->mem_sink->append(reinterpret_cast<const char*>(s->buf), n);
-    return true;
+  const std::size_t held = held_bytes(s);
+  bool ok = true;
+  if (n > 0 && !s->write_failed) {
+    if (s->kind == STREAM_MEMORY) {
+      s->mem_sink->append(reinterpret_cast<const char*>(s->buf), n);
+    } else if (s->kind == STREAM_CONSOLE) {
+      // Shown as characters where the screen reads them (io/screen_text.h).
+      if (!write_console(s, s->buf, n)) {
+        s->write_failed = true;
+        ok = false;
+      }
+    } else {
+      std::size_t done = 0;
+      while (done < n) {
+        const long put = platform_write(s->handle, s->buf + done, n - done);
+        if (put == PLATFORM_INTERRUPTED) {
+          std::memmove(s->buf, s->buf + done, held - done);
+          s->fill = s->buf + (held - done);
+          s->written += done;
+          end_on_interrupt();
+        }
+        if (put < 0) {
+          s->write_failed = true;
+          ok = false;
+          break;
+        }
+        done += static_cast<std::size_t>(put);
+      }
+    }
+    if (ok) s->written += n;
   }
-  if (s->kind == STREAM_CONSOLE ? write_console(s, s->buf, n)
-                                 : platform_write_all(s->handle, s->buf, n)) {
-    return true;
-  }
-  s->write_failed = true;
-  return false;
+  std::memmove(s->buf, s->buf + n, held - n);
+  s->fill = s->buf + (held - n);
+  if (s->kind != STREAM_MEMORY && n > 0) run_step(STEP_WRITTEN);
+  return ok;
 }
 
 }  // namespace
@@ -50,7 +75,7 @@ TextStream* new_stream(int kind, PlatformHandle handle, const char* name,
   s->fill = buf;
   s->capacity = capacity;
   s->spill = NO_HANDLE;
-  s->block = OUTPUT_BLOCK;
+  s->block = capacity > 0 ? capacity : OUTPUT_BLOCK;
   return s;
 }
 
@@ -61,69 +86,124 @@ void drop_kept(TextStream* s) {
   s->kept_pos = 0;
   if (s->spill != NO_HANDLE) platform_close(s->spill);
   s->spill = NO_HANDLE;
+  s->spill_size = 0;
+  s->spill_pos = 0;
 }
 
 void free_stream(TextStream* s) {
-  stop_group_writer(s);
   drop_kept(s);
   std::free(s->buf);
   std::free(s);
 }
 
-bool on_disk(const TextStream* s) {
-  return s->kind != STREAM_MEMORY && s->capacity > OUTPUT_BLOCK;
-}
-
-void pass_all_held(TextStream* s, TextStream** slot) {
-  const bool disk = on_disk(s);
-  if (disk) write_step(WRITE_STEP_BEGIN, true);
-  claim_disk_writer(s);
-  if (disk) write_step(WRITE_STEP_CLAIMED, true);
-  // The group handed off last goes first.
-  const bool group_written = wait_for_group(s);
-  const bool written = pass_on(s, held_bytes(s)) && group_written;
-  if (disk) write_step(WRITE_STEP_PASSED, true);
-  s->fill = s->buf;
-  if (slot != nullptr) *slot = nullptr;
-  if (disk) write_step(WRITE_STEP_FILLED, true);
-  release_disk_writer(s);
-  if (disk) write_step(WRITE_STEP_RELEASED, true);
+bool pass_all_held(TextStream* s) {
+  const bool written = pass_on(s, held_bytes(s));
   if (!written) after_write_failure(s);
+  return written;
 }
 
 void flush_stream(TextStream* s) {
-  if (held_bytes(s) > 0) pass_all_held(s, nullptr);
+  if (held_bytes(s) > 0) pass_all_held(s);
 }
 
 void flush_blocks(TextStream* s) {
-  const bool disk = on_disk(s);
-  if (disk) write_step(WRITE_STEP_BEGIN, false);
-  claim_disk_writer(s);
-  if (disk) write_step(WRITE_STEP_CLAIMED, false);
-  // A stream on a disk file passes on whole groups of capacity bytes, so
-  // that its writes are all of one size and start at multiples of it (the
-  // kernel copies whole, aligned pages faster); the rest stays held.
+  // Whole units only (one write of the capacity but in tests), so that
+  // every write is of one size and starts at a multiple of it; the rest
+  // stays held.
   const std::size_t held = held_bytes(s);
-  const std::size_t unit = disk ? s->capacity : s->block;
-  const std::size_t n = held - held % unit;
-  bool written = true;
-  // On a disk file the group is written by a thread of its own while the
-  // run fills the other buffer.
-  if (!disk || s->kind == STREAM_MEMORY || !hand_off_group(s, n, &written)) {
-    written = pass_on(s, n);
-    if (disk) write_step(WRITE_STEP_PASSED, false);
-    // The rest moves to the front.
-    std::memmove(s->buf, s->buf + n, held - n);
-    if (disk) write_step(WRITE_STEP_MOVED, false);
-    s->fill = s->buf + (held - n);
-    if (disk) write_step(WRITE_STEP_FILLED, false);
-  }
-  release_disk_writer(s);
-  if (disk) write_step(WRITE_STEP_RELEASED, false);
-  if (!written) after_write_failure(s);
+  if (!pass_on(s, held - held % s->block)) after_write_failure(s);
 }
 
 void after_console_line(TextStream* s) { flush_stream(s); }
+
+void write_through(TextStream* out, const unsigned char* p, std::size_t n) {
+  const std::size_t held = held_bytes(out);
+  const std::size_t total = held + n;
+  if (out->kind == STREAM_MEMORY || out->kind == STREAM_CONSOLE ||
+      out->write_failed || total < 2 * WRITE_THROUGH_UNIT) {
+    while (n > 0) {
+      std::size_t room = output_room(out);
+      if (room > n) room = n;
+      std::memcpy(out->fill, p, room);
+      advance_fill(out, out->fill + room);
+      p += room;
+      n -= room;
+    }
+    return;
+  }
+  // Whole units of what is held and the new bytes together, straight from
+  // both; the rest, less than a unit, is held.
+  std::size_t want = total - total % WRITE_THROUGH_UNIT;
+  std::size_t from_held = held;  // of the held bytes, not written yet
+  std::size_t done_held = 0;
+  std::size_t done_new = 0;
+  while (want > 0) {
+    const long put = platform_write_two(out->handle, out->buf + done_held,
+                                        from_held, p + done_new,
+                                        want - from_held);
+    if (put == PLATFORM_INTERRUPTED) {
+      // What is not written, held bytes and new ones, to the front.
+      std::memmove(out->buf, out->buf + done_held, from_held);
+      out->fill = out->buf + from_held;
+      out->written += done_held + done_new;
+      // Bytes beyond the room are not given yet; at most a unit is lost
+      // from what counts as given, none of it complete blocks written.
+      std::size_t keep = n - done_new;
+      const std::size_t room = out->buf_size - from_held;
+      if (keep > room) keep = room;
+      std::memcpy(out->fill, p + done_new, keep);
+      out->fill += keep;
+      end_on_interrupt();
+    }
+    if (put < 0) {
+      out->write_failed = true;
+      out->fill = out->buf;
+      after_write_failure(out);
+      return;
+    }
+    std::size_t k = static_cast<std::size_t>(put);
+    const std::size_t of_held = k < from_held ? k : from_held;
+    done_held += of_held;
+    from_held -= of_held;
+    done_new += k - of_held;
+    want -= k;
+  }
+  out->written += total - total % WRITE_THROUGH_UNIT;
+  std::memcpy(out->buf, p + done_new, n - done_new);
+  out->fill = out->buf + (n - done_new);
+  run_step(STEP_WRITTEN);
+}
+
+void write_copied(TextStream* out, const unsigned char* p, std::size_t n) {
+  const unsigned char* const end = p + n;
+  if (out->kind == STREAM_CONSOLE) {
+    while (p < end) write_byte(out, *p++);
+    return;
+  }
+  while (p < end) {
+    // At most half the room: an LF takes two bytes.
+    const std::size_t room = output_room(out) / 2;
+    const std::size_t left = static_cast<std::size_t>(end - p);
+    const unsigned char* stop = p + (left < room ? left : room);
+    unsigned char* o = out->fill;
+    while (p < stop) {
+      const void* lf = std::memchr(p, 10, static_cast<std::size_t>(stop - p));
+      const unsigned char* run_end =
+          lf == nullptr ? stop : static_cast<const unsigned char*>(lf);
+      const std::size_t run = static_cast<std::size_t>(run_end - p);
+      std::memcpy(o, p, run);
+      o += run;
+      p = run_end;
+      if (p < stop) {
+        o[0] = 13;
+        o[1] = 10;
+        o += 2;
+        ++p;
+      }
+    }
+    advance_fill(out, o);
+  }
+}
 
 void write_text(TextStream* s, const char* text) {
   for (const char* p = text; *p != '\0'; ++p) {

@@ -8,7 +8,6 @@
 // These rules are applied here, in portable code, whatever the host's own
 // file streams do.
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,27 +20,17 @@ enum StreamKind {
   STREAM_MEMORY = 2    // a test seam: input from, or output to, memory
 };
 
-// Bytes an output file stream holds before it passes them on.
+// The unit of output that an interrupt leaves: only whole blocks of this
+// many bytes of the output so far are written (io/DESIGN.md).
 constexpr std::size_t OUTPUT_BLOCK = 1024;
-// What an output stream on a file on disk really holds: many blocks, passed
-// on in one write of exactly this many bytes (what the converters wrote
-// beyond stays held). Only whole blocks are ever passed on before the end, and
-// an interrupt writes out the whole blocks held first
-// (write_complete_blocks_on_interrupt), so what any run leaves behind is
-// what a buffer of one block would have left. A full group is written by a
-// thread of its own (io/group_writer.h) while the run fills a second
-// buffer; a pipe or a device keeps one block and writes on the run's
-// thread (a write to a pipe may wait for its reader, and the interrupt
-// would then wait with it). Groups of 512 KiB: with 64 KiB ones, waking
-// the thread for each cost about what the overlap saved, and 512 KiB
-// writes take the kernel less time per byte than 256 KiB ones
-// (bench/README.md). Before any of this, the middle of a large input file
-// may be converted on several threads (io/parallel_convert.h), which
-// write through the same stream's buffer by the same rule.
-constexpr std::size_t DISK_OUTPUT_CAPACITY = 512 * OUTPUT_BLOCK;
+// What an output stream on anything but a console (a file, a pipe, a
+// device) holds before it passes its bytes on, in one write of exactly
+// this many bytes (what the converters wrote beyond stays held). A console
+// is given each line at once instead.
+constexpr std::size_t OUTPUT_GROUP = 256 * OUTPUT_BLOCK;
 // Room an output buffer has beyond its capacity, so that the converters can
 // write a run of bytes without a check per byte (see output_room). What is
-// held there is passed on with the next full block, never on its own.
+// held there is passed on with the next full group, never on its own.
 constexpr std::size_t OUTPUT_SLACK = 8 * 1024;
 // Bytes taken from an input file per read; not observable.
 constexpr std::size_t INPUT_BLOCK = 64 * 1024;
@@ -57,8 +46,6 @@ enum ReplayStage {
   REPLAY_SPILL = 2    // from the temporary file
 };
 
-struct GroupWriter;  // io/group_writer.cc
-
 struct TextStream {
   int kind;            // StreamKind
   std::intptr_t handle;  // platform handle; -1 for memory streams
@@ -71,32 +58,38 @@ struct TextStream {
   bool read_failed;    // a read from the file failed (reported by the run)
 
   // Output: bytes [buf, fill) are held. Once capacity bytes are held, the
-  // next byte written first passes on every complete block held (on a disk
-  // file, exactly capacity bytes);
-  // fill may run up to buf_size (capacity + OUTPUT_SLACK) in between.
+  // next byte written first passes on the whole units of `block` bytes held
+  // (capacity is a multiple of it: one write of exactly capacity bytes but
+  // in tests); fill may run up to buf_size (capacity + OUTPUT_SLACK) in
+  // between.
   unsigned char* fill;
   std::size_t capacity;
-  std::size_t block;   // the unit passed on: OUTPUT_BLOCK but in tests
+  std::size_t block;   // the unit passed on: capacity but in tests
   bool write_failed;   // a write failed; later bytes are dropped
-  // On a disk file, once its first group is handed off: the thread that
-  // writes the groups while the run fills the other buffer. Null before.
-  GroupWriter* writer;
+  unsigned long long written;  // bytes passed on so far
 
   unsigned char* buf;
   std::size_t buf_size;
 
   // An input that cannot be rewound by seeking keeps, after
-  // keep_input_for_rewind and up to rewind_input, every byte it delivers
-  // (CRs already dropped): the first KEPT_IN_MEMORY bytes in kept, the rest
-  // in the temporary file spill. After rewind_input they are delivered
-  // again (replay) before the reads go on from the file.
+  // keep_input_for_rewind and up to rewind_input, the bytes it delivers
+  // (CRs already dropped) from the first one that the converters read
+  // differently: the first KEPT_IN_MEMORY bytes in kept, the rest in the
+  // temporary file spill. The bytes before that one go straight to
+  // `direct` as the copy writes them (when it is not null) and are not
+  // kept. After rewind_input the kept bytes are delivered again (replay)
+  // before the reads go on from the file.
   bool keeping;
+  bool keep_failed;      // keeping failed: the input ends after the replay
+  struct TextStream* direct;  // where the bytes before the first kept go
   int replay;            // ReplayStage
   bool source_stopped;   // the file had met its stop before the rewind
   unsigned char* kept;
   std::size_t kept_size;
   std::size_t kept_pos;  // replay position in kept
   std::intptr_t spill;   // platform handle, or -1
+  unsigned long long spill_size;  // bytes of spill that hold kept bytes
+  unsigned long long spill_pos;   // replay position in spill
 
   // Memory input source, or memory output sink.
   const unsigned char* mem_data;
@@ -139,10 +132,8 @@ inline std::size_t held_bytes(const TextStream* s) {
   return static_cast<std::size_t>(s->fill - s->buf);
 }
 
-// Moves s->fill to new_fill once the bytes before it are stored: the
-// interrupt's handler may read them (write_complete_blocks_on_interrupt).
+// Moves s->fill to new_fill once the bytes before it are stored.
 inline void advance_fill(TextStream* s, unsigned char* new_fill) {
-  std::atomic_signal_fence(std::memory_order_release);
   s->fill = new_fill;
 }
 
@@ -200,10 +191,47 @@ TextStream* open_text_output(const char* name);
 
 // Makes the next rewind_input possible on an input that cannot be set back
 // by seeking (a pipe, a FIFO, a terminal): from now on it keeps what it
-// delivers, in memory up to KEPT_IN_MEMORY bytes and in an unnamed
-// temporary file beyond. Does nothing for a file on disk or a memory
-// stream. A failure to keep ends the input there as a read failure.
-void keep_input_for_rewind(TextStream* s);
+// delivers from the first byte 0x81..0xFF but 0xA0 on (the bytes before it
+// are the same in every converter), in memory up to KEPT_IN_MEMORY bytes
+// and in an unnamed temporary file beyond. The bytes before that one are
+// written to direct at once, as the copy writes them, and the rewind does
+// not deliver them again; with direct null they are kept too. Does nothing
+// for a file on disk or a memory stream that can seek. A failure to keep
+// ends the input at the last byte kept, as a read failure: after the
+// rewind the kept bytes are delivered, then the end.
+void keep_input_for_rewind(TextStream* s, TextStream* direct);
+
+// Unit of write_through's writes: whole pages, and whole OUTPUT_BLOCKs.
+constexpr std::size_t WRITE_THROUGH_UNIT = 4 * OUTPUT_BLOCK;
+// Gives the bytes [p, p + n) to out as they stand: through its buffer
+// when they are few, else written at once from where they are together
+// with what out holds, in whole units of WRITE_THROUGH_UNIT (the rest,
+// less than a unit, is held).
+void write_through(TextStream* out, const unsigned char* p, std::size_t n);
+
+// Writes the bytes [p, p + n) to out as the copy converts them: every LF
+// as CR LF, every other byte unchanged (on a console, each line at once).
+void write_copied(TextStream* out, const unsigned char* p, std::size_t n);
+
+// For the converting threads, which apply the reading rules themselves:
+// up to n bytes of the input into p, 0 at its end. The bytes the stream
+// holds (the reading rules applied, which changes nothing when they are
+// applied again) come first, then the bytes kept for the replay, then the
+// file's bytes as they are. A failed read ends the input as read_byte's
+// do. A caller that meets a 0x1A ends the input with stop_input. May run
+// on a thread of its own while the run's thread does not use s; it calls
+// no step hook.
+long read_unruled(TextStream* s, unsigned char* p, std::size_t n);
+
+// True for an input that is a file on a disk (not a pipe, a device or a
+// memory stream).
+bool input_on_disk(const TextStream* s);
+
+// Marks the input ended (a 0x1A met by whoever applied the rules).
+inline void stop_input(TextStream* s) {
+  s->at_stop = true;
+  s->next = s->limit;
+}
 
 // Positions the input at its first byte and clears its end condition. An
 // input that keeps what it reads delivers those bytes again, then goes on
@@ -234,42 +262,36 @@ void set_write_failure_handler(WriteFailureHandler handler);
 // (writing its buffer first) and ends the process with the exit code.
 [[noreturn]] void end_run(int exit_code);
 
-// For the keyboard interrupt's handler, before it ends the run: writes out
-// the complete OUTPUT_BLOCKs that the output streams on disk files hold
-// beyond what one block's buffer would still hold, and nothing else; after
-// it the run writes nothing more. A group handed off to the writer thread
-// comes first: the handler waits for the write in progress, or writes the
-// group itself if the thread had not begun it. Uses only write(2) or
-// WriteFile, atomics and a short sleep. Returns
-// true when the handler may end the process now. When the run is passing
-// bytes on, the interrupt waits for it: with may_wait false (a handler on
-// the run's own thread) it returns false at once, the handler returns, and
-// the run raises the interrupt again as soon as what the streams hold is
-// whole; with may_wait true (a handler on a thread of its own) it waits for
-// that moment.
-bool write_complete_blocks_on_interrupt(bool may_wait);
+// The keyboard interrupt (io/interrupt.cc). The handler only records it;
+// the run's thread meets it at its next read, write or wait (a read or a
+// write that the signal breaks gives up), or at its next step, writes the
+// complete OUTPUT_BLOCKs of its output so far and nothing else, and ends
+// with exit code 1.
+void note_interrupt();     // for the handler: async-signal-safe
+bool interrupt_pending();  // async-signal-safe
+[[noreturn]] void end_on_interrupt();
+inline void check_interrupt() {
+  if (interrupt_pending()) end_on_interrupt();
+}
 
-// Test seam: the steps of changing what an output stream on a disk file
-// holds, in order (a hand-off to the writer thread goes through the same
-// steps: PASSED is the group handed off). A hook set here is called at each, with whole true when
-// everything held is passed on (a flush, a close), false for the complete
-// blocks only. The interrupt tests raise the interrupt there. Storing
-// bytes in the buffer and moving fill past them has no such step: the
-// handler sees the bytes before fill, and fill moves in one store.
-enum WriteStep {
-  WRITE_STEP_BEGIN = 0,     // nothing done yet
-  WRITE_STEP_CLAIMED = 1,   // the interrupt's handler now waits
-  WRITE_STEP_PASSED = 2,    // the bytes are passed on
-  WRITE_STEP_MOVED = 3,     // the rest is at the front (blocks only)
-  WRITE_STEP_FILLED = 4,    // fill is moved back
-  WRITE_STEP_RELEASED = 5,  // the handler may act again
-  // On the writer thread of a disk file (whole false), for each group
-  // handed off; the run may be anywhere meanwhile.
-  WRITE_STEP_GROUP_WOKEN = 6,   // not begun: the handler may still take it
-  WRITE_STEP_GROUP_WRITING = 7  // begun: the handler waits for its end
+// Test seam: the steps of the run's thread at which it meets an interrupt
+// (check_interrupt). A hook set here is called at each, on the run's
+// thread, with the bytes of output given so far (written and held) and
+// written so far, of the output file, else of standard output; the
+// interrupt tests raise the interrupt there.
+enum RunStep {
+  STEP_READ = 0,        // a block of input is read
+  STEP_WRITTEN = 1,     // a group of output is written
+  STEP_HANDED = 2,      // a chunk is handed to a converting thread
+  STEP_CHUNK_OUT = 3,   // a converted chunk is given to the output
+  STEP_WAITED = 4,      // a wait for a converting thread has ended
+  STEP_THREADS_END = 5  // the converting threads have stopped
 };
-using WriteStepHook = void (*)(int step, bool whole);
-void set_write_step_hook(WriteStepHook hook);
+using RunStepHook = void (*)(int step, unsigned long long given,
+                            unsigned long long written);
+void set_run_step_hook(RunStepHook hook);
+// Calls the hook, then check_interrupt.
+void run_step(int step);
 
 // Test seams: streams over memory. The input stream reads
 // [data, data + size), which must outlive it; the output stream appends to

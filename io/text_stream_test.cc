@@ -223,7 +223,7 @@ TEST(TextStreamRead, PipeKeepsWhatItReadForTheRewind) {
   for (const Case& c : cases) {
     TextStream* in = open_memory_pipe(
         reinterpret_cast<const unsigned char*>(c.in.data()), c.in.size());
-    keep_input_for_rewind(in);
+    keep_input_for_rewind(in, nullptr);
     const std::string first = read_some(in, c.read_first);
     rewind_input(in);
     // A byte looked at and left, as the converters do.
@@ -236,6 +236,50 @@ TEST(TextStreamRead, PipeKeepsWhatItReadForTheRewind) {
     if (c.read_first == std::string::npos) {
       EXPECT_TRUE(again == first);
     }
+    close_memory_stream(in);
+  }
+}
+
+// With a direct output, the bytes before the first one that the converters
+// read differently (0x81..0xFF but 0xA0) are written there as the copy
+// writes them and are not delivered again; from that byte on everything is
+// kept and delivered after the rewind, then the rest.
+TEST(TextStreamRead, PipeWritesWhatNoConverterChangesAtOnce) {
+  const std::string ascii(3 * KEPT_IN_MEMORY, 'a');
+  struct Case {
+    std::string in;
+    std::size_t direct;  // bytes delivered that go to the direct output
+  } cases[] = {
+      {"AB\r\nC\x80\xA0" "D\x1A" "E", 7},  // 'A' 'B' LF 'C' 0x80 0xA0 'D'
+      {"AB\n\x81" "C\n", 3},
+      {"\xA4\x40" "AB", 0},
+      {ascii + "\n" + ascii, ascii.size() * 2 + 1},
+      {ascii + "\xE0" + ascii, ascii.size()},
+      {std::string(INPUT_BLOCK - 1, 'q') + "\xFF" "abc", INPUT_BLOCK - 1},
+      {"", 0},
+  };
+  for (const Case& c : cases) {
+    TextStream* in = open_memory_pipe(
+        reinterpret_cast<const unsigned char*>(c.in.data()), c.in.size());
+    std::string sink;
+    TextStream* direct = open_memory_output(&sink);
+    keep_input_for_rewind(in, direct);
+    const std::string first = drain(in);
+    rewind_input(in);
+    const std::string again = drain(in);
+    close_memory_stream(direct);
+    const std::string delivered = read_all(c.in);
+    EXPECT_TRUE(first == delivered);
+    EXPECT_TRUE(again == delivered.substr(c.direct))
+        << "input of " << c.in.size() << " bytes: " << again.size()
+        << " delivered again";
+    std::string copied;
+    for (const char b : delivered.substr(0, c.direct)) {
+      if (b == '\n') copied += '\r';
+      copied += b;
+    }
+    EXPECT_TRUE(sink == copied);
+    EXPECT_FALSE(in->read_failed);
     close_memory_stream(in);
   }
 }

@@ -33,3 +33,8 @@ endif()
 if(NOT WIN32)
   zanver_add_pytest(NAME e2e.readme FILE tests/e2e/test_readme.py TIMEOUT 60)
 endif()
+
+# The reading and writing pipeline: outputs at every buffer size, full
+# disks and TMPDIRs, an input rewritten during the run.
+zanver_add_pytest(NAME e2e.pipeline FILE tests/e2e/test_pipeline.py
+                  LABELS slow TIMEOUT 600)

@@ -14,7 +14,7 @@ foreach(group IN LISTS ZANVER_FAULT_GROUPS)
                    ${CMAKE_CURRENT_LIST_DIR}/faults/faults.py
                    $<TARGET_FILE:zanver> ${group})
   set_tests_properties(faults.${group} PROPERTIES LABELS faults
-                       SKIP_REGULAR_EXPRESSION "skipped '")
+                       SKIP_REGULAR_EXPRESSION "skipped '" TIMEOUT 120)
 endforeach()
 
 if(ZANVER_SANITIZE OR ZANVER_FUZZ)

@@ -95,12 +95,11 @@ class Folder(unittest.TestCase):
 class FullFileSystem(Folder):
     """The output goes to a 64 KiB tmpfs that fills up during the run or is
     full before it. A write failure is never success: "can't write" (not
-    with -y) and exit code 3, never "Converted OK !!". An output of more
-    than one 512 KiB group is written by a thread of its own while the run
-    converts the next group: the runs that fill the file system with such
-    an output fail there, and the run learns it at its next hand-off. A
-    large input with line ends is converted on several threads, and the
-    failure of one of their writes ends the run the same way."""
+    with -y) and exit code 3, never "Converted OK !!". An output of many
+    256 KiB groups fails at one of its writes during the run; a large
+    input with line ends may be converted on several threads, and the
+    failure of one of the run's writes of their chunks ends the run the
+    same way."""
 
     def setUp(self):
         super().setUp()
@@ -134,7 +133,7 @@ class FullFileSystem(Folder):
     def test_full_file_system(self):
         big = BIG5_A440 * 100000  # 200 KB of output: more than fits
         small = BIG5_A440 * 2     # fails only when the file is closed
-        # 2 MB: groups handed to the writer thread, one of whose writes fails
+        # 2 MB: many groups, one of whose writes fails
         huge = BIG5_A440 * 1000000
         # 4 MB of lines: converted on several threads, whose first write
         # fails
@@ -149,13 +148,13 @@ class FullFileSystem(Folder):
              cant_write("mnt/o.txt")),
             ("fills-during-run-quiet", ["-y", "big.txt", "mnt/o.txt"],
              "nothing", b"", b""),
-            ("fills-in-writer-thread", ["huge.txt", "mnt/o.txt"], "nothing",
+            ("fills-in-a-group", ["huge.txt", "mnt/o.txt"], "nothing",
              b"", cant_write("mnt/o.txt")),
-            ("fills-in-writer-thread-quiet", ["-y", "huge.txt", "mnt/o.txt"],
+            ("fills-in-a-group-quiet", ["-y", "huge.txt", "mnt/o.txt"],
              "nothing", b"", b""),
-            ("fills-in-parallel-phase", ["lines.txt", "mnt/o.txt"],
+            ("fills-on-threads", ["lines.txt", "mnt/o.txt"],
              "nothing", b"", cant_write("mnt/o.txt")),
-            ("fills-in-parallel-phase-quiet", ["-y", "lines.txt", "mnt/o.txt"],
+            ("fills-on-threads-quiet", ["-y", "lines.txt", "mnt/o.txt"],
              "nothing", b"", b""),
             ("full-before-small-output", ["small.txt", "mnt/o.txt"], "full",
              b"", cant_write("mnt/o.txt")),

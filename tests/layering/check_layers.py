@@ -7,8 +7,10 @@
     python3 tests/layering/check_layers.py self-test NM CXX
 
 includes: no file of the core (convert/, detect/, tables/) or of the
-public header (include/) includes anything from cli/ or io/, and tables/
-includes nothing from convert/ or detect/. Unit tests (*_test.cc) that
+public header (include/) includes anything from cli/ or io/, tables/
+includes nothing from convert/ or detect/, and the program (cli/, io/)
+reaches the core only through include/zanver.h: it includes nothing from
+convert/, detect/ or tables/. Unit tests (*_test.cc) that
 live beside the code are no part of the layer and are left out.
 
 globals: no object file of ARCHIVE (the core's static library) defines a
@@ -44,6 +46,8 @@ FORBIDDEN = {
     "detect": ("cli", "io"),
     "tables": ("cli", "io", "convert", "detect"),
     "include": ("cli", "io"),
+    "cli": ("convert", "detect", "tables"),
+    "io": ("convert", "detect", "tables"),
 }
 SOURCE_SUFFIXES = (".h", ".cc", ".c", ".inc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')

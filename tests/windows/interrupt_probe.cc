@@ -1,12 +1,14 @@
 // Checks the Windows interrupt handler: after install_interrupt_handler, a
-// Ctrl-C or Ctrl-Break event must end the process at once with exit code
-// 1, and what standard output holds in its buffer must never be written.
+// Ctrl-C or Ctrl-Break event must end the process at the run's next step
+// with exit code 1, and what standard output holds in its buffer, less
+// than a whole block, must never be written.
 //
 //   zanver_interrupt_probe c|break > out    (on a console; stdout a file)
 //
 // Writes "passed on\n" (flushed) and "held\n" (left in the buffer), raises
-// the event for its own console, and waits. Exit code 7 after the wait
-// means the event did not end it.
+// the event for its own console, and goes on as a run does, meeting the
+// interrupt at each step. Exit code 7 after three seconds of steps means
+// the event did not end it.
 
 #include <windows.h>
 
@@ -21,6 +23,9 @@ int main(int argc, char** argv) {
   flush_stream(out);
   write_text(out, "held\n");
   GenerateConsoleCtrlEvent(ctrl_break ? CTRL_BREAK_EVENT : CTRL_C_EVENT, 0);
-  Sleep(5000);
+  for (int i = 0; i < 300; ++i) {
+    Sleep(10);
+    check_interrupt();
+  }
   return 7;
 }

@@ -1,0 +1,114 @@
+"""Converting on several threads writes the same bytes as the run's thread
+alone: at the chunks' edges (128 KiB, cut after the last LF), where a
+chunk has no LF to cut at, where a 0x1A ends the input in a later chunk,
+in both directions and with -u and -s, from a file and from a pipe (the
+analysing modes keep what they read for the replay first).
+
+The probe (tests/interrupt/write_steps_probe.cc, named by ZANVER_PROBE)
+takes the number of converting threads from ZANVER_THREADS (0: none),
+whatever the machine's load.
+"""
+
+import os
+import random
+import subprocess
+
+import pytest
+
+CHUNK = 128 * 1024
+HANG = 60
+
+
+def probe_path():
+    path = os.environ.get("ZANVER_PROBE")
+    if not path or not os.access(path, os.X_OK):
+        pytest.skip("no probe (set ZANVER_PROBE)")
+    return path
+
+
+def mixed_text(rng, size):
+    """BIG5 and Shift-JIS pairs, half-width katakana with and without
+    marks, ASCII, LF and CR LF, lead bytes before an LF, user rows."""
+    out = bytearray()
+    while len(out) < size:
+        r = rng.random()
+        if r < 0.4:
+            out += bytes([rng.randint(0x81, 0xFE), rng.randint(0x40, 0xFE)])
+        elif r < 0.5:
+            out.append(rng.randint(0xA6, 0xDD))
+            if rng.random() < 0.5:
+                out.append(rng.choice([0xDE, 0xDF]))
+        elif r < 0.85:
+            out.append(rng.randint(0x20, 0x7E))
+        elif r < 0.92:
+            out += b"\n"
+        elif r < 0.96:
+            out += b"\r\n"
+        elif r < 0.98:
+            out += bytes([rng.randint(0xA1, 0xF9)]) + b"\n"
+        else:
+            out += bytes([rng.choice([0xEB, 0xEC]), rng.randint(0x40, 0xFC)])
+    return bytes(out[:size]).replace(b"\x1a", b"")
+
+
+def inputs():
+    rng = random.Random(1818)
+    body = mixed_text(rng, 9 * CHUNK)
+    cases = {"mixed": body}
+    # An LF as the last byte of a chunk, as the first byte after it, a CR
+    # before the LF on either side of the cut, a lead byte just before it.
+    for name, piece in [("lf_last", b"\n"), ("lf_first", b"x\n"),
+                        ("cr_lf", b"\r\n"), ("lead_lf", b"\xa4\n"),
+                        ("lead_cr_lf", b"\x88\r\n")]:
+        data = bytearray(b"a" * (6 * CHUNK))
+        for k in range(1, 6):
+            at = k * CHUNK - len(piece) + (k % 3) - 1
+            data[at:at + len(piece)] = piece
+        cases[name] = bytes(data)
+    # A chunk without any LF in the middle (the run's thread goes on from
+    # there), and a line of several chunks.
+    cases["no_lf"] = (body[:3 * CHUNK] + b"\xa4\x40" * (CHUNK // 2 + 7) +
+                      body[:4 * CHUNK])
+    cases["long_line"] = b"\xa4\x40" * (3 * CHUNK) + b"\n" + body[:CHUNK]
+    # A 0x1A in the fifth chunk.
+    cases["eof_late"] = body[:5 * CHUNK - 100] + b"\x1a" + body[:CHUNK]
+    cases["eof_on_edge"] = body[:4 * CHUNK] + b"\x1a" + body[:2 * CHUNK]
+    # Sizes at the chunk multiples.
+    for k in (2, 3, 8):
+        for d in (-1, 0, 1):
+            cases["size_%d_%d" % (k, d)] = mixed_text(rng, k * CHUNK + d)
+    return cases
+
+
+INPUTS = inputs()
+
+
+def convert(probe, threads, args, data, piped):
+    env = dict(os.environ, ZANVER_THREADS=str(threads))
+    if piped:
+        done = subprocess.run([probe, "-y"] + args + ["/dev/stdin"],
+                              input=data, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, env=env, timeout=HANG)
+    else:
+        done = subprocess.run([probe, "-y"] + args, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, env=env, timeout=HANG,
+                              stdin=subprocess.DEVNULL)
+    assert done.stderr == b""
+    return done.returncode, done.stdout
+
+
+@pytest.mark.parametrize("name", sorted(INPUTS))
+def test_same_bytes_as_one_thread(tmp_path, name):
+    probe = probe_path()
+    data = INPUTS[name]
+    src = tmp_path / "in.txt"
+    src.write_bytes(data)
+    for options in (["-j"], ["-b"], ["-j", "-u", "-s"], ["-b", "-s"]):
+        want = convert(probe, 0, options + [str(src)], data, False)
+        for threads in (1, 3):
+            got = convert(probe, threads, options + [str(src)], data, False)
+            assert got == want, (options, threads)
+    for mode in ("-a", "-aj", "-ab"):
+        want = convert(probe, 0, [mode], data, True)
+        got = convert(probe, 3, [mode], data, True)
+        assert got == want, mode
