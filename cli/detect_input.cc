@@ -1,6 +1,7 @@
 #include "cli/detect_input.h"
 
-#include "detect/detector_internal.h"
+#include "cli/exit_codes.h"
+#include "zanver.h"
 
 static_assert(int{NONE} == int{ZANVER_NONE} &&
                   int{SJIS} == int{ZANVER_SJIS} &&
@@ -12,14 +13,17 @@ static_assert(int{NONE} == int{ZANVER_NONE} &&
 // time. The detector takes bytes up to the one that makes its answer
 // certain, and the stream is left right after that byte.
 InputKind detect_code(TextStream* in) {
-  zanver_detector d;
-  zanver::init_detector(&d, ZANVER_DETECT_UTF8);
-  while (input_ready(in)) {
-    const unsigned long long before = d.seen;
-    const int code = zanver_detect_feed(
-        &d, in->next, static_cast<std::size_t>(in->limit - in->next));
-    in->next += d.seen - before;
-    if (code != ZANVER_DETECT_NEED_MORE) return static_cast<InputKind>(code);
+  zanver_detector* d = zanver_detector_new(ZANVER_DETECT_UTF8);
+  // A hundred bytes not to be had: the run can't go on.
+  if (d == nullptr) end_run(EXIT_NO_INPUT);
+  int code = ZANVER_DETECT_NEED_MORE;
+  while (code == ZANVER_DETECT_NEED_MORE && input_ready(in)) {
+    const unsigned long long before = zanver_detector_taken(d);
+    code = zanver_detect_feed(d, in->next,
+                              static_cast<std::size_t>(in->limit - in->next));
+    in->next += zanver_detector_taken(d) - before;
   }
-  return static_cast<InputKind>(zanver_detect_finish(&d));
+  if (code == ZANVER_DETECT_NEED_MORE) code = zanver_detect_finish(d);
+  zanver_detector_free(d);
+  return static_cast<InputKind>(code);
 }

@@ -250,6 +250,10 @@ int zanver_detector_result(const zanver_detector* d, zanver_detection* out) {
   return d->done ? 1 : 0;
 }
 
+unsigned long long zanver_detector_taken(const zanver_detector* d) {
+  return d == nullptr ? 0 : d->seen;
+}
+
 int zanver_detect_feed(zanver_detector* d, const void* data, size_t size) {
   if (d == nullptr) return ZANVER_NONE;
   if (d->done) return d->code;

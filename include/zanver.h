@@ -144,6 +144,10 @@ ZANVER_API int zanver_detect_finish(zanver_detector* d);
  * ZANVER_INVALID for a null d or out. */
 ZANVER_API int zanver_detector_result(const zanver_detector* d,
                                       zanver_detection* out);
+/* The input bytes d has taken so far: zanver_detect_feed takes bytes only
+ * up to the one that makes its answer certain, so a caller that goes on
+ * with the rest of its buffer starts there. 0 for a null d. */
+ZANVER_API unsigned long long zanver_detector_taken(const zanver_detector* d);
 /* One call over a whole buffer (flags as for zanver_detector_new; unknown
  * ones are ignored). Needs no memory. data may be null when size is 0. */
 ZANVER_API int zanver_detect(const void* data, size_t size, unsigned flags);
@@ -298,6 +302,28 @@ ZANVER_API size_t zanver_apply_reading_rules(unsigned char* data, size_t size,
 ZANVER_API size_t zanver_convert_buffer(int direction, unsigned flags,
                                         const void* in, size_t in_size,
                                         void* out, size_t out_size);
+
+/* ---- Showing text on a screen that reads UTF-8 ------------------------ */
+
+/* Room zanver_screen_text needs at out for size bytes: at most 4 bytes of
+ * UTF-8 for each byte, and for the lead byte kept from the call before. */
+#define ZANVER_SCREEN_ROOM(size) (4 * ((size_t)(size) + 1))
+
+/* Turns size bytes of code (ZANVER_SJIS or ZANVER_BIG5) at in, as the
+ * converters write them, into the UTF-8 of the characters they stand for,
+ * at out: Shift-JIS as the PC-98 shows it (its box pieces, the
+ * user-defined codes as the hanzi they stand for, half-width katakana),
+ * BIG5 with the extension area 0xC6A1..0xC8FE. Bytes 0x00..0x7F are
+ * themselves; a byte or pair that stands for no character is U+FFFD, one
+ * for the pair. A lead byte that ends the bytes given is kept in *pending
+ * (start with -1) for the next call, so a pair split between two calls
+ * comes out whole; a call with in null and size 0 ends the text, writing
+ * U+FFFD for a lead byte still kept and setting *pending back to -1.
+ * Returns the bytes stored at out, which has ZANVER_SCREEN_ROOM(size)
+ * bytes; (size_t)-1 for a code out of range, a null pending or out, or a
+ * null in with a size. Holds no state of its own: any thread. */
+ZANVER_API size_t zanver_screen_text(int code, int* pending, const void* in,
+                                     size_t size, void* out);
 
 #ifdef __cplusplus
 }

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "convert/screen_decoder.h"
+#include "zanver.h"
 
 namespace {
 
@@ -11,8 +11,9 @@ namespace {
 constexpr std::size_t PIECE = 1024;
 
 const TextStream* g_screen = nullptr;  // the stream shown as characters
-zanver::ScreenDecoder g_decoder;
-unsigned char g_utf8[zanver::screen_room(PIECE)];
+int g_code = 0;       // its code, ZANVER_SJIS or ZANVER_BIG5
+int g_pending = -1;   // a lead byte waiting for its trail, or -1
+unsigned char g_utf8[ZANVER_SCREEN_ROOM(PIECE)];
 
 bool bytes_asked_for() {
   const char* v = std::getenv("ZANVER_SCREEN");
@@ -23,10 +24,11 @@ bool bytes_asked_for() {
 
 void show_output_as(const TextStream* out, int kind) {
   g_screen = nullptr;
-  if (kind != zanver::SCREEN_SJIS && kind != zanver::SCREEN_BIG5) return;
+  if (kind != ZANVER_SJIS && kind != ZANVER_BIG5) return;
   if (out->kind != STREAM_CONSOLE || out != standard_output()) return;
   if (bytes_asked_for() || !platform_screen_reads_utf8(out->handle)) return;
-  zanver::init_screen_decoder(&g_decoder, kind);
+  g_code = kind;
+  g_pending = -1;
   g_screen = out;
 }
 
@@ -36,7 +38,7 @@ bool write_console(const TextStream* s, const unsigned char* buf,
   for (std::size_t at = 0; at < n; at += PIECE) {
     const std::size_t piece = n - at < PIECE ? n - at : PIECE;
     const std::size_t m =
-        zanver::decode_for_screen(&g_decoder, buf + at, piece, g_utf8);
+        zanver_screen_text(g_code, &g_pending, buf + at, piece, g_utf8);
     if (m > 0 && !platform_write_screen(s->handle, g_utf8, m)) return false;
   }
   return true;
@@ -45,6 +47,7 @@ bool write_console(const TextStream* s, const unsigned char* buf,
 void finish_screen_text(TextStream* out) {
   if (out != g_screen) return;
   flush_stream(out);
-  const std::size_t m = zanver::finish_screen_decoder(&g_decoder, g_utf8);
+  const std::size_t m =
+      zanver_screen_text(g_code, &g_pending, nullptr, 0, g_utf8);
   if (m > 0) platform_write_screen(out->handle, g_utf8, m);
 }
