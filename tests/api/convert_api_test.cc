@@ -552,3 +552,31 @@ TEST(UnitCallback, FlushCanStop) {
 }
 
 }  // namespace
+
+// The screen call: a pair cut between two calls comes out whole, a lead
+// byte left at the end is U+FFFD, and arguments out of range are refused.
+TEST(ScreenApi, PairsAcrossCallsAndTheEnd) {
+  const unsigned char sjis[] = {'A', 0x88, 0xEA, 0x86, 0xA2, 0x88};  // A一─
+  unsigned char out[ZANVER_SCREEN_ROOM(sizeof sjis)];
+  std::string got;
+  int pending = -1;
+  std::size_t from = 0;
+  for (std::size_t cut : {std::size_t{2}, std::size_t{4}, sizeof sjis}) {
+    const std::size_t n =
+        zanver_screen_text(ZANVER_SJIS, &pending, sjis + from, cut - from, out);
+    got.append(reinterpret_cast<const char*>(out), n);
+    from = cut;
+  }
+  EXPECT_EQ(pending, 0x88);
+  const std::size_t n = zanver_screen_text(ZANVER_SJIS, &pending, nullptr, 0,
+                                           out);
+  got.append(reinterpret_cast<const char*>(out), n);
+  EXPECT_EQ(got, "A\xE4\xB8\x80\xE2\x94\x80\xEF\xBF\xBD");
+  EXPECT_EQ(pending, -1);
+
+  const std::size_t refused = static_cast<std::size_t>(-1);
+  EXPECT_EQ(zanver_screen_text(ZANVER_NONE, &pending, sjis, 1, out), refused);
+  EXPECT_EQ(zanver_screen_text(ZANVER_BIG5, nullptr, sjis, 1, out), refused);
+  EXPECT_EQ(zanver_screen_text(ZANVER_BIG5, &pending, nullptr, 1, out),
+            refused);
+}
