@@ -104,8 +104,9 @@ TextStream* open_output(const TextStream* in, const char* name,
 
 void convert_text(int direction, const RunOptions& options, TextStream* in,
                   TextStream* out) {
-  // The input stream has applied the reading rules already.
-  unsigned flags = ZANVER_CRLF_OUTPUT | wide_code_flag();
+  // The input stream has applied the reading rules already; the run reads
+  // no counts.
+  unsigned flags = ZANVER_CRLF_OUTPUT | ZANVER_NO_COUNTS | wide_code_flag();
   if (options.user_chars != 0) flags |= ZANVER_USER_CHARS;
   if (options.space_subst != 0) flags |= ZANVER_FULLWIDTH_SPACE;
   zanver_converter* converter = zanver_open(direction, flags);

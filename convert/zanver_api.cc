@@ -22,7 +22,8 @@ namespace {
 
 constexpr unsigned ALL_FLAGS = ZANVER_DOS_TEXT | ZANVER_USER_CHARS |
                                ZANVER_FULLWIDTH_SPACE | ZANVER_DETECT_UTF8 |
-                               ZANVER_CRLF_OUTPUT | ZANVER_NO_WIDE;
+                               ZANVER_CRLF_OUTPUT | ZANVER_NO_WIDE |
+                               ZANVER_NO_COUNTS;
 // The block loop is worth calling for runs of at least this many bytes.
 constexpr std::size_t MIN_BLOCK_RUN = 16;
 
@@ -349,7 +350,7 @@ zanver_converter* zanver_open(int direction, unsigned flags) {
   }
   zanver::init_converter(c, direction, zanver::settings_for(flags),
                          (flags & ZANVER_DOS_TEXT) != 0);
-  c->counting = true;
+  c->counting = (flags & ZANVER_NO_COUNTS) == 0;
   return c;
 }
 
@@ -376,7 +377,7 @@ size_t zanver_max_output(const zanver_converter* c, size_t input_size) {
 }
 
 int zanver_get_counts(const zanver_converter* c, zanver_counts* out) {
-  if (c == nullptr || out == nullptr) return ZANVER_INVALID;
+  if (c == nullptr || out == nullptr || !c->counting) return ZANVER_INVALID;
   const zanver::Tally& t = c->tally;
   out->characters = t.characters;
   out->converted = t.tabled - t.folded - t.unmapped;

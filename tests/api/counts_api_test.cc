@@ -194,6 +194,26 @@ TEST(Counts, LastUntilReset) {
   zanver_close(c);
 }
 
+// A converter that keeps no counts writes the same bytes, and refuses to
+// give counts.
+TEST(Counts, NoneKeptWithNoCounts) {
+  const std::string text = example("sample-big5.txt");
+  for (int direction : {ZANVER_BIG5_TO_SJIS, ZANVER_SJIS_TO_BIG5}) {
+    zanver_converter* counting = zanver_open(direction, ZANVER_DOS_TEXT);
+    zanver_converter* quiet =
+        zanver_open(direction, ZANVER_DOS_TEXT | ZANVER_NO_COUNTS);
+    ASSERT_NE(counting, nullptr);
+    ASSERT_NE(quiet, nullptr);
+    EXPECT_EQ(convert_with(quiet, text, true),
+              convert_with(counting, text, true));
+    zanver_counts n{};
+    EXPECT_EQ(zanver_get_counts(quiet, &n), ZANVER_INVALID);
+    EXPECT_EQ(zanver_get_counts(counting, &n), ZANVER_OK);
+    zanver_close(quiet);
+    zanver_close(counting);
+  }
+}
+
 // Non-overlapping "**" in s.
 std::size_t markers(const std::string& s) {
   std::size_t n = 0;
