@@ -7,8 +7,9 @@
  *
  * Byte classes, as the whole library reads them:
  *   BIG5:      lead bytes 0xA1..0xFE, trail bytes 0x40..0x7E and 0xA1..0xFE
- *   Shift-JIS: lead bytes 0x81..0x9F and 0xE0..0xEE, trail bytes 0x40..0x7E
- *              and 0x80..0xFC
+ *   Shift-JIS: lead bytes 0x81..0x9F, 0xE0..0xEE and 0xF0..0xFC (Windows:
+ *              the user area and the IBM extension 0xFA40..0xFC4B), trail
+ *              bytes 0x40..0x7E and 0x80..0xFC
  * Every other byte where a character starts is a single-byte character.
  */
 #ifndef ZANVER_H

@@ -28,6 +28,13 @@ extern const CodeCell HalfWidthKanaTable[63];
 // has none and the two stay two characters.
 extern const CodeCell MarkedKanaTable[2 * 63];
 
+// The IBM extension of Windows Shift-JIS (code page 932), 0xFA40..0xFAFC,
+// 0xFB40..0xFBFC, 0xFC40..0xFC4B (188 + 188 + 12 cells) -> the SJIS code
+// of the same character within 0x8140..0xEEFC (JIS X 0208 where it has
+// it, else NEC row 13, else the NEC-selected IBM extension); the BIG5
+// written for it is that code's cell in SjisToBig5Table.
+extern const CodeCell IbmExtensionTable[388];
+
 }  // namespace zanver
 
 #endif
