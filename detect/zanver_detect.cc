@@ -15,24 +15,86 @@
 // four bytes outweighs the byte scan; a sequence cut by the window's end
 // counts as well-formed (the rest lies beyond what is looked at), but not
 // as one of three or four bytes.
+//
+// With ZANVER_DETECT_PLAUSIBLE the same window is walked as BIG5 and as
+// SJIS text at once, since the scan may decide only after it, and the
+// scan's decision stands only when the window reads as the decided code.
+// The first decisive byte cannot tell BIG5 from the EUC codes, whose
+// bytes 0xA1..0xFE BIG5 takes as lead and trail bytes: but their trail
+// bytes are never below 0xA1, where a quarter to half of those of BIG5
+// hanzi lie. Text of another code read as SJIS or BIG5 also breaks many
+// characters: a lead byte followed by a byte that cannot end it.
 
 #include <cstring>
 
+#include "convert/byte_ranges.h"
 #include "zanver.h"
 
 namespace {
 
 constexpr unsigned long long UTF8_WINDOW = 64 * 1024;
+
+// The plausibility tests' numbers.
+constexpr unsigned MIN_BROKEN = 4;        // broken lead bytes, at least
+constexpr unsigned BROKEN_SHARE = 5;      // more than 1 in 5 lead bytes
+constexpr unsigned MIN_HANZI_PAIRS = 32;  // BIG5 pairs of 0xA4..0xF8
+constexpr unsigned LOW_TRAIL_SHARE = 16;  // fewer than 1 in 16 low trails
 constexpr unsigned char UTF8_BOM[3] = {0xEF, 0xBB, 0xBF};
 
 void answer(zanver_detector* d, int code, int reason) {
   d->done = 1;
   d->code = code;
   d->reason = reason;
-  if (reason == ZANVER_REASON_BYTE) {
+  if (reason == ZANVER_REASON_BYTE || reason == ZANVER_REASON_IMPLAUSIBLE) {
     d->byte_offset = d->scan_offset;
     d->byte_value = d->scan_byte;
+    d->scanned_code = d->scan_code;
   }
+}
+
+bool plausibility_wanted(const zanver_detector* d) {
+  return (d->flags & ZANVER_DETECT_PLAUSIBLE) != 0;
+}
+
+enum { WALK_SJIS = 0, WALK_BIG5 = 1 };
+
+// One byte of the window for one code's walk.
+void walk_byte(zanver_detect_walk* w, unsigned b, bool big5) {
+  if (w->lead != 0) {
+    const bool trail =
+        big5 ? zanver::is_big5_trail_byte(b) : zanver::is_sjis_trail_byte(b);
+    if (!trail) {
+      ++w->broken;
+    } else {
+      ++w->pairs;
+      if (big5 && w->lead >= 0xA4 && w->lead <= 0xF8) {
+        ++w->hanzi;
+        if (b <= 0x7E) ++w->low;
+      }
+    }
+    w->lead = 0;
+    return;
+  }
+  const bool lead =
+      big5 ? zanver::is_big5_lead_byte(b) : zanver::is_sjis_lead_byte(b);
+  if (lead) w->lead = static_cast<unsigned char>(b);
+}
+
+// The tests the window fails as the code (ZANVER_IMPLAUSIBLE_* bits). A
+// lead byte still awaiting its second byte is not counted.
+unsigned failed_tests(const zanver_detector* d, int code) {
+  const bool big5 = code == ZANVER_BIG5;
+  const zanver_detect_walk& w = d->walk[big5 ? WALK_BIG5 : WALK_SJIS];
+  unsigned failed = 0;
+  if (w.broken >= MIN_BROKEN &&
+      BROKEN_SHARE * w.broken > w.pairs + w.broken) {
+    failed |= ZANVER_IMPLAUSIBLE_BROKEN_LEADS;
+  }
+  if (big5 && w.hanzi >= MIN_HANZI_PAIRS &&
+      LOW_TRAIL_SHARE * w.low < w.hanzi) {
+    failed |= ZANVER_IMPLAUSIBLE_NO_LOW_TRAILS;
+  }
+  return failed;
 }
 
 // The byte scan's step for byte b at raw offset offset.
@@ -196,6 +258,15 @@ void try_answer(zanver_detector* d, bool at_end) {
     }
   }
   if (d->scan_code >= 0) {
+    if (plausibility_wanted(d)) {
+      if (d->counted < UTF8_WINDOW && !at_end) return;  // window not read
+      const unsigned failed = failed_tests(d, d->scan_code);
+      if (failed != 0) {
+        answer(d, ZANVER_NONE, ZANVER_REASON_IMPLAUSIBLE);
+        d->implausible = failed;
+        return;
+      }
+    }
     answer(d, d->scan_code, ZANVER_REASON_BYTE);
   } else if (at_end) {
     answer(d, ZANVER_NONE, ZANVER_REASON_NOTHING);
@@ -214,6 +285,7 @@ void zanver_detect_init(zanver_detector* d, unsigned flags) {
   d->byte_value = -1;
   d->scan_code = -1;
   d->scan_byte = -1;
+  d->scanned_code = ZANVER_NONE;
 }
 
 int zanver_detect_feed(zanver_detector* d, const void* data, size_t size) {
@@ -223,9 +295,11 @@ int zanver_detect_feed(zanver_detector* d, const void* data, size_t size) {
   const unsigned char* const bytes = static_cast<const unsigned char*>(data);
   const bool dos = (d->flags & ZANVER_DOS_TEXT) != 0;
   const bool utf8 = utf8_wanted(d);
+  const bool walk = plausibility_wanted(d);
   for (size_t i = 0; i < size; ++i) {
     if (d->scan_code < 0 &&
-        (!utf8 || d->utf8_state < 0 || d->counted >= UTF8_WINDOW)) {
+        (!utf8 || d->utf8_state < 0 || d->counted >= UTF8_WINDOW) &&
+        (!walk || d->counted >= UTF8_WINDOW)) {
       // Only the byte scan is left: a tighter loop.
       i = static_cast<size_t>(scan_only(d, bytes + i, bytes + size) - bytes);
       if (d->scan_code >= 0) {
@@ -256,8 +330,12 @@ int zanver_detect_feed(zanver_detector* d, const void* data, size_t size) {
       }
       if (d->utf8_state >= 0) utf8_byte(d, b);
     }
+    if (walk && d->counted < UTF8_WINDOW) {
+      walk_byte(&d->walk[WALK_SJIS], b, false);
+      walk_byte(&d->walk[WALK_BIG5], b, true);
+    }
     ++d->counted;
-    if (d->scan_code >= 0 || (utf8 && d->counted >= UTF8_WINDOW) ||
+    if (d->scan_code >= 0 || ((utf8 || walk) && d->counted >= UTF8_WINDOW) ||
         d->bom_seen == 3) {
       try_answer(d, false);
       if (d->done) return d->code;

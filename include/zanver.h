@@ -62,6 +62,23 @@ ZANVER_API const char* zanver_version_string(void);
  * the 64 KiB window's end counts as well-formed (but not as one of three
  * or four bytes); one cut by the end of a shorter input does not. */
 #define ZANVER_DETECT_UTF8 0x8u
+/* Detection only: a decision of the byte scan for BIG5 or SJIS stands only
+ * when the same 64 KiB window (the whole input when shorter) reads as text
+ * of that code; otherwise the input is neither code (ZANVER_NONE, reason
+ * ZANVER_REASON_IMPLAUSIBLE). The window is walked from its first byte in
+ * the decided code's characters, a lead byte taking the byte after it
+ * along (a lead byte that is the window's last byte is not counted), and
+ * the lead bytes are counted as pairs (the next byte is a trail byte) or
+ * broken (it is not). It is not that code when
+ *   ZANVER_IMPLAUSIBLE_BROKEN_LEADS: at least 4 lead bytes are broken, and
+ *     more than one in five of all lead bytes; or
+ *   ZANVER_IMPLAUSIBLE_NO_LOW_TRAILS (BIG5 only): at least 32 pairs have a
+ *     lead byte 0xA4..0xF8 (the hanzi, without the symbols of 0xA1..0xA3
+ *     and the box pieces of 0xF9), and fewer than one in sixteen of those
+ *     has a trail byte 0x40..0x7E. BIG5 text has 25 to 50 % of them; the
+ *     EUC codes (GB2312, EUC-JP, EUC-KR), whose bytes BIG5 takes as its
+ *     own lead and trail bytes, have none. */
+#define ZANVER_DETECT_PLAUSIBLE 0x10u
 
 /* ---- Detection -------------------------------------------------------- */
 
@@ -85,8 +102,25 @@ typedef enum zanver_reason {
   ZANVER_REASON_NOTHING = 0,  /* no decisive byte up to the end */
   ZANVER_REASON_BYTE = 1,     /* the first decisive byte (see byte_offset) */
   ZANVER_REASON_UTF8_BOM = 2, /* starts with EF BB BF */
-  ZANVER_REASON_UTF8 = 3      /* well-formed UTF-8 over its window */
+  ZANVER_REASON_UTF8 = 3,     /* well-formed UTF-8 over its window */
+  ZANVER_REASON_IMPLAUSIBLE = 4 /* the byte scan decided scanned_code (see
+                                   byte_offset), but the window does not
+                                   read as that code (the tests failed:
+                                   implausible) */
 } zanver_reason;
+
+/* The tests of ZANVER_DETECT_PLAUSIBLE that failed, as bits. */
+#define ZANVER_IMPLAUSIBLE_BROKEN_LEADS 0x1u
+#define ZANVER_IMPLAUSIBLE_NO_LOW_TRAILS 0x2u
+
+/* Internal: the detection window walked as one code's characters. */
+typedef struct zanver_detect_walk {
+  unsigned pairs;     /* lead bytes with a trail byte */
+  unsigned broken;    /* lead bytes with another byte */
+  unsigned hanzi;     /* BIG5 pairs with a lead byte 0xA4..0xF8 */
+  unsigned low;       /* of those, with a trail byte 0x40..0x7E */
+  unsigned char lead; /* a lead byte awaiting the next byte, or 0 */
+} zanver_detect_walk;
 
 /* A detector's state: plain data, to be set up with zanver_detect_init and
  * then only handled through the calls below. It may live anywhere (on the
@@ -97,9 +131,14 @@ typedef struct zanver_detector {
   int code;           /* zanver_code, once done */
   int reason;         /* zanver_reason, once done */
   unsigned long long byte_offset; /* offset in the input of the deciding
-                                     byte (ZANVER_REASON_BYTE), counting
+                                     byte (ZANVER_REASON_BYTE and
+                                     ZANVER_REASON_IMPLAUSIBLE), counting
                                      every byte given, CRs too */
   int byte_value;     /* that byte, or -1 */
+  int scanned_code;   /* the byte scan's decision (zanver_code) with those
+                         two reasons, else ZANVER_NONE */
+  unsigned implausible; /* ZANVER_IMPLAUSIBLE_* bits, with
+                           ZANVER_REASON_IMPLAUSIBLE; else 0 */
   /* Internal state. */
   unsigned long long seen;        /* input bytes taken so far */
   unsigned long long counted;     /* bytes after the text rules so far */
@@ -113,6 +152,8 @@ typedef struct zanver_detector {
   unsigned char utf8_first_cont;
   unsigned char bom_seen; /* how many bytes of EF BB BF matched so far */
   unsigned char stopped;  /* a 0x1A ended the input */
+  zanver_detect_walk walk[2]; /* [0] SJIS, [1] BIG5, for
+                                 ZANVER_DETECT_PLAUSIBLE */
 } zanver_detector;
 
 /* Result of zanver_detect_feed. */
@@ -170,9 +211,9 @@ typedef struct zanver_converter zanver_converter;
  * With a callback set every unit takes the converter's slow path. */
 typedef int (*zanver_unit_fn)(void* context, int first_byte, int width);
 
-/* A converter for direction with flags (ZANVER_DETECT_UTF8 is allowed and
- * changes nothing here); null when an argument is out of range or memory
- * is lacking. */
+/* A converter for direction with flags (ZANVER_DETECT_UTF8 and
+ * ZANVER_DETECT_PLAUSIBLE are allowed and change nothing here); null when
+ * an argument is out of range or memory is lacking. */
 ZANVER_API zanver_converter* zanver_open(int direction, unsigned flags);
 ZANVER_API void zanver_close(zanver_converter* c);
 /* Back to the state just after zanver_open (the callback stays). */
