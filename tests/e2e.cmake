@@ -20,3 +20,8 @@ if(NOT WIN32)
                    ${CMAKE_CURRENT_LIST_DIR}/viewing/recipes.py
                    $<TARGET_FILE:zanver> ${PROJECT_SOURCE_DIR}/README.md)
 endif()
+
+# Detection in the analysing modes: the plausibility of the byte scan's
+# decision, on inputs of other codes that the test makes itself.
+zanver_add_pytest(NAME e2e.detect_plausible
+                  FILE tests/e2e/test_detect_plausible.py TIMEOUT 120)
