@@ -14,7 +14,8 @@ const PREVIEW_BYTES = 32 << 10;       // source bytes shown at most
 const PREVIEW_LINES = 600;            // source lines shown at most
 const PROGRESS_MS = 50;
 
-const FLAG = { DOS_TEXT: 1, USER_CHARS: 2, FULLWIDTH_SPACE: 4, DETECT_UTF8: 8 };
+const FLAG = { DOS_TEXT: 1, USER_CHARS: 2, FULLWIDTH_SPACE: 4, DETECT_UTF8: 8, DETECT_PLAUSIBLE: 16 };
+const REASON = { UTF8_BOM: 2, UTF8: 3 };
 const DIR = { COPY: 0, TO_SJIS: 1, TO_BIG5: 2 };
 const CODE = { NONE: 0, SJIS: 1, BIG5: 2 };
 const RESULT = { OK: 0, OUTPUT_FULL: 1, END: 2 };
@@ -434,7 +435,8 @@ function progressReporter(total) {
 }
 
 async function detect(m, file, report) {
-  const det = m._zanver_web_detector_new(FLAG.DOS_TEXT | FLAG.DETECT_UTF8);
+  // As the program's analysing modes detect.
+  const det = m._zanver_web_detector_new(FLAG.DOS_TEXT | FLAG.DETECT_UTF8 | FLAG.DETECT_PLAUSIBLE);
   const inPtr = m._malloc(CHUNK);
   try {
     let code = -1;
@@ -566,7 +568,7 @@ async function run(job) {
   let preview;
   if (dir === DIR.COPY) {
     const src = await file.slice(0, Math.min(file.size, PREVIEW_BYTES)).arrayBuffer();
-    preview = copyPreview(new Uint8Array(src), detected.code, detected.reason >= 2);
+    preview = copyPreview(new Uint8Array(src), detected.code, detected.reason === REASON.UTF8_BOM || detected.reason === REASON.UTF8);
   } else {
     preview = conversionPreview(units.list, out.head, out.head.length, dir, flags, T);
   }

@@ -6,10 +6,10 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 
-export const FLAG = { DOS_TEXT: 1, USER_CHARS: 2, FULLWIDTH_SPACE: 4, DETECT_UTF8: 8 };
+export const FLAG = { DOS_TEXT: 1, USER_CHARS: 2, FULLWIDTH_SPACE: 4, DETECT_UTF8: 8, DETECT_PLAUSIBLE: 16 };
 export const DIR = { COPY: 0, TO_SJIS: 1, TO_BIG5: 2 };
 export const CODE = { NONE: 0, SJIS: 1, BIG5: 2 };
-export const REASON = { NOTHING: 0, BYTE: 1, UTF8_BOM: 2, UTF8: 3 };
+export const REASON = { NOTHING: 0, BYTE: 1, UTF8_BOM: 2, UTF8: 3, IMPLAUSIBLE: 4 };
 
 export const here = path.dirname(new URL(import.meta.url).pathname);
 export const top = path.resolve(here, "../..");
@@ -102,10 +102,11 @@ export async function loadLibrary(file) {
         }
         if (code < 0) code = m._zanver_detect_finish(d);
         const reason = m._zanver_web_detector_reason(d);
+        const byteKnown = reason === REASON.BYTE || reason === REASON.IMPLAUSIBLE;
         return {
           code, reason,
-          offset: reason === REASON.BYTE ? m._zanver_web_detector_offset(d) : null,
-          byte: reason === REASON.BYTE ? m._zanver_web_detector_byte(d) : null,
+          offset: byteKnown ? m._zanver_web_detector_offset(d) : null,
+          byte: byteKnown ? m._zanver_web_detector_byte(d) : null,
         };
       } finally { m._zanver_web_detector_free(d); }
     },
@@ -170,7 +171,8 @@ export function textLikeBytes(n, seed, leads) {
 
 export const BIG5_LEADS = Array.from({ length: 0xFE - 0xA1 + 1 }, (_, i) => 0xA1 + i);
 export const SJIS_LEADS = [...Array.from({ length: 0x9F - 0x81 + 1 }, (_, i) => 0x81 + i),
-  ...Array.from({ length: 0xEE - 0xE0 + 1 }, (_, i) => 0xE0 + i)];
+  ...Array.from({ length: 0xEE - 0xE0 + 1 }, (_, i) => 0xE0 + i),
+  ...Array.from({ length: 0xFC - 0xF0 + 1 }, (_, i) => 0xF0 + i)];
 
 export function sameBytes(a, b) {
   return Buffer.compare(Buffer.from(a.buffer, a.byteOffset, a.length), Buffer.from(b.buffer, b.byteOffset, b.length)) === 0;
