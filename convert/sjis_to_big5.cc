@@ -141,7 +141,11 @@ RunCells::RunCells(bool space_subst) : cells{} {
 // trail bytes 0x40-0x7E and 0x80-0xFC, as slow lead bytes 0xEB and 0xEC,
 // whose rows hold the user-defined area, and the Windows lead bytes
 // 0xF0-0xFC, none of them in the table, and as slow single bytes the
-// half-width katakana 0xA1-0xDF, each written as two.
+// half-width katakana 0xA1-0xDF, each written as two. The slow mask takes
+// 0xEB-0xFC as one range: the pairs of 0xED and 0xEE, which are in the
+// table, are then written once more by put_slow_cell, the same cell, and
+// a 0xEF where a character starts, a single byte, sends its block through
+// convert_step; both are rare, and one compare is saved on every block.
 template <bool kCrLf>
 struct SjisBlocks {
   static constexpr bool CR_LF = kCrLf;
@@ -157,8 +161,7 @@ struct SjisBlocks {
                         bytes_equal(b, 0xEF)),
           bytes_and_not(bytes_in_range(b, 0x40, 0xFC), bytes_equal(b, 0x7F)),
           kCrLf ? bytes_equal(b, 10) : no_bytes(),
-          bytes_or(bytes_or(bytes_in_range(b, 0xEB, 0xEC),
-                            bytes_in_range(b, 0xF0, 0xFC)),
+          bytes_or(bytes_in_range(b, 0xEB, 0xFC),
                    bytes_in_range(b, 0xA1, 0xDF))};
     });
   }
@@ -170,8 +173,7 @@ struct SjisBlocks {
             ~wide_equal(v, 0xEF),
         wide_in_range(v, 0x40, 0xFC) & ~wide_equal(v, 0x7F),
         kCrLf ? wide_equal(v, 10) : 0,
-        wide_in_range(v, 0xEB, 0xEC) | wide_in_range(v, 0xF0, 0xFC) |
-            wide_in_range(v, 0xA1, 0xDF)};
+        wide_in_range(v, 0xEB, 0xFC) | wide_in_range(v, 0xA1, 0xDF)};
   }
   // sjis_to_big5_position, 32 at a time; rows 0xEB and 0xEC give positions
   // in other rows, and 0xF0-0xFC are held to the last row, whose cells the

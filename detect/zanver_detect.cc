@@ -58,26 +58,62 @@ bool plausibility_wanted(const zanver_detector* d) {
 
 enum { WALK_SJIS = 0, WALK_BIG5 = 1 };
 
-// One byte of the window for one code's walk.
-void walk_byte(zanver_detect_walk* w, unsigned b, bool big5) {
+// What a byte is to the walks, as bits.
+enum WalkBits : unsigned char {
+  WALK_SJIS_LEAD = 1,
+  WALK_SJIS_TRAIL = 2,
+  WALK_BIG5_LEAD = 4,
+  WALK_BIG5_TRAIL = 8,
+  WALK_LOW_TRAIL = 16,   // 0x40..0x7E
+  WALK_HANZI_LEAD = 32   // BIG5 0xA4..0xF8
+};
+
+struct WalkClasses {
+  unsigned char of[256];
+};
+
+constexpr WalkClasses make_walk_classes() {
+  WalkClasses t{};
+  for (unsigned b = 0; b < 256; ++b) {
+    unsigned k = 0;
+    if (zanver::is_sjis_lead_byte(b)) k |= WALK_SJIS_LEAD;
+    if (zanver::is_sjis_trail_byte(b)) k |= WALK_SJIS_TRAIL;
+    if (zanver::is_big5_lead_byte(b)) k |= WALK_BIG5_LEAD;
+    if (zanver::is_big5_trail_byte(b)) k |= WALK_BIG5_TRAIL;
+    if (b >= 0x40 && b <= 0x7E) k |= WALK_LOW_TRAIL;
+    if (b >= 0xA4 && b <= 0xF8) k |= WALK_HANZI_LEAD;
+    t.of[b] = static_cast<unsigned char>(k);
+  }
+  return t;
+}
+constexpr WalkClasses WALK = make_walk_classes();
+
+// One byte of the window for one code's walk; k is WALK.of[b]. For SJIS
+// the hanzi bit of the lead byte is never looked at.
+inline void walk_byte(zanver_detect_walk* w, unsigned b, unsigned k,
+                      unsigned lead_bit, unsigned trail_bit) {
   if (w->lead != 0) {
-    const bool trail =
-        big5 ? zanver::is_big5_trail_byte(b) : zanver::is_sjis_trail_byte(b);
-    if (!trail) {
+    if ((k & trail_bit) == 0) {
       ++w->broken;
     } else {
       ++w->pairs;
-      if (big5 && w->lead >= 0xA4 && w->lead <= 0xF8) {
+      if (lead_bit == WALK_BIG5_LEAD &&
+          (WALK.of[w->lead] & WALK_HANZI_LEAD) != 0) {
         ++w->hanzi;
-        if (b <= 0x7E) ++w->low;
+        w->low += (k & WALK_LOW_TRAIL) != 0 ? 1u : 0u;
       }
     }
     w->lead = 0;
-    return;
+  } else if ((k & lead_bit) != 0) {
+    w->lead = static_cast<unsigned char>(b);
   }
-  const bool lead =
-      big5 ? zanver::is_big5_lead_byte(b) : zanver::is_sjis_lead_byte(b);
-  if (lead) w->lead = static_cast<unsigned char>(b);
+}
+
+// One byte of the window for both walks.
+inline void walk_both(zanver_detector* d, unsigned b) {
+  const unsigned k = WALK.of[b];
+  walk_byte(&d->walk[WALK_SJIS], b, k, WALK_SJIS_LEAD, WALK_SJIS_TRAIL);
+  walk_byte(&d->walk[WALK_BIG5], b, k, WALK_BIG5_LEAD, WALK_BIG5_TRAIL);
 }
 
 // The tests the window fails as the code (ZANVER_IMPLAUSIBLE_* bits). A
@@ -238,6 +274,42 @@ const unsigned char* scan_only(zanver_detector* d, const unsigned char* p,
   return p;
 }
 
+// The walks over the window's bytes in [p, end), with the byte scan while
+// it is undecided (once it has decided, only the decided code's walk is
+// kept up), when the UTF-8 check has nothing left to do. Returns
+// where it stopped: at end, at the window's end, or at a 0x1A (not
+// taken).
+const unsigned char* walk_window(zanver_detector* d, const unsigned char* p,
+                                 const unsigned char* end) {
+  const bool dos = (d->flags & ZANVER_DOS_TEXT) != 0;
+  const unsigned char* const start = p;
+  unsigned long long crs = 0;
+  unsigned long long left = UTF8_WINDOW - d->counted;
+  for (; p < end && left != 0; ++p) {
+    const unsigned b = *p;
+    if (dos && b == 0x0D) {
+      ++crs;
+      continue;
+    }
+    if (dos && b == 0x1A) break;
+    if (d->scan_code < 0) {
+      scan_byte(d, b, d->seen + static_cast<unsigned long long>(p - start));
+      walk_both(d, b);
+    } else if (d->scan_code == ZANVER_BIG5) {  // only its walk counts now
+      walk_byte(&d->walk[WALK_BIG5], b, WALK.of[b], WALK_BIG5_LEAD,
+                WALK_BIG5_TRAIL);
+    } else {
+      walk_byte(&d->walk[WALK_SJIS], b, WALK.of[b], WALK_SJIS_LEAD,
+                WALK_SJIS_TRAIL);
+    }
+    --left;
+  }
+  const unsigned long long taken = static_cast<unsigned long long>(p - start);
+  d->seen += taken;
+  d->counted += taken - crs;
+  return p;
+}
+
 // The answer once nothing more can change it: at the end of the input
 // (at_end), or as soon as it is certain.
 void try_answer(zanver_detector* d, bool at_end) {
@@ -297,6 +369,22 @@ int zanver_detect_feed(zanver_detector* d, const void* data, size_t size) {
   const bool utf8 = utf8_wanted(d);
   const bool walk = plausibility_wanted(d);
   for (size_t i = 0; i < size; ++i) {
+    if (walk && d->counted < UTF8_WINDOW && (!utf8 || d->utf8_state < 0)) {
+      // Only the walks and the byte scan are left in the window: a tighter
+      // loop. (A failed UTF-8 check also rules out the byte-order mark.)
+      i = static_cast<size_t>(walk_window(d, bytes + i, bytes + size) - bytes);
+      if (d->counted >= UTF8_WINDOW) {
+        try_answer(d, false);
+        if (d->done) return d->code;
+      }
+      if (i == size) break;
+      if (d->counted < UTF8_WINDOW) {  // at a 0x1A
+        d->seen++;
+        d->stopped = 1;
+        try_answer(d, true);
+        return d->code;
+      }
+    }
     if (d->scan_code < 0 &&
         (!utf8 || d->utf8_state < 0 || d->counted >= UTF8_WINDOW) &&
         (!walk || d->counted >= UTF8_WINDOW)) {
@@ -330,10 +418,7 @@ int zanver_detect_feed(zanver_detector* d, const void* data, size_t size) {
       }
       if (d->utf8_state >= 0) utf8_byte(d, b);
     }
-    if (walk && d->counted < UTF8_WINDOW) {
-      walk_byte(&d->walk[WALK_SJIS], b, false);
-      walk_byte(&d->walk[WALK_BIG5], b, true);
-    }
+    if (walk && d->counted < UTF8_WINDOW) walk_both(d, b);
     ++d->counted;
     if (d->scan_code >= 0 || ((utf8 || walk) && d->counted >= UTF8_WINDOW) ||
         d->bom_seen == 3) {
