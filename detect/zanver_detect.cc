@@ -33,13 +33,13 @@
 namespace {
 
 constexpr unsigned long long UTF8_WINDOW = 64 * 1024;
+constexpr unsigned char UTF8_BOM[3] = {0xEF, 0xBB, 0xBF};
 
-// The plausibility tests' numbers.
+// The plausibility tests' numbers, over the same window.
 constexpr unsigned MIN_BROKEN = 4;        // broken lead bytes, at least
 constexpr unsigned BROKEN_SHARE = 5;      // more than 1 in 5 lead bytes
 constexpr unsigned MIN_HANZI_PAIRS = 32;  // BIG5 pairs of 0xA4..0xF8
 constexpr unsigned LOW_TRAIL_SHARE = 16;  // fewer than 1 in 16 low trails
-constexpr unsigned char UTF8_BOM[3] = {0xEF, 0xBB, 0xBF};
 
 void answer(zanver_detector* d, int code, int reason) {
   d->done = 1;
