@@ -21,7 +21,8 @@ namespace zanver {
 namespace {
 
 constexpr unsigned ALL_FLAGS = ZANVER_DOS_TEXT | ZANVER_USER_CHARS |
-                               ZANVER_FULLWIDTH_SPACE | ZANVER_DETECT_UTF8;
+                               ZANVER_FULLWIDTH_SPACE | ZANVER_DETECT_UTF8 |
+                               ZANVER_DETECT_PLAUSIBLE;
 // The block loop is worth calling for runs of at least this many bytes.
 constexpr std::size_t MIN_BLOCK_RUN = 16;
 

@@ -33,3 +33,8 @@ endif()
 if(NOT WIN32)
   zanver_add_pytest(NAME e2e.readme FILE tests/e2e/test_readme.py TIMEOUT 60)
 endif()
+
+# Detection in the analysing modes: the plausibility of the byte scan's
+# decision, on inputs of other codes that the test makes itself.
+zanver_add_pytest(NAME e2e.detect_plausible
+                  FILE tests/e2e/test_detect_plausible.py TIMEOUT 120)
