@@ -142,17 +142,24 @@ TEST(DetectCode, Utf8IsNeither) {
   }
 }
 
-TEST(DetectCode, StopsAtTheFirstDecisiveByte) {
-  // The stream is left right after the decisive byte.
+TEST(DetectCode, StopsWhereTheAnswerIsCertain) {
+  // The stream is left right after the decisive byte or the first 64 KiB,
+  // whichever comes later, or at the end of a shorter input.
+  const std::string window(INPUT_WINDOW - 2, 'a');
   struct Case {
     std::string in;
     int next;
   } cases[] = {
-      {"AB\xA4\x40Z", 0x40},
-      {"\x88\xEA", 0xEA},
+      {"AB\xA4\x40Z", END_OF_INPUT},
+      {"\x88\xEA", END_OF_INPUT},
       {"AB", END_OF_INPUT},
+      {"\xA4\x40" + window + "XY", 'X'},
+      {"\x88\xEA" + window + "XY", 'X'},
+      {"ab" + window + "\xA4\x40Z", 0x40},
   };
-  for (const Case& c : cases) EXPECT_EQ(detect(c.in).next, c.next);
+  for (const Case& c : cases) {
+    EXPECT_EQ(detect(c.in).next, c.next) << hex(c.in.substr(0, 8));
+  }
 }
 
 }  // namespace

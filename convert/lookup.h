@@ -76,6 +76,14 @@ inline CodeCell lookup_marked_kana(unsigned kana, unsigned mark) {
   return MarkedKanaTable[(mark - 0xDEu) * 63u + (kana - 0xA1u)];
 }
 
+// IBM extension code -> the SJIS code of the same character within
+// 0x8140..0xEEFC. Precondition: is_ibm_extension_code(lead, trail)
+// (convert/byte_ranges.h).
+inline CodeCell lookup_ibm_extension(unsigned lead, unsigned trail) {
+  const unsigned cell = trail - 0x40u - unsigned{trail > 0x7Eu};
+  return IbmExtensionTable[(lead - 0xFAu) * 188u + cell];
+}
+
 // PC-98 user-defined code -> BIG5 output; never the marker.
 // Precondition: lead 0xEB with trail 0x9F..0xFC, or lead 0xEC with trail
 // 0x40..0x9E other than 0x7F.

@@ -10,7 +10,10 @@ constexpr char32_t NO_CHAR = 0xFFFD;
 
 bool is_lead(int code, unsigned b) {
   if (code == SCREEN_BIG5) return b >= 0xA1 && b <= 0xFE;
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEE);
+  // With the Windows lead bytes 0xF0..0xFC, whose IBM extension codes
+  // show as Windows shows them.
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEE) ||
+         (b >= 0xF0 && b <= 0xFC);
 }
 
 // The trail's place in a row of the display data, or -1.
@@ -28,7 +31,9 @@ char32_t pair_char(int code, unsigned lead, int trail) {
     c = DisplayBig5Chars[static_cast<int>(lead - 0xA1) * DISPLAY_BIG5_TRAILS +
                          trail];
   } else {
-    const int row = static_cast<int>(lead <= 0x9F ? lead - 0x81 : lead - 0xC1);
+    const int row = static_cast<int>(lead <= 0x9F   ? lead - 0x81
+                                     : lead <= 0xEE ? lead - 0xC1
+                                                    : lead - 0xC2);
     c = DisplaySjisChars[row * DISPLAY_SJIS_TRAILS + trail];
   }
   return c != 0 ? c : NO_CHAR;

@@ -50,6 +50,14 @@ const Case CASES[] = {
     {SCREEN_SJIS, "\x85\x40", "\xEF\xBF\xBD"},  // no character: one U+FFFD
     {SCREEN_SJIS, "\x81\n", "\xEF\xBF\xBD\n"},  // a lead without its trail
     {SCREEN_SJIS, "\x80\xFD", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+    // The Windows lead bytes: the IBM extension as code page 932 reads it
+    // (ⅰ 﨑 髙 黑), the user area and the rest of 0xFC as no character;
+    // 0xEF and 0xFD stay single bytes.
+    {SCREEN_SJIS, "\xFA\x40\xFA\xB1\xFB\xFC\xFC\x4B",
+     "\xE2\x85\xB0\xEF\xA8\x91\xE9\xAB\x99\xE9\xBB\x91"},
+    {SCREEN_SJIS, "\xF0\x40\xFC\x4C", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+    {SCREEN_SJIS, "\xFA\n\xEF" "A\xFD",
+     "\xEF\xBF\xBD\n\xEF\xBF\xBD" "A\xEF\xBF\xBD"},
     {SCREEN_BIG5, "\xA4\x40\xA1\x40", "\xE4\xB8\x80\xE3\x80\x80"},  // 一　
     {SCREEN_BIG5, "\xC6\xE7\xC7\xF3", "\xE3\x81\x81\xD0\x90"},  // ぁА
     {SCREEN_BIG5, "\xC8\x7A", "\xF0\xA0\x83\x8C"},  // beyond 16 bits

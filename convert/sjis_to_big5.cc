@@ -14,9 +14,10 @@ namespace zanver {
 
 namespace {
 
-// SJIS lead bytes: 0x81-0x9F, 0xE0-0xEE. Every other byte where a
-// character starts (0x00-0x80, 0xA0-0xDF with the half-width katakana,
-// 0xEF-0xFF) is a single-byte character.
+// SJIS lead bytes: 0x81-0x9F, 0xE0-0xEE and the Windows lead bytes
+// 0xF0-0xFC. Every other byte where a character starts (0x00-0x80,
+// 0xA0-0xDF with the half-width katakana, 0xEF, 0xFD-0xFF) is a
+// single-byte character.
 inline bool is_sjis_lead(int c) {
   return is_sjis_lead_byte(static_cast<unsigned>(c));
 }
@@ -32,8 +33,8 @@ inline bool is_half_width_kana(int c) { return c >= 0xA1 && c <= 0xDF; }
 // real text.
 //
 // Beside it, for the unpaged loop, the positions of pairs in
-// SjisToBig5Table (ByteTables); the lead bytes 0xEB and 0xEC have no row
-// there, so their row_start is 0.
+// SjisToBig5Table (ByteTables); the lead bytes 0xEB, 0xEC and 0xF0-0xFC
+// have no row there, so their row_start is 0.
 constexpr ByteTables make_byte_tables() {
   ByteTables table{};
   for (unsigned b = 0; b < 256; ++b) {
@@ -67,11 +68,20 @@ inline CodeCell big5_for_pair(int lead, int trail, bool space_subst,
     return lookup_user_char(l, t);
   }
   // The rest of rows 0xEB and 0xEC holds no character: unmappable. (Its
-  // bytes passed through would read as some unrelated hanzi in BIG5.)
-  const bool no_row = lead == 0xEB || lead == 0xEC;
-  *kind = no_row ? CELL_UNMAPPED
-                 : SjisToBig5Kinds[sjis_to_big5_position(l, t)];
-  const CodeCell cell = no_row ? UNMAPPABLE_MARKER : lookup_sjis_to_big5(l, t);
+  // bytes passed through would read as some unrelated hanzi in BIG5.) Of
+  // the Windows lead bytes, the IBM extension is the cell of the same
+  // character's code, with that code's kind; the rest, the user area
+  // 0xF0-0xF9 and 0xFC4C on, has no counterpart.
+  CodeCell cell = UNMAPPABLE_MARKER;
+  *kind = CELL_UNMAPPED;
+  if (has_sjis_table_row(l)) {
+    cell = lookup_sjis_to_big5(l, t);
+    *kind = SjisToBig5Kinds[sjis_to_big5_position(l, t)];
+  } else if (is_windows_lead_byte(l) && is_ibm_extension_code(l, t)) {
+    const CodeCell same = lookup_ibm_extension(l, t);
+    cell = lookup_sjis_to_big5(same.first, same.second);
+    *kind = SjisToBig5Kinds[sjis_to_big5_position(same.first, same.second)];
+  }
   // The marker is recognised by its first byte alone.
   if (space_subst && cell.first == UNMAPPABLE_MARKER.first) {
     return BIG5_FULLWIDTH_SPACE;
@@ -114,10 +124,10 @@ struct SjisStep {
   }
 };
 
-// The cells the block loop writes for pairs outside rows 0xEB and 0xEC:
-// SjisToBig5Table, with -s with every marker already the full-width space,
-// each with its kind. Made once for each setting, on its first use, and
-// constant from then on.
+// The cells the block loop writes for pairs outside rows 0xEB, 0xEC and
+// 0xF0-0xFC: SjisToBig5Table, with -s with every marker already the
+// full-width space, each with its kind. Made once for each setting, on its
+// first use, and constant from then on.
 constexpr std::size_t CELLS = 44 * 188;
 struct RunCells {
   RunCell cells[CELLS];
@@ -135,10 +145,16 @@ RunCells::RunCells(bool space_subst) : cells{} {
   }
 }
 
-// SJIS for convert_blocks: lead bytes 0x81-0x9F and 0xE0-0xEE, trail
-// bytes 0x40-0x7E and 0x80-0xFC, as slow lead bytes 0xEB and 0xEC, whose
-// rows hold the user-defined area and are not in the table, and as slow
-// single bytes the half-width katakana 0xA1-0xDF, each written as two.
+// SJIS for convert_blocks: lead bytes 0x81-0x9F, 0xE0-0xEE and 0xF0-0xFC,
+// trail bytes 0x40-0x7E and 0x80-0xFC, as slow lead bytes 0xEB and 0xEC,
+// whose rows hold the user-defined area, and the Windows lead bytes
+// 0xF0-0xFC, none of them in the table, and as slow single bytes the
+// half-width katakana 0xA1-0xDF, each written as two. The slow mask takes
+// 0xEB-0xFC as one range: the pairs of 0xED and 0xEE, which are in the
+// table, then take put_slow_cell, which writes the same cell with the same
+// kind, and a 0xEF where a character starts, a single byte, sends its
+// block through convert_step; both are rare, and one compare is saved on
+// every block.
 template <bool kCrLf, bool kCount>
 struct SjisBlocks {
   static constexpr bool CR_LF = kCrLf;
@@ -149,31 +165,37 @@ struct SjisBlocks {
 
   static BlockMasks masks(const unsigned char* p) {
     return block_masks(p, [](Bytes16 b) {
-      // b ^ 0x20 puts 0x81-0x9F and 0xE0-0xEE together as 0xA1-0xCE.
+      // b ^ 0x20 puts 0x81-0x9F, 0xE0-0xEE and 0xF0-0xFC together as
+      // 0xA1-0xDC, with 0xEF (0xCF) among them.
       return ByteClasses{
-          bytes_in_range(bytes_xor(b, 0x20), 0xA1, 0xCE),
+          bytes_and_not(bytes_in_range(bytes_xor(b, 0x20), 0xA1, 0xDC),
+                        bytes_equal(b, 0xEF)),
           bytes_and_not(bytes_in_range(b, 0x40, 0xFC), bytes_equal(b, 0x7F)),
           kCrLf ? bytes_equal(b, 10) : no_bytes(),
-          bytes_or(bytes_in_range(b, 0xEB, 0xEC),
+          bytes_or(bytes_in_range(b, 0xEB, 0xFC),
                    bytes_in_range(b, 0xA1, 0xDF))};
     });
   }
 #if ZANVER_WIDE_BLOCKS
   ZANVER_WIDE_TARGET static BlockMasks wide_masks(__m512i v) {
     return {
-        wide_in_range(_mm512_xor_si512(v, _mm512_set1_epi8(0x20)), 0xA1, 0xCE),
+        wide_in_range(_mm512_xor_si512(v, _mm512_set1_epi8(0x20)), 0xA1,
+                      0xDC) &
+            ~wide_equal(v, 0xEF),
         wide_in_range(v, 0x40, 0xFC) & ~wide_equal(v, 0x7F),
         kCrLf ? wide_equal(v, 10) : 0,
-        wide_in_range(v, 0xEB, 0xEC) | wide_in_range(v, 0xA1, 0xDF)};
+        wide_in_range(v, 0xEB, 0xFC) | wide_in_range(v, 0xA1, 0xDF)};
   }
   // sjis_to_big5_position, 32 at a time; rows 0xEB and 0xEC give positions
-  // in other rows, whose cells the slow pairs write over.
+  // in other rows, and 0xF0-0xFC are held to the last row, whose cells the
+  // slow pairs write over.
   ZANVER_WIDE_TARGET static __m512i wide_positions(__m512i c, __m512i t) {
     __m512i row = _mm512_sub_epi16(_mm512_xor_si512(c, _mm512_set1_epi16(0x20)),
                                    _mm512_set1_epi16(0xA1));
     const __mmask32 past_user =
         _mm512_cmpge_epu16_mask(c, _mm512_set1_epi16(0xED));
     row = _mm512_mask_sub_epi16(row, past_user, row, _mm512_set1_epi16(2));
+    row = _mm512_min_epu16(row, _mm512_set1_epi16(43));
     const __m512i cell = _mm512_sub_epi16(t, _mm512_set1_epi16(0x40));
     const __mmask32 upper = _mm512_cmpgt_epu16_mask(t, _mm512_set1_epi16(0x7E));
     return _mm512_add_epi16(
@@ -182,7 +204,7 @@ struct SjisBlocks {
   }
 #endif
   // Any two bytes give a cell: row_start and cell are 0 for bytes that are
-  // not lead or trail bytes, and for the lead bytes 0xEB and 0xEC.
+  // not lead or trail bytes, and for the lead bytes without a row.
   std::uint32_t put_cell(unsigned c, unsigned t, unsigned char* o) const {
     return put_run_cell(
         cells[std::size_t{SJIS_BYTES.row_start[c]} + SJIS_BYTES.cell[t]], o);
@@ -199,7 +221,7 @@ struct SjisBlocks {
   static bool is_trail(unsigned t) {
     return is_sjis_trail(static_cast<int>(t));
   }
-  static bool is_slow_lead(unsigned c) { return c == 0xEB || c == 0xEC; }
+  static bool is_slow_lead(unsigned c) { return !has_sjis_table_row(c); }
   static bool is_wide_single(unsigned c) {
     return is_half_width_kana(static_cast<int>(c));
   }

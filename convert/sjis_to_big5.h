@@ -4,7 +4,10 @@
 // SJIS to BIG5, in memory: the character step and the block loop. A
 // half-width katakana is written as its full-width form, with a following
 // voiced or semi-voiced mark where the two make one character. The PC-98
-// user-defined area is always converted; -u changes nothing here.
+// user-defined area is always converted; -u changes nothing here. Of the
+// Windows lead bytes 0xF0-0xFC, the IBM extension 0xFA40-0xFC4B is written
+// as the BIG5 of the same character's code within 0x8140-0xEEFC; every
+// other pair with one of them has no counterpart.
 
 #include "convert/convert_settings.h"
 #include "tables/code_cell.h"

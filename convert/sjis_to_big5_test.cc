@@ -58,12 +58,12 @@ TEST(SjisToBig5, ByteClassesAndInvalidPairs) {
       // Lead bytes of the upper block, 0xE0-0xEA and 0xED-0xEE.
       {"\xE0\x86\xED\x80\xEE\x42", "*", "\xBA\xB3\xB6\xEF\xBD\xDE"},
       {"\x86\xA3", "*", "\xF9\xF9"},
-      // Single bytes: 0x00-0x80, 0xA0 and 0xEF-0xFF, including BIG5 lead
-      // bytes, are copied (the half-width katakana: below).
-      {std::string("\x00\x80\xA0\xFD\xFE\xFF", 6), "*",
-       std::string("\x00\x80\xA0\xFD\xFE\xFF", 6)},
-      {"\xF0\x40", "*", "\xF0\x40"},
+      // Single bytes: 0x00-0x80, 0xA0, 0xEF and 0xFD-0xFF, including BIG5
+      // lead bytes, are copied (the half-width katakana: below).
+      {std::string("\x00\x80\xA0\xEF\xFD\xFE\xFF", 7), "*",
+       std::string("\x00\x80\xA0\xEF\xFD\xFE\xFF", 7)},
       {"\xEF\x88\xEA", "*", "\xEF\xA4\x40"},
+      {"\xFD\x40\xFF\x88\xEA", "*", "\xFD\x40\xFF\xA4\x40"},
       // Invalid trail bytes: the pair is written unchanged.
       {"\x81\x7F", "*", "\x81\x7F"},
       {"\x81\xFD", "*", "\x81\xFD"},
@@ -92,6 +92,69 @@ TEST(SjisToBig5, UnmappableAndFullWidthSpace) {
       {"\x81\xB8", "-s", "\xA1\x40"},
       {"\xEA\xA4", "", "**"},
       {"\xEA\xA4", "-s", "\xA1\x40"},
+  };
+  check(cases, sizeof cases / sizeof cases[0]);
+}
+
+// The Windows lead bytes 0xF0-0xFC. Each IBM extension code 0xFA40-0xFC4B
+// is the same character as a code within 0x8140-0xEEFC (as code page 932
+// reads both; JIS X 0208 first, then NEC row 13, then the NEC-selected IBM
+// extension) and is written as that code is.
+TEST(SjisToBig5, IbmExtensionAsTheSameCharactersCode) {
+  struct Same {
+    const char* ibm;
+    const char* code;
+  };
+  const Same same[] = {
+      {"\xFA\x5C", "\xED\x40"},  // the first NEC-selected kanji
+      {"\xFA\x40", "\xEE\xEF"},  // small roman numeral one
+      {"\xFA\x4A", "\x87\x54"},  // roman numeral one: NEC row 13
+      {"\xFA\x54", "\x81\xCA"},  // not sign: JIS X 0208
+      {"\xFA\x58", "\x87\x8A"},  // parenthesised kabushiki
+      {"\xFA\x5B", "\x81\xE6"},  // because: JIS X 0208 before row 13
+      {"\xFB\xFC", "\xEE\xE0"},
+      {"\xFC\x4B", "\xEE\xEC"},  // the last code
+      {"\xFA\xB1", "\xED\x95"},  // a name kanji
+  };
+  for (const Same& c : same) {
+    for (const bool s : {false, true}) {
+      for (const bool paged : {false, true}) {
+        const std::string want = to_big5(c.code, false, s, paged);
+        ASSERT_EQ(want.size(), 2u);
+        EXPECT_EQ(hex(to_big5(c.ibm, false, s, paged)), hex(want))
+            << "input " << hex(c.ibm) << (s ? " -s" : "")
+            << (paged ? " paged" : "");
+      }
+    }
+  }
+}
+
+TEST(SjisToBig5, WindowsLeadBytes) {
+  const Case cases[] = {
+      // IBM extension codes between other characters: family names and
+      // san. The same character's code decides, a fold or a marker.
+      {"\xFB\xFC\x8B\xB4\x82\xB3\x82\xF1", "*",
+       "\xB0\xAA\xBE\xF4\xC6\xFB\xC7\x7A"},
+      {"\x8E\x52\xFA\xB1\x82\xB3\x82\xF1", "",
+       "\xA4\x73**\xC6\xFB\xC7\x7A"},
+      {"\x8E\x52\xFA\xB1\x82\xB3\x82\xF1", "-s",
+       "\xA4\x73\xA1\x40\xC6\xFB\xC7\x7A"},
+      {"A\xFA\x5C\x82\xA0\n", "*", "A\xF5\xE7\xC6\xE8\r\n"},
+      // The user area 0xF0-0xF9 and the codes after the IBM extension
+      // have no counterpart.
+      {"\xF0\x40\xF9\xFC\xFC\x4C\xFC\xFC", "", "********"},
+      {"\xF0\x40\xFC\x4C", "-s", "\xA1\x40\xA1\x40"},
+      // A marker cell of the same character's code is a marker here too.
+      {"\xFA\x5B", "", "**"},
+      {"\xFA\x5B", "-s", "\xA1\x40"},
+      // A Windows lead byte before a byte that is no trail byte: both
+      // bytes as they stand.
+      {"\xFA\r\n", "*", "\xFA\r\n"},
+      {"\xF0\x7F\xFC\xFD" "A", "*", "\xF0\x7F\xFC\xFD" "A"},
+      {"\xFB\x20\x88\xEA", "*", "\xFB\x20\xA4\x40"},
+      // Alone at the end of the input.
+      {"\xFA", "*", "\xFA"},
+      {"\x88\xEA\xFC", "*", "\xA4\x40\xFC"},
   };
   check(cases, sizeof cases / sizeof cases[0]);
 }

@@ -23,7 +23,7 @@ namespace {
 constexpr unsigned ALL_FLAGS = ZANVER_DOS_TEXT | ZANVER_USER_CHARS |
                                ZANVER_FULLWIDTH_SPACE | ZANVER_DETECT_UTF8 |
                                ZANVER_CRLF_OUTPUT | ZANVER_NO_WIDE |
-                               ZANVER_NO_COUNTS;
+                               ZANVER_NO_COUNTS | ZANVER_DETECT_PLAUSIBLE;
 // The block loop is worth calling for runs of at least this many bytes.
 constexpr std::size_t MIN_BLOCK_RUN = 16;
 

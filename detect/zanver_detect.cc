@@ -15,11 +15,21 @@
 // four bytes outweighs the byte scan; a sequence cut by the window's end
 // counts as well-formed (the rest lies beyond what is looked at), but not
 // as one of three or four bytes.
+//
+// With ZANVER_DETECT_PLAUSIBLE the same window is walked as BIG5 and as
+// SJIS text at once, since the scan may decide only after it, and the
+// scan's decision stands only when the window reads as the decided code.
+// The first decisive byte cannot tell BIG5 from the EUC codes, whose
+// bytes 0xA1..0xFE BIG5 takes as lead and trail bytes: but their trail
+// bytes are never below 0xA1, where a quarter to half of those of BIG5
+// hanzi lie. Text of another code read as SJIS or BIG5 also breaks many
+// characters: a lead byte followed by a byte that cannot end it.
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "convert/byte_ranges.h"
 #include "detect/detector_internal.h"
 
 namespace {
@@ -27,14 +37,102 @@ namespace {
 constexpr unsigned long long UTF8_WINDOW = 64 * 1024;
 constexpr unsigned char UTF8_BOM[3] = {0xEF, 0xBB, 0xBF};
 
+// The plausibility tests' numbers, over the same window.
+constexpr unsigned MIN_BROKEN = 4;        // broken lead bytes, at least
+constexpr unsigned BROKEN_SHARE = 5;      // more than 1 in 5 lead bytes
+constexpr unsigned MIN_HANZI_PAIRS = 32;  // BIG5 pairs of 0xA4..0xF8
+constexpr unsigned LOW_TRAIL_SHARE = 16;  // fewer than 1 in 16 low trails
+
 void answer(zanver_detector* d, int code, int reason) {
   d->done = 1;
   d->code = code;
   d->reason = reason;
-  if (reason == ZANVER_REASON_BYTE) {
+  if (reason == ZANVER_REASON_BYTE || reason == ZANVER_REASON_IMPLAUSIBLE) {
     d->byte_offset = d->scan_offset;
     d->byte_value = d->scan_byte;
+    d->scanned_code = d->scan_code;
   }
+}
+
+bool plausibility_wanted(const zanver_detector* d) {
+  return (d->flags & ZANVER_DETECT_PLAUSIBLE) != 0;
+}
+
+enum { WALK_SJIS = 0, WALK_BIG5 = 1 };
+
+// What a byte is to the walks, as bits.
+enum WalkBits : unsigned char {
+  WALK_SJIS_LEAD = 1,
+  WALK_SJIS_TRAIL = 2,
+  WALK_BIG5_LEAD = 4,
+  WALK_BIG5_TRAIL = 8,
+  WALK_LOW_TRAIL = 16,   // 0x40..0x7E
+  WALK_HANZI_LEAD = 32   // BIG5 0xA4..0xF8
+};
+
+struct WalkClasses {
+  unsigned char of[256];
+};
+
+constexpr WalkClasses make_walk_classes() {
+  WalkClasses t{};
+  for (unsigned b = 0; b < 256; ++b) {
+    unsigned k = 0;
+    if (zanver::is_sjis_lead_byte(b)) k |= WALK_SJIS_LEAD;
+    if (zanver::is_sjis_trail_byte(b)) k |= WALK_SJIS_TRAIL;
+    if (zanver::is_big5_lead_byte(b)) k |= WALK_BIG5_LEAD;
+    if (zanver::is_big5_trail_byte(b)) k |= WALK_BIG5_TRAIL;
+    if (b >= 0x40 && b <= 0x7E) k |= WALK_LOW_TRAIL;
+    if (b >= 0xA4 && b <= 0xF8) k |= WALK_HANZI_LEAD;
+    t.of[b] = static_cast<unsigned char>(k);
+  }
+  return t;
+}
+constexpr WalkClasses WALK = make_walk_classes();
+
+// One byte of the window for one code's walk; k is WALK.of[b]. For SJIS
+// the hanzi bit of the lead byte is never looked at.
+inline void walk_byte(zanver_detect_walk* w, unsigned b, unsigned k,
+                      unsigned lead_bit, unsigned trail_bit) {
+  if (w->lead != 0) {
+    if ((k & trail_bit) == 0) {
+      ++w->broken;
+    } else {
+      ++w->pairs;
+      if (lead_bit == WALK_BIG5_LEAD &&
+          (WALK.of[w->lead] & WALK_HANZI_LEAD) != 0) {
+        ++w->hanzi;
+        w->low += (k & WALK_LOW_TRAIL) != 0 ? 1u : 0u;
+      }
+    }
+    w->lead = 0;
+  } else if ((k & lead_bit) != 0) {
+    w->lead = static_cast<unsigned char>(b);
+  }
+}
+
+// One byte of the window for both walks.
+inline void walk_both(zanver_detector* d, unsigned b) {
+  const unsigned k = WALK.of[b];
+  walk_byte(&d->walk[WALK_SJIS], b, k, WALK_SJIS_LEAD, WALK_SJIS_TRAIL);
+  walk_byte(&d->walk[WALK_BIG5], b, k, WALK_BIG5_LEAD, WALK_BIG5_TRAIL);
+}
+
+// The tests the window fails as the code (ZANVER_IMPLAUSIBLE_* bits). A
+// lead byte still awaiting its second byte is not counted.
+unsigned failed_tests(const zanver_detector* d, int code) {
+  const bool big5 = code == ZANVER_BIG5;
+  const zanver_detect_walk& w = d->walk[big5 ? WALK_BIG5 : WALK_SJIS];
+  unsigned failed = 0;
+  if (w.broken >= MIN_BROKEN &&
+      BROKEN_SHARE * w.broken > w.pairs + w.broken) {
+    failed |= ZANVER_IMPLAUSIBLE_BROKEN_LEADS;
+  }
+  if (big5 && w.hanzi >= MIN_HANZI_PAIRS &&
+      LOW_TRAIL_SHARE * w.low < w.hanzi) {
+    failed |= ZANVER_IMPLAUSIBLE_NO_LOW_TRAILS;
+  }
+  return failed;
 }
 
 // The byte scan's step for byte b at raw offset offset.
@@ -178,6 +276,42 @@ const unsigned char* scan_only(zanver_detector* d, const unsigned char* p,
   return p;
 }
 
+// The walks over the window's bytes in [p, end), with the byte scan while
+// it is undecided (once it has decided, only the decided code's walk is
+// kept up), when the UTF-8 check has nothing left to do. Returns
+// where it stopped: at end, at the window's end, or at a 0x1A (not
+// taken).
+const unsigned char* walk_window(zanver_detector* d, const unsigned char* p,
+                                 const unsigned char* end) {
+  const bool dos = (d->flags & ZANVER_DOS_TEXT) != 0;
+  const unsigned char* const start = p;
+  unsigned long long crs = 0;
+  unsigned long long left = UTF8_WINDOW - d->counted;
+  for (; p < end && left != 0; ++p) {
+    const unsigned b = *p;
+    if (dos && b == 0x0D) {
+      ++crs;
+      continue;
+    }
+    if (dos && b == 0x1A) break;
+    if (d->scan_code < 0) {
+      scan_byte(d, b, d->seen + static_cast<unsigned long long>(p - start));
+      walk_both(d, b);
+    } else if (d->scan_code == ZANVER_BIG5) {  // only its walk counts now
+      walk_byte(&d->walk[WALK_BIG5], b, WALK.of[b], WALK_BIG5_LEAD,
+                WALK_BIG5_TRAIL);
+    } else {
+      walk_byte(&d->walk[WALK_SJIS], b, WALK.of[b], WALK_SJIS_LEAD,
+                WALK_SJIS_TRAIL);
+    }
+    --left;
+  }
+  const unsigned long long taken = static_cast<unsigned long long>(p - start);
+  d->seen += taken;
+  d->counted += taken - crs;
+  return p;
+}
+
 // The answer once nothing more can change it: at the end of the input
 // (at_end), or as soon as it is certain.
 void try_answer(zanver_detector* d, bool at_end) {
@@ -198,6 +332,15 @@ void try_answer(zanver_detector* d, bool at_end) {
     }
   }
   if (d->scan_code >= 0) {
+    if (plausibility_wanted(d)) {
+      if (d->counted < UTF8_WINDOW && !at_end) return;  // window not read
+      const unsigned failed = failed_tests(d, d->scan_code);
+      if (failed != 0) {
+        answer(d, ZANVER_NONE, ZANVER_REASON_IMPLAUSIBLE);
+        d->implausible = failed;
+        return;
+      }
+    }
     answer(d, d->scan_code, ZANVER_REASON_BYTE);
   } else if (at_end) {
     answer(d, ZANVER_NONE, ZANVER_REASON_NOTHING);
@@ -215,6 +358,7 @@ void init_detector(zanver_detector* d, unsigned flags) {
   d->byte_value = -1;
   d->scan_code = -1;
   d->scan_byte = -1;
+  d->scanned_code = ZANVER_NONE;
 }
 
 }  // namespace zanver
@@ -223,7 +367,9 @@ extern "C" {
 
 zanver_detector* zanver_detector_new(unsigned flags) {
   constexpr unsigned ALL_FLAGS = ZANVER_DOS_TEXT | ZANVER_USER_CHARS |
-                                 ZANVER_FULLWIDTH_SPACE | ZANVER_DETECT_UTF8;
+                                 ZANVER_FULLWIDTH_SPACE | ZANVER_DETECT_UTF8 |
+                                 ZANVER_DETECT_PLAUSIBLE | ZANVER_CRLF_OUTPUT |
+                                 ZANVER_NO_WIDE | ZANVER_NO_COUNTS;
   if ((flags & ~ALL_FLAGS) != 0) {
     errno = EINVAL;
     return nullptr;
@@ -244,9 +390,12 @@ int zanver_detector_result(const zanver_detector* d, zanver_detection* out) {
   if (d == nullptr || out == nullptr) return -1;
   out->code = d->done ? d->code : ZANVER_NONE;
   out->reason = d->done ? d->reason : ZANVER_REASON_NOTHING;
-  const bool byte = d->done && d->reason == ZANVER_REASON_BYTE;
+  const bool byte = d->done && (d->reason == ZANVER_REASON_BYTE ||
+                                d->reason == ZANVER_REASON_IMPLAUSIBLE);
   out->byte_offset = byte ? d->byte_offset : 0;
   out->byte_value = byte ? d->byte_value : -1;
+  out->scanned_code = byte ? d->scanned_code : ZANVER_NONE;
+  out->implausible = d->done ? d->implausible : 0u;
   return d->done ? 1 : 0;
 }
 
@@ -261,9 +410,27 @@ int zanver_detect_feed(zanver_detector* d, const void* data, size_t size) {
   const unsigned char* const bytes = static_cast<const unsigned char*>(data);
   const bool dos = (d->flags & ZANVER_DOS_TEXT) != 0;
   const bool utf8 = utf8_wanted(d);
+  const bool walk = plausibility_wanted(d);
   for (size_t i = 0; i < size; ++i) {
+    if (walk && d->counted < UTF8_WINDOW && (!utf8 || d->utf8_state < 0)) {
+      // Only the walks and the byte scan are left in the window: a tighter
+      // loop. (A failed UTF-8 check also rules out the byte-order mark.)
+      i = static_cast<size_t>(walk_window(d, bytes + i, bytes + size) - bytes);
+      if (d->counted >= UTF8_WINDOW) {
+        try_answer(d, false);
+        if (d->done) return d->code;
+      }
+      if (i == size) break;
+      if (d->counted < UTF8_WINDOW) {  // at a 0x1A
+        d->seen++;
+        d->stopped = 1;
+        try_answer(d, true);
+        return d->code;
+      }
+    }
     if (d->scan_code < 0 &&
-        (!utf8 || d->utf8_state < 0 || d->counted >= UTF8_WINDOW)) {
+        (!utf8 || d->utf8_state < 0 || d->counted >= UTF8_WINDOW) &&
+        (!walk || d->counted >= UTF8_WINDOW)) {
       // Only the byte scan is left: a tighter loop.
       i = static_cast<size_t>(scan_only(d, bytes + i, bytes + size) - bytes);
       if (d->scan_code >= 0) {
@@ -294,8 +461,9 @@ int zanver_detect_feed(zanver_detector* d, const void* data, size_t size) {
       }
       if (d->utf8_state >= 0) utf8_byte(d, b);
     }
+    if (walk && d->counted < UTF8_WINDOW) walk_both(d, b);
     ++d->counted;
-    if (d->scan_code >= 0 || (utf8 && d->counted >= UTF8_WINDOW) ||
+    if (d->scan_code >= 0 || ((utf8 || walk) && d->counted >= UTF8_WINDOW) ||
         d->bom_seen == 3) {
       try_answer(d, false);
       if (d->done) return d->code;

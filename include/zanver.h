@@ -23,8 +23,9 @@
  *
  * Byte classes, as the whole library reads them:
  *   BIG5:      lead bytes 0xA1..0xFE, trail bytes 0x40..0x7E and 0xA1..0xFE
- *   Shift-JIS: lead bytes 0x81..0x9F and 0xE0..0xEE, trail bytes 0x40..0x7E
- *              and 0x80..0xFC
+ *   Shift-JIS: lead bytes 0x81..0x9F, 0xE0..0xEE and 0xF0..0xFC (Windows:
+ *              the user area and the IBM extension 0xFA40..0xFC4B), trail
+ *              bytes 0x40..0x7E and 0x80..0xFC
  * Every other byte where a character starts is a single-byte character.
  */
 #ifndef ZANVER_H
@@ -81,6 +82,23 @@ ZANVER_API const char* zanver_version_string(void);
  * the 64 KiB window's end counts as well-formed (but not as one of three
  * or four bytes); one cut by the end of a shorter input does not. */
 #define ZANVER_DETECT_UTF8 0x8u
+/* Detection only: a decision of the byte scan for BIG5 or SJIS stands only
+ * when the same 64 KiB window (the whole input when shorter) reads as text
+ * of that code; otherwise the input is neither code (ZANVER_NONE, reason
+ * ZANVER_REASON_IMPLAUSIBLE). The window is walked from its first byte in
+ * the decided code's characters, a lead byte taking the byte after it
+ * along (a lead byte that is the window's last byte is not counted), and
+ * the lead bytes are counted as pairs (the next byte is a trail byte) or
+ * broken (it is not). It is not that code when
+ *   ZANVER_IMPLAUSIBLE_BROKEN_LEADS: at least 4 lead bytes are broken, and
+ *     more than one in five of all lead bytes; or
+ *   ZANVER_IMPLAUSIBLE_NO_LOW_TRAILS (BIG5 only): at least 32 pairs have a
+ *     lead byte 0xA4..0xF8 (the hanzi, without the symbols of 0xA1..0xA3
+ *     and the box pieces of 0xF9), and fewer than one in sixteen of those
+ *     has a trail byte 0x40..0x7E. BIG5 text has 25 to 50 % of them; the
+ *     EUC codes (GB2312, EUC-JP, EUC-KR), whose bytes BIG5 takes as its
+ *     own lead and trail bytes, have none. */
+#define ZANVER_DETECT_PLAUSIBLE 0x80u
 
 /* ---- Detection -------------------------------------------------------- */
 
@@ -104,17 +122,32 @@ typedef enum zanver_reason {
   ZANVER_REASON_NOTHING = 0,  /* no decisive byte up to the end */
   ZANVER_REASON_BYTE = 1,     /* the first decisive byte (see byte_offset) */
   ZANVER_REASON_UTF8_BOM = 2, /* starts with EF BB BF */
-  ZANVER_REASON_UTF8 = 3      /* well-formed UTF-8 over its window */
+  ZANVER_REASON_UTF8 = 3,     /* well-formed UTF-8 over its window */
+  ZANVER_REASON_IMPLAUSIBLE = 4 /* the byte scan decided scanned_code (see
+                                   byte_offset), but the window does not
+                                   read as that code (the tests failed:
+                                   implausible) */
 } zanver_reason;
+
+/* The tests of ZANVER_DETECT_PLAUSIBLE that failed, as bits. */
+#define ZANVER_IMPLAUSIBLE_BROKEN_LEADS 0x1u
+#define ZANVER_IMPLAUSIBLE_NO_LOW_TRAILS 0x2u
 
 /* What detection found, once it has answered. */
 typedef struct zanver_detection {
   int code;   /* zanver_code */
   int reason; /* zanver_reason */
-  unsigned long long byte_offset; /* ZANVER_REASON_BYTE: the offset in the
-                                     input of the deciding byte, counting
-                                     every byte given, CRs too; else 0 */
-  int byte_value; /* that byte, or -1 */
+  unsigned long long byte_offset; /* ZANVER_REASON_BYTE and
+                                     ZANVER_REASON_IMPLAUSIBLE: the offset
+                                     in the input of the deciding byte,
+                                     counting every byte given, CRs too;
+                                     else 0 */
+  int byte_value;   /* that byte, or -1 */
+  int scanned_code; /* ZANVER_REASON_BYTE and ZANVER_REASON_IMPLAUSIBLE:
+                       the byte scan's decision (zanver_code); else
+                       ZANVER_NONE */
+  unsigned implausible; /* ZANVER_REASON_IMPLAUSIBLE: the tests that failed
+                           (ZANVER_IMPLAUSIBLE_* bits); else 0 */
 } zanver_detection;
 
 /* A detector: opaque, made by zanver_detector_new and released by
@@ -124,9 +157,10 @@ typedef struct zanver_detector zanver_detector;
 /* Result of zanver_detect_feed. */
 #define ZANVER_DETECT_NEED_MORE (-1)
 
-/* A detector for flags (ZANVER_DOS_TEXT, ZANVER_DETECT_UTF8; the
- * converter's flags are allowed and change nothing). NULL with errno
- * EINVAL for an unknown flag, ENOMEM when memory is lacking. */
+/* A detector for flags (ZANVER_DOS_TEXT, ZANVER_DETECT_UTF8,
+ * ZANVER_DETECT_PLAUSIBLE; the converter's flags are allowed and change
+ * nothing). NULL with errno EINVAL for an unknown flag, ENOMEM when memory
+ * is lacking. */
 ZANVER_API zanver_detector* zanver_detector_new(unsigned flags);
 /* Releases d; NULL does nothing. */
 ZANVER_API void zanver_detector_free(zanver_detector* d);
@@ -193,9 +227,10 @@ typedef struct zanver_converter zanver_converter;
  * With a callback set every unit takes the converter's slow path. */
 typedef int (*zanver_unit_fn)(void* context, int first_byte, int width);
 
-/* A converter for direction with flags (ZANVER_DETECT_UTF8 is allowed and
- * changes nothing here). NULL with errno EINVAL for a direction or flag out
- * of range, ENOMEM when memory is lacking, as iconv_open(3) does. */
+/* A converter for direction with flags (ZANVER_DETECT_UTF8 and
+ * ZANVER_DETECT_PLAUSIBLE are allowed and change nothing here). NULL with
+ * errno EINVAL for a direction or flag out of range, ENOMEM when memory is
+ * lacking, as iconv_open(3) does. */
 ZANVER_API zanver_converter* zanver_open(int direction, unsigned flags);
 /* Releases c; NULL does nothing. Closing the same converter twice is
  * undefined, as free(3) twice is. */

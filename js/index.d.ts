@@ -21,11 +21,21 @@ export interface Options {
 export interface Detection {
   code: "BIG5" | "SJIS" | "NONE";
   /** "byte": a byte decided (offset and byte say which); "nothing": none
-   * did; "utf8-bom", "utf8": the input is UTF-8, neither code. */
-  reason: "byte" | "nothing" | "utf8-bom" | "utf8" | string;
+   * did; "utf8-bom", "utf8": the input is UTF-8, neither code;
+   * "implausible": a byte decided scannedCode, but the first 64 KiB do not
+   * read as it (another code, such as GB2312, EUC-JP or EUC-KR), so
+   * neither code. */
+  reason: "byte" | "nothing" | "utf8-bom" | "utf8" | "implausible" | string;
   /** Offset in the input of the deciding byte, CRs counted; else null. */
   offset: number | null;
   byte: number | null;
+  /** What that byte decided ("byte" and "implausible"); else null. */
+  scannedCode: "BIG5" | "SJIS" | null;
+  /** "implausible": the tests that failed. "broken-leads": at least 4 lead
+   * bytes, and more than one in five, are followed by a byte that cannot
+   * end them; "no-low-trails" (BIG5): of at least 32 hanzi, fewer than one
+   * in sixteen has a second byte 0x40..0x7E. Else empty. */
+  implausible: ("broken-leads" | "no-low-trails")[];
 }
 
 /** What a conversion wrote, character by character. */
@@ -72,7 +82,8 @@ export class ZanverStream extends TransformStream<Input, Uint8Array> {
   readonly direction: Direction | null;
 }
 
-/** The detector beneath detect: the text rules and the UTF-8 check. */
+/** The detector beneath detect: the text rules, the UTF-8 check and the
+ * plausibility of the byte scan's decision (the flags by default). */
 export class Detector {
   constructor(flags?: number);
   /** true once the answer is certain. */
@@ -101,6 +112,7 @@ export const FLAG: {
   readonly USER_CHARS: 2;
   readonly FULLWIDTH_SPACE: 4;
   readonly DETECT_UTF8: 8;
+  readonly DETECT_PLAUSIBLE: 128;
 };
 export const DIRECTION: {
   readonly COPY: 0;

@@ -8,7 +8,9 @@ _Static_assert(offsetof(zanver_detection, code) == 0 &&
                    offsetof(zanver_detection, reason) == 4 &&
                    offsetof(zanver_detection, byte_offset) == 8 &&
                    offsetof(zanver_detection, byte_value) == 16 &&
-                   sizeof(zanver_detection) == 24,
+                   offsetof(zanver_detection, scanned_code) == 20 &&
+                   offsetof(zanver_detection, implausible) == 24 &&
+                   sizeof(zanver_detection) == 32,
                "zanver_detection as zanver_api.js reads it");
 _Static_assert(sizeof(zanver_counts) == 7 * 8 &&
                    offsetof(zanver_counts, lone) == 6 * 8,

@@ -3,11 +3,13 @@
 // the Detector and Converter beneath them. It imports nothing, so that the
 // web page's worker can take the same code as a plain script.
 
-const FLAG = { DOS_TEXT: 1, USER_CHARS: 2, FULLWIDTH_SPACE: 4, DETECT_UTF8: 8 };
+const FLAG = { DOS_TEXT: 1, USER_CHARS: 2, FULLWIDTH_SPACE: 4, DETECT_UTF8: 8, DETECT_PLAUSIBLE: 128 };
 const DIRECTION = { COPY: 0, BIG5_TO_SJIS: 1, SJIS_TO_BIG5: 2 };
 const RESULT = { OK: 0, OUTPUT_FULL: 1, END: 2 };
 const CODE_NAMES = ["NONE", "SJIS", "BIG5"];
-const REASON_NAMES = ["nothing", "byte", "utf8-bom", "utf8"];
+const REASON_NAMES = ["nothing", "byte", "utf8-bom", "utf8", "implausible"];
+// The bits of zanver_detection's implausible: the tests that failed.
+const IMPLAUSIBLE_NAMES = ["broken-leads", "no-low-trails"];
 // The direction for each mode, by the code detected (NONE, SJIS, BIG5), as
 // the program chooses it for -a, -aj, -ab, -j and -b.
 const MODES = {
@@ -21,8 +23,9 @@ const DIRECTION_NAMES = ["copy", "big5-to-sjis", "sjis-to-big5"];
 // Input bytes given to the library at a time.
 const CHUNK = 1 << 18;
 // zanver_detection: code, reason (int32 each), byte_offset (uint64),
-// byte_value (int32); zanver_counts: seven uint64.
-const DETECTION_SIZE = 24;
+// byte_value, scanned_code (int32 each), implausible (uint32), 4 bytes of
+// padding; zanver_counts: seven uint64.
+const DETECTION_SIZE = 32;
 const COUNT_FIELDS = ["characters", "converted", "folded", "unmapped", "userDefined", "invalid", "lone"];
 
 function bytesOf(input) {
@@ -60,10 +63,11 @@ export function bindLibrary(m) {
   // A 64-bit count at p, exact below 2^53.
   const u64 = (p) => m.HEAPU32[p >> 2] + m.HEAPU32[(p >> 2) + 1] * 4294967296;
 
-  // The incremental detector, as the program runs it: the text rules and
-  // the UTF-8 check.
+  // The incremental detector, as the program's analysing modes run it: the
+  // text rules, the UTF-8 check and the plausibility of the byte scan's
+  // decision.
   class Detector {
-    constructor(flags = FLAG.DOS_TEXT | FLAG.DETECT_UTF8) {
+    constructor(flags = FLAG.DOS_TEXT | FLAG.DETECT_UTF8 | FLAG.DETECT_PLAUSIBLE) {
       this.d = m._zanver_detector_new(flags);
       if (!this.d) throw new Error("zanver: no memory for a detector");
       this.answered = false;
@@ -86,8 +90,8 @@ export function bindLibrary(m) {
       return this.answered;
     }
 
-    // The end of the input: { code, reason, offset, byte }; the detector is
-    // released.
+    // The end of the input: { code, reason, offset, byte, scannedCode,
+    // implausible }; the detector is released.
     finish() {
       m._zanver_detect_finish(this.d);
       const r = m._malloc(DETECTION_SIZE);
@@ -96,11 +100,15 @@ export function bindLibrary(m) {
         const code = m.HEAP32[r >> 2];
         const reason = m.HEAP32[(r >> 2) + 1];
         const byte = m.HEAP32[(r >> 2) + 4];
+        const scanned = m.HEAP32[(r >> 2) + 5];
+        const failed = m.HEAPU32[(r >> 2) + 6];
         return {
           code: CODE_NAMES[code],
           reason: REASON_NAMES[reason] || "reason " + reason,
           offset: byte >= 0 ? u64(r + 8) : null,
           byte: byte >= 0 ? byte : null,
+          scannedCode: byte >= 0 ? CODE_NAMES[scanned] : null,
+          implausible: IMPLAUSIBLE_NAMES.filter((name, i) => (failed >> i) & 1),
         };
       } finally {
         m._free(r);

@@ -16,11 +16,13 @@ constexpr int DISPLAY_BIG5_LEADS = 94;
 constexpr int DISPLAY_BIG5_TRAILS = 157;
 extern const char32_t DisplayBig5Chars[94 * 157];
 
-// Shift-JIS: leads 0x81..0x9F then 0xE0..0xEE, trails 0x40..0x7E then
-// 0x80..0xFC (188 a lead).
-constexpr int DISPLAY_SJIS_LEADS = 46;
+// Shift-JIS: leads 0x81..0x9F, 0xE0..0xEE then 0xF0..0xFC, trails
+// 0x40..0x7E then 0x80..0xFC (188 a lead). The Windows lead bytes
+// 0xF0..0xFC read the IBM extension 0xFA40..0xFC4B as code page 932 does;
+// their other codes stand for none.
+constexpr int DISPLAY_SJIS_LEADS = 59;
 constexpr int DISPLAY_SJIS_TRAILS = 188;
-extern const char32_t DisplaySjisChars[46 * 188];
+extern const char32_t DisplaySjisChars[59 * 188];
 
 }  // namespace zanver
 

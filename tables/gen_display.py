@@ -36,7 +36,7 @@ import unicodedata
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gen_tables as gt  # noqa: E402
 
-SJIS_ROW_LEADS = list(range(0x81, 0xA0)) + list(range(0xE0, 0xEF))
+SJIS_ROW_LEADS = list(range(0x81, 0xA0)) + list(range(0xE0, 0xEF)) + list(range(0xF0, 0xFD))
 USER_FIRST, USER_LAST = 0xEB9F, 0xEC9E
 BOX_FIRST, BOX_LAST = 0x86A2, 0x86ED
 
@@ -61,7 +61,14 @@ def tables():
     if hasattr(gt, "build_half_width_kana"):
         kana = gt.build_half_width_kana(s2b)
         gt.fail_now()
-    return ext, big5_src, sjis_src, assign, b2s, s2b, kana
+    # The IBM extension of Windows Shift-JIS, written as the same
+    # character's code within 0x8140..0xEEFC is.
+    ibm = {}
+    if hasattr(gt, "build_ibm_extension"):
+        same = gt.build_ibm_extension(sjis_src)
+        gt.fail_now()
+        ibm = {code: cell_code(cell) for code, cell in zip(gt.IBM_EXT_CODES, same)}
+    return ext, big5_src, sjis_src, assign, b2s, s2b, kana, ibm
 
 
 def big5_reading(code, ext):
@@ -73,8 +80,11 @@ def big5_reading(code, ext):
     return gt.decode(code, "cp950")
 
 
-def sjis_reading(code, sjis_src, big5_src, assign):
-    """What a SJIS code shows on a PC-98 with ZANVER's user characters."""
+def sjis_reading(code, sjis_src, big5_src, assign, ibm):
+    """What a SJIS code shows on a PC-98 with ZANVER's user characters, or,
+    for the IBM extension, under Windows."""
+    if code in ibm:
+        return gt.decode(code, "cp932")
     if USER_FIRST <= code <= USER_LAST:
         b5 = assign.get(code)
         return big5_src[b5] if b5 is not None else None
@@ -124,10 +134,10 @@ def big5_class(cell, ch, sjis_chars, user_chars):
     return "e" if same(ch, sjis_cell_text(cell, sjis_chars)) else "f"
 
 
-def build(ext, big5_src, sjis_src, assign, b2s, s2b, kana):
+def build(ext, big5_src, sjis_src, assign, b2s, s2b, kana, ibm):
     big5_chars = {c: big5_reading(c, ext) for c in gt.BIG5_CODES}
     sjis_codes = [(l << 8) | t for l in SJIS_ROW_LEADS for t in gt.SJIS_TRAILS]
-    sjis_chars = {c: sjis_reading(c, sjis_src, big5_src, assign) for c in sjis_codes}
+    sjis_chars = {c: sjis_reading(c, sjis_src, big5_src, assign, ibm) for c in sjis_codes}
     for ch in list(big5_chars.values()) + list(sjis_chars.values()):
         if ch is not None and (len(ch) != 1 or ch == "\0"):
             gt.ERR.add("reading %r is not one character" % ch)
@@ -149,15 +159,15 @@ def build(ext, big5_src, sjis_src, assign, b2s, s2b, kana):
         for c in codes:
             if USER_FIRST <= c <= USER_LAST and c in assign:
                 letters.append("e")
-            elif c in s2b:
-                cell = s2b[c]
+            elif c in s2b or c in ibm:
+                cell = s2b[ibm.get(c, c)]
                 if cell == gt.MARKER:
                     letters.append("m")
                 else:
                     b5 = big5_chars.get(cell_code(cell))
                     letters.append("e" if same(sjis_chars[c], b5) else "f")
             else:
-                letters.append("m")  # rows 0xEB and 0xEC outside the area
+                letters.append("m")  # rows 0xEB, 0xEC outside the area; 0xF0..0xFC
         to_big5.append("".join(letters))
 
     # What the lists promise, seen from the letters.
@@ -210,7 +220,7 @@ def render(big5_rows, to_sjis, to_sjis_user, sjis_rows, to_big5, kana):
         "self.ZANVER_DISPLAY = {",
         "  big5Leads: [0xA1, 0xFE],",
         "  big5Trails: [[0x40, 0x7E], [0xA1, 0xFE]],",
-        "  sjisLeads: [[0x81, 0x9F], [0xE0, 0xEE]],",
+        "  sjisLeads: [[0x81, 0x9F], [0xE0, 0xEE], [0xF0, 0xFC]],",
         "  sjisTrails: [[0x40, 0x7E], [0x80, 0xFC]],",
         "  big5Extension: [0x%04X, 0x%04X]," % (gt.EXT_FIRST, gt.EXT_LAST),
         "  sjisUserArea: [0x%04X, 0x%04X]," % (USER_FIRST, USER_LAST),

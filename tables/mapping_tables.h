@@ -38,6 +38,13 @@ constexpr unsigned char CELL_USER = 3;       // a PC-98 user-defined code
 extern const unsigned char Big5ToSjisKinds[94 * 157];
 extern const unsigned char SjisToBig5Kinds[44 * 188];
 
+// The IBM extension of Windows Shift-JIS (code page 932), 0xFA40..0xFAFC,
+// 0xFB40..0xFBFC, 0xFC40..0xFC4B (188 + 188 + 12 cells) -> the SJIS code
+// of the same character within 0x8140..0xEEFC (JIS X 0208 where it has
+// it, else NEC row 13, else the NEC-selected IBM extension); the BIG5
+// written for it is that code's cell in SjisToBig5Table.
+extern const CodeCell IbmExtensionTable[388];
+
 }  // namespace zanver
 
 #endif

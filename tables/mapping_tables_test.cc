@@ -112,5 +112,31 @@ TEST(MappingTablesTest, UserCodesComeBackUnchanged) {
   EXPECT_EQ(big5.size(), 188u);
 }
 
+// Each IBM extension code names another code of the same character, one
+// the converter can look up: within 0x8140..0xEEFC, in a row of
+// SjisToBig5Table, with a trail byte; no two IBM codes name the same one.
+TEST(MappingTablesTest, IbmExtensionCodesNameATableCode) {
+  static_assert(sizeof(IbmExtensionTable) == 388 * 2, "388 IBM codes");
+  std::set<unsigned> named;
+  unsigned codes = 0;
+  for (unsigned lead = 0xF0; lead <= 0xFC; ++lead) {
+    for (unsigned trail = 0; trail < 256; ++trail) {
+      if (!is_sjis_trail_byte(trail) || !is_ibm_extension_code(lead, trail)) {
+        continue;
+      }
+      ++codes;
+      const CodeCell same = lookup_ibm_extension(lead, trail);
+      const unsigned code = code_of(same);
+      EXPECT_TRUE(code >= 0x8140 && code <= 0xEEFC &&
+                  has_sjis_table_row(same.first) &&
+                  is_sjis_trail_byte(same.second))
+          << std::hex << ((lead << 8) | trail) << " -> " << code;
+      named.insert(code);
+    }
+  }
+  EXPECT_EQ(codes, 388u);
+  EXPECT_EQ(named.size(), 388u);
+}
+
 }  // namespace
 }  // namespace zanver

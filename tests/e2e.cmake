@@ -38,3 +38,7 @@ endif()
 # disks and TMPDIRs, an input rewritten during the run.
 zanver_add_pytest(NAME e2e.pipeline FILE tests/e2e/test_pipeline.py
                   LABELS slow TIMEOUT 600)
+# Detection in the analysing modes: the plausibility of the byte scan's
+# decision, on inputs of other codes that the test makes itself.
+zanver_add_pytest(NAME e2e.detect_plausible
+                  FILE tests/e2e/test_detect_plausible.py TIMEOUT 120)

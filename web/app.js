@@ -7,7 +7,7 @@
   const $ = (id) => document.getElementById(id);
   const CODE = { 0: "neither code", 1: "Shift-JIS (シフトJIS)", 2: "BIG5 (繁體中文)" };
   const SIDE = { 1: "Shift-JIS (シフトJIS)", 2: "BIG5 (繁體中文)" };
-  const REASON = { NOTHING: 0, BYTE: 1, UTF8_BOM: 2, UTF8: 3 };
+  const REASON = { NOTHING: 0, BYTE: 1, UTF8_BOM: 2, UTF8: 3, IMPLAUSIBLE: 4 };
   const workerUrl = URL.createObjectURL(new Blob([ZANVER_WORKER_SOURCE], { type: "text/javascript" }));
 
   let worker = null;
@@ -100,6 +100,11 @@
       text = "Detected " + CODE[d.code] + ": decided by the byte 0x" + hex2(d.byte) +
         " at offset " + number(d.offset) + " (0x" + d.offset.toString(16).toUpperCase() + ")";
       text += d.code === 1 ? ", which begins a character only in Shift-JIS." : ", which begins a character only in BIG5.";
+    } else if (d.reason === REASON.IMPLAUSIBLE) {
+      const taken = d.scanned === 1 ? "Shift-JIS" : "BIG5";
+      text = "Not " + taken + " after all: the byte 0x" + hex2(d.byte) + " at offset " + number(d.offset) +
+        " points to " + taken + ", but the first 64 KiB do not read as it, so the file " +
+        "looks like another code, such as GB2312, EUC-JP or EUC-KR: copied.";
     } else if (d.reason === REASON.UTF8_BOM) {
       text = "Detected UTF-8: the file starts with the byte-order mark EF BB BF, so it is neither code.";
     } else if (d.reason === REASON.UTF8) {
@@ -129,9 +134,12 @@
     const det = $("detected");
     det.textContent = detectedText(d, mode);
     det.dataset.code = ["NONE", "SJIS", "BIG5"][d.code];
-    det.dataset.reason = ["NOTHING", "BYTE", "UTF8_BOM", "UTF8"][d.reason];
-    det.dataset.offset = d.reason === REASON.BYTE ? String(d.offset) : "";
-    det.dataset.byte = d.reason === REASON.BYTE ? String(d.byte) : "";
+    det.dataset.reason = ["NOTHING", "BYTE", "UTF8_BOM", "UTF8", "IMPLAUSIBLE"][d.reason];
+    const byteKnown = d.reason === REASON.BYTE || d.reason === REASON.IMPLAUSIBLE;
+    det.dataset.offset = byteKnown ? String(d.offset) : "";
+    det.dataset.byte = byteKnown ? String(d.byte) : "";
+    det.dataset.scanned = byteKnown ? ["NONE", "SJIS", "BIG5"][d.scanned] : "";
+    det.dataset.implausible = d.implausible.join(" ");
 
     const seconds = (m.ms / 1000).toFixed(m.ms < 10000 ? 2 : 1);
     $("conversion").textContent = (m.direction === 0
@@ -170,7 +178,7 @@
   function showPreview(m) {
     const from = m.direction === 1 ? 2 : m.direction === 2 ? 1 : m.detected.code;
     $("src-head").textContent = "Source" + (SIDE[from] ? ": " + SIDE[from] : "") +
-      (m.detected.reason >= REASON.UTF8_BOM ? ": UTF-8" : "");
+      (m.detected.reason === REASON.UTF8_BOM || m.detected.reason === REASON.UTF8 ? ": UTF-8" : "");
     $("dst-head").textContent = "Result" + (m.direction ? ": " + SIDE[m.direction]
       : SIDE[from] ? ": copied, " + SIDE[from] + " as it is" : ": copied");
     const box = $("lines");

@@ -15,10 +15,10 @@ const PREVIEW_BYTES = 32 << 10;       // source bytes shown at most
 const PREVIEW_LINES = 600;            // source lines shown at most
 const PROGRESS_MS = 50;
 
-const FLAG = { DOS_TEXT: 1, USER_CHARS: 2, FULLWIDTH_SPACE: 4, DETECT_UTF8: 8 };
+const FLAG = { DOS_TEXT: 1, USER_CHARS: 2, FULLWIDTH_SPACE: 4, DETECT_UTF8: 8, DETECT_PLAUSIBLE: 128 };
 const DIR = { COPY: 0, TO_SJIS: 1, TO_BIG5: 2 };
 const CODE = { NONE: 0, SJIS: 1, BIG5: 2 };
-const REASON = { nothing: 0, byte: 1, "utf8-bom": 2, utf8: 3 };
+const REASON = { nothing: 0, byte: 1, "utf8-bom": 2, utf8: 3, implausible: 4 };
 
 // What a pair is written as: the letters of the display data.
 const K = { SAME: 1, FOLD: 2, MISS: 3, USER: 4, INVALID: 5, LONE: 6 };
@@ -399,7 +399,8 @@ function progressReporter(total) {
 }
 
 async function detect(z, file, report) {
-  const det = new z.Detector(FLAG.DOS_TEXT | FLAG.DETECT_UTF8);
+  // As the program's analysing modes detect.
+  const det = new z.Detector(FLAG.DOS_TEXT | FLAG.DETECT_UTF8 | FLAG.DETECT_PLAUSIBLE);
   try {
     for (let off = 0; off < file.size && !det.answered; off += CHUNK) {
       const bytes = await readChunk(file, off);
@@ -412,6 +413,8 @@ async function detect(z, file, report) {
       reason: REASON[r.reason],
       offset: r.offset === null ? 0 : r.offset,
       byte: r.byte === null ? -1 : r.byte,
+      scanned: r.scannedCode === null ? CODE.NONE : CODE[r.scannedCode],
+      implausible: r.implausible,
     };
   } finally {
     det.free();
@@ -503,7 +506,7 @@ async function run(job) {
   let preview;
   if (dir === DIR.COPY) {
     const src = await file.slice(0, Math.min(file.size, PREVIEW_BYTES)).arrayBuffer();
-    preview = copyPreview(new Uint8Array(src), detected.code, detected.reason >= 2);
+    preview = copyPreview(new Uint8Array(src), detected.code, detected.reason === REASON["utf8-bom"] || detected.reason === REASON.utf8);
   } else {
     preview = conversionPreview(units.list, out.head, out.head.length, dir, flags, T);
   }

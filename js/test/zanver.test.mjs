@@ -44,6 +44,11 @@ const inputs = {
   // Lead bytes, LFs and CRs among every byte value but 0x1A, then a 0x1A.
   "bytes": Uint8Array.from([...randomBytes(20000, 7, (x) => [x & 0xFF, 0x0A, 0x0D, 0xA4, 0x82, 0xEB][x % 6])]
     .filter((b) => b !== 0x1A).concat([0x1A, 0xA4, 0x40])),
+  // EUC-JP kana, which the byte scan takes for BIG5: copied in the
+  // analysing modes.
+  "euc-jp": hex("41 0D 0A " + "A4 CE A5 C6 A5 AD A5 B9 A5 C8 A1 A2 ".repeat(12) + "0A"),
+  // Windows Shift-JIS with IBM extension codes and a user-area code.
+  "windows-sjis": hex("8E 52 FA B1 82 B3 82 F1 0A FB FC 8B B4 0A FA 40 FA 58 FC 4B F0 40 0A"),
 };
 for (const dir of fs.existsSync("/usr/share/vim") ? fs.readdirSync("/usr/share/vim") : []) {
   for (const name of ["tutor.zh.big5", "tutor.ja.sjis"]) {
@@ -164,10 +169,19 @@ test("detect answers as the program's detection does", () => {
     ["1A A4 40", { code: "NONE", reason: "nothing", offset: null, byte: null }],
     ["EF BB BF A4 40", { code: "NONE", reason: "utf8-bom", offset: null, byte: null }],
   ];
+  // The code a byte decided, and no failed test.
+  const scanned = (want) => ({ ...want, scannedCode: want.reason === "byte" ? want.code : null, implausible: [] });
   for (const [bytes, want] of cases) {
-    assert.deepEqual(detect(hex(bytes)), want, bytes);
+    assert.deepEqual(detect(hex(bytes)), scanned(want), bytes);
   }
-  assert.deepEqual(detect(utf8), { code: "NONE", reason: "utf8", offset: null, byte: null });
+  assert.deepEqual(detect(utf8), scanned({ code: "NONE", reason: "utf8", offset: null, byte: null }));
+  assert.deepEqual(detect(inputs["euc-jp"]), { code: "NONE", reason: "implausible", offset: 3, byte: 0xA4,
+    scannedCode: "BIG5", implausible: ["no-low-trails"] });
+  // Lead bytes followed by LFs: broken, and too many for BIG5.
+  assert.deepEqual(detect(hex("A4 0A ".repeat(4) + "A4 40 ".repeat(15))), { code: "NONE", reason: "implausible",
+    offset: 0, byte: 0xA4, scannedCode: "BIG5", implausible: ["broken-leads"] });
+  assert.equal(convert(inputs["euc-jp"]).direction, "copy");
+  assert.equal(convert(inputs["windows-sjis"]).direction, "sjis-to-big5");
   // What the program then does: a copy.
   assert.equal(convert(utf8).direction, "copy");
   assert.equal(convert(inputs["sample-big5.txt"]).direction, "big5-to-sjis");

@@ -296,7 +296,7 @@ TEST(ConvertApi, ResetDropsAHeldLeadByte) {
 TEST(ConvertApi, BadArguments) {
   // Refused with EINVAL, as iconv_open refuses a code it does not know.
   for (const auto& bad : {std::pair<int, unsigned>{-1, 0u}, {3, 0u},
-                          {ZANVER_COPY, 0x80u}}) {
+                          {ZANVER_COPY, 0x100u}}) {
     errno = 0;
     EXPECT_EQ(zanver_open(bad.first, bad.second), nullptr);
     EXPECT_EQ(errno, EINVAL);

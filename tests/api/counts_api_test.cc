@@ -165,6 +165,13 @@ const CountCase COUNT_CASES[] = {
      "\xB1\xB6\xDE", {2, 2, 0, 0, 0, 0, 0}},
     {"outside the user-defined area", ZANVER_SJIS_TO_BIG5, 0, "\xEB\x40",
      {1, 0, 0, 1, 0, 0, 0}},
+    // The IBM extension counts as its counterpart's cell: FA5C as ED40
+    // (the same), FBFC as EEE0 (folded), FA40 as EEEF (none); the user
+    // area and 0xFC4C on have no counterpart.
+    {"Windows lead bytes", ZANVER_SJIS_TO_BIG5, 0,
+     "\xFA\x5C\xFB\xFC\xFA\x40\xF0\x40\xFC\x4C", {5, 1, 1, 3, 0, 0, 0}},
+    {"a Windows lead byte without its trail, and alone", ZANVER_SJIS_TO_BIG5,
+     ZANVER_DOS_TEXT, "\xFA\r\n\xFA", {2, 0, 0, 0, 0, 1, 1}},
     {"a copy", ZANVER_COPY, ZANVER_DOS_TEXT, "ab\r\n\xA4\x40\x1A" "cd",
      {5, 0, 0, 0, 0, 0, 0}},
 };

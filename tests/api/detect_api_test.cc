@@ -1,5 +1,6 @@
 // The library's detection (include/zanver.h): the byte scan that follows
-// the characters' starts, UTF-8 input, the text rules, and pieces.
+// the characters' starts, UTF-8 input, the plausibility of the scan's
+// decision, the text rules, and pieces.
 
 #include <gtest/gtest.h>
 
@@ -179,10 +180,13 @@ TEST(DetectApi, PiecesGiveTheAnswerOfTheWhole) {
                           "\xEF\xBB\xBF\xA4",
                           "\xEF\xBB",
                           "\xE3\x81\x82\xA4\x40 and more",
-                          "ab\x1A\x88"};
+                          "ab\x1A\x88",
+                          std::string(64, '\xA4'),
+                          "\x88\r\n\x88\r\n\x88\r\n\x88\r\n\x88\r"};
   for (const unsigned flags :
        {0u, ZANVER_DOS_TEXT, ZANVER_DETECT_UTF8,
-        ZANVER_DOS_TEXT | ZANVER_DETECT_UTF8}) {
+        ZANVER_DOS_TEXT | ZANVER_DETECT_UTF8, ZANVER_DETECT_PLAUSIBLE,
+        ZANVER_DOS_TEXT | ZANVER_DETECT_UTF8 | ZANVER_DETECT_PLAUSIBLE}) {
     for (const std::string& in : inputs) {
       const Answer whole = detect_whole(in, flags);
       for (std::size_t cut = 0; cut <= in.size(); ++cut) {
@@ -255,6 +259,82 @@ TEST(DetectApi, RefusesBadArguments) {
   EXPECT_EQ(zanver_detect_finish(nullptr), ZANVER_NONE);
   EXPECT_EQ(zanver_detect_feed(d.get(), nullptr, 0), ZANVER_DETECT_NEED_MORE);
   zanver_detector_free(nullptr);
+}
+
+// With ZANVER_DETECT_PLAUSIBLE a decision that the window does not bear
+// out is neither code, and the detector tells what the scan decided, where,
+// and which tests failed. (The thresholds themselves: tests/e2e.)
+TEST(DetectApi, ImplausibleDecisionIsNeither) {
+  auto repeat = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  const unsigned plausible = ZANVER_DOS_TEXT | ZANVER_DETECT_UTF8 |
+                             ZANVER_DETECT_PLAUSIBLE;
+  struct ImplausibleCase {
+    const char* what;
+    std::string in;
+    unsigned flags;
+    int code, reason, scanned;
+    unsigned failed;
+    unsigned long long offset;
+  } cases[] = {
+      {"EUC hanzi", "ab\r\n" + repeat("\xA4\xA4", 32), plausible,
+       ZANVER_NONE, ZANVER_REASON_IMPLAUSIBLE, ZANVER_BIG5,
+       ZANVER_IMPLAUSIBLE_NO_LOW_TRAILS, 4},
+      {"the same without the check", "ab\r\n" + repeat("\xA4\xA4", 32),
+       ZANVER_DOS_TEXT | ZANVER_DETECT_UTF8, ZANVER_BIG5, ZANVER_REASON_BYTE,
+       ZANVER_BIG5, 0, 4},
+      {"broken SJIS", repeat("\x88\r\n", 4), plausible, ZANVER_NONE,
+       ZANVER_REASON_IMPLAUSIBLE, ZANVER_SJIS,
+       ZANVER_IMPLAUSIBLE_BROKEN_LEADS, 0},
+      {"both tests", repeat("\xA4\xA4", 32) + repeat("\xA4 ", 9), plausible,
+       ZANVER_NONE, ZANVER_REASON_IMPLAUSIBLE, ZANVER_BIG5,
+       ZANVER_IMPLAUSIBLE_BROKEN_LEADS | ZANVER_IMPLAUSIBLE_NO_LOW_TRAILS, 0},
+      {"plausible BIG5", repeat("\xA4\xA4\xA4\x40", 32), plausible,
+       ZANVER_BIG5, ZANVER_REASON_BYTE, ZANVER_BIG5, 0, 0},
+      {"no decision", "plain", plausible, ZANVER_NONE, ZANVER_REASON_NOTHING,
+       ZANVER_NONE, 0, 0},
+      {"UTF-8 first", repeat("\xE4\xB8\xAD", 40), plausible, ZANVER_NONE,
+       ZANVER_REASON_UTF8, ZANVER_NONE, 0, 0},
+  };
+  for (const ImplausibleCase& c : cases) {
+    Detector d(c.flags);
+    zanver_detect_feed(d.get(), c.in.data(), c.in.size());
+    EXPECT_STREQ(code_name(zanver_detect_finish(d.get())), code_name(c.code))
+        << c.what;
+    const zanver_detection r = d.result();
+    EXPECT_STREQ(code_name(r.code), code_name(c.code)) << c.what;
+    EXPECT_EQ(r.reason, c.reason) << c.what;
+    EXPECT_STREQ(code_name(r.scanned_code), code_name(c.scanned)) << c.what;
+    EXPECT_EQ(r.implausible, c.failed) << c.what;
+    if (c.scanned != ZANVER_NONE) {
+      EXPECT_EQ(r.byte_offset, c.offset) << c.what;
+      EXPECT_EQ(r.byte_value, static_cast<unsigned char>(c.in[c.offset]))
+          << c.what;
+    } else {
+      EXPECT_EQ(r.byte_value, -1) << c.what;
+    }
+  }
+}
+
+// With the check the decision waits for the window or the end.
+TEST(DetectApi, PlausibilityWaitsForTheWindow) {
+  {
+    Detector d(ZANVER_DETECT_PLAUSIBLE);
+    EXPECT_EQ(zanver_detect_feed(d.get(), "\xA4\x40", 2),
+              ZANVER_DETECT_NEED_MORE);
+    const std::string rest(64 * 1024 - 3, 'a');
+    EXPECT_EQ(zanver_detect_feed(d.get(), rest.data(), rest.size()),
+              ZANVER_DETECT_NEED_MORE);
+    EXPECT_EQ(d.result().reason, ZANVER_REASON_NOTHING);  // no answer yet
+    EXPECT_EQ(zanver_detect_feed(d.get(), "aa", 2), ZANVER_BIG5);
+  }
+  Detector d(ZANVER_DETECT_PLAUSIBLE);
+  EXPECT_EQ(zanver_detect_feed(d.get(), "\x88\xEA", 2),
+            ZANVER_DETECT_NEED_MORE);
+  EXPECT_EQ(zanver_detect_finish(d.get()), ZANVER_SJIS);
 }
 
 }  // namespace

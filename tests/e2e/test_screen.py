@@ -6,7 +6,8 @@ a pipe or in a file, and with ZANVER_SCREEN=bytes, it writes the bytes.
 The characters expected here are worked out from the bytes with Python's
 codecs (cp932, cp950) and the program's own lists: the PC-98 box pieces
 0x86A2 + k are U+2500 + k, a user-defined code is the hanzi of
-tables/data/user_area.txt, a code of the BIG5 extension area is the
+tables/data/user_area.txt, a Windows lead byte 0xF0..0xFC begins a pair
+that is a character only in the IBM extension 0xFA40..0xFC4B, a code of the BIG5 extension area is the
 character of tables/data/big5_extension_area.txt, and a byte or pair that
 stands for nothing is U+FFFD.
 """
@@ -45,6 +46,8 @@ def sjis_char(code):
         return chr(0x2500 + code - 0x86A2)
     if 0xEB9F <= code <= 0xEC9E:
         return USER_AREA.get(code, "\ufffd")
+    if 0xF040 <= code < 0xFA40 or code > 0xFC4B:
+        return "\ufffd"
     return bytes([code >> 8, code & 0xFF]).decode("cp932", "replace")
 
 
@@ -60,7 +63,8 @@ def shown(data, code):
     out, i = [], 0
     while i < len(data):
         b = data[i]
-        lead = (0x81 <= b <= 0x9F or 0xE0 <= b <= 0xEE) if sjis else 0xA1 <= b <= 0xFE
+        lead = ((0x81 <= b <= 0x9F or 0xE0 <= b <= 0xEE or 0xF0 <= b <= 0xFC)
+                if sjis else 0xA1 <= b <= 0xFE)
         trail = data[i + 1] if i + 1 < len(data) else None
         if lead and trail is not None and (
                 0x40 <= trail <= 0x7E or
@@ -94,6 +98,8 @@ PC98 = (utf8_lines("ＭＳ－ＤＯＳ　操作説明書\n", "cp932")
         + "ｼｽﾃﾑ ﾃﾞｨｽｸ ｦ ｾｯﾄ ｼﾃ ｸﾀﾞｻｲ｡\n".encode("cp932")
         + "① 電源を入れる\n② ﾘｾｯﾄ\n".encode("cp932")
         + bytes([0x86, 0xA2, 0x86, 0xA2, 0x86, 0xA4, 0x0A]))
+# Shift-JIS written by Windows: 山﨑さん, 髙橋, ⅰ ⅹ 黑 in IBM extension codes.
+WINDOWS = bytes.fromhex("8E52FAB182B382F10D0A" "FBFC8BB40D0A" "FA40FA49FC4B0D0A")
 NONE_TEXT = b"plain \x80\xa0 bytes\r\n"
 
 
@@ -110,6 +116,7 @@ RUNS = [
     ("bbs-user-chars", BBS, ["-u"], "sjis"),
     ("pc98", PC98, [], "big5"),
     ("pc98-copied", PC98, ["-aj"], "sjis"),
+    ("windows-sjis-copied", WINDOWS, ["-aj"], "sjis"),
     ("big5-copied", BBS, ["-ab"], "big5"),
     ("forced", example("sample-sjis.txt"), ["-j"], "sjis"),
     ("nothing-detected", NONE_TEXT, [], None),

@@ -1,7 +1,8 @@
 // Fuzzes the library's detection against a model written apart from it,
 // and in pieces against the whole. The first byte chooses the flags (bit
-// 0: ZANVER_DOS_TEXT, bit 1: ZANVER_DETECT_UTF8) and, with the second, where
-// the input is cut; the rest is the input.
+// 0: ZANVER_DOS_TEXT, bit 1: ZANVER_DETECT_UTF8, bit 2:
+// ZANVER_DETECT_PLAUSIBLE) and, with the second, where the input is cut;
+// the rest is the input.
 
 #include <cstddef>
 #include <cstdint>
@@ -49,7 +50,7 @@ bool long_utf8(const std::string& text, std::size_t n, bool cut_ok) {
   return has_long;
 }
 
-int model(const std::string& text, bool utf8) {
+int model(const std::string& text, bool utf8, bool plausibility) {
   if (utf8) {
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) return ZANVER_NONE;
     const bool full = text.size() >= WINDOW;
@@ -57,8 +58,12 @@ int model(const std::string& text, bool utf8) {
   }
   for (std::size_t i = 0; i < text.size();) {
     const unsigned b = static_cast<unsigned char>(text[i]);
-    if (b >= 0x81 && b <= 0x9F) return ZANVER_SJIS;
-    if ((b >= 0xA1 && b <= 0xDF) || b >= 0xEF) return ZANVER_BIG5;
+    int code = ZANVER_NONE;
+    if (b >= 0x81 && b <= 0x9F) code = ZANVER_SJIS;
+    if ((b >= 0xA1 && b <= 0xDF) || b >= 0xEF) code = ZANVER_BIG5;
+    if (code != ZANVER_NONE) {
+      return !plausibility || fuzz::plausible(text, code) ? code : ZANVER_NONE;
+    }
     i += b >= 0xE0 ? 2 : 1;
   }
   return ZANVER_NONE;
@@ -71,8 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (size < 2) return 0;
   const bool dos = (data[0] & 1) != 0;
   const bool utf8 = (data[0] & 2) != 0;
-  const unsigned flags =
-      (dos ? ZANVER_DOS_TEXT : 0u) | (utf8 ? ZANVER_DETECT_UTF8 : 0u);
+  const bool plausibility = (data[0] & 4) != 0;
+  const unsigned flags = (dos ? ZANVER_DOS_TEXT : 0u) |
+                         (utf8 ? ZANVER_DETECT_UTF8 : 0u) |
+                         (plausibility ? ZANVER_DETECT_PLAUSIBLE : 0u);
   const std::uint8_t* const in = data + 2;
   const std::size_t in_size = size - 2;
   const std::string text =
@@ -80,10 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
           : std::string(reinterpret_cast<const char*>(in), in_size);
 
   const int whole = zanver_detect(in, in_size, flags);
-  FUZZ_CHECK(whole == model(text, utf8));
+  FUZZ_CHECK(whole == model(text, utf8, plausibility));
 
-  const std::size_t pick = std::size_t{data[0]} >> 2 | std::size_t{data[1]}
-                                                         << 6;
+  const std::size_t pick = std::size_t{data[0]} >> 3 | std::size_t{data[1]}
+                                                         << 5;
   const std::size_t cut = pick % (in_size + 1);
   zanver_detector* d = zanver_detector_new(flags);
   FUZZ_CHECK(d != nullptr);
@@ -93,10 +100,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   FUZZ_CHECK(zanver_detect_finish(d) == whole);
   zanver_detection r;
   FUZZ_CHECK(zanver_detector_result(d, &r) == 1);
-  if (r.reason == ZANVER_REASON_BYTE) {
+  if (r.reason == ZANVER_REASON_BYTE ||
+      r.reason == ZANVER_REASON_IMPLAUSIBLE) {
     FUZZ_CHECK(r.byte_offset < in_size);
     FUZZ_CHECK(in[r.byte_offset] == r.byte_value);
+    FUZZ_CHECK(r.scanned_code == ZANVER_SJIS || r.scanned_code == ZANVER_BIG5);
+  } else {
+    FUZZ_CHECK(r.scanned_code == ZANVER_NONE);
   }
+  FUZZ_CHECK((r.reason == ZANVER_REASON_IMPLAUSIBLE) == (r.implausible != 0));
   zanver_detector_free(d);
   return 0;
 }

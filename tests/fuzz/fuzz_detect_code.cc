@@ -3,8 +3,9 @@
 // bytes over the first 64 KiB of the delivered input: CRs dropped, nothing
 // from a 0x1A on), else the class of the first decisive byte at a
 // character start, where a byte 0xE0-0xEE takes the next byte along
-// unseen; and outside UTF-8 text it must not change when those skipped
-// bytes are replaced by any other bytes. The first byte of the fuzz input
+// unseen, when the first 64 KiB read as that code (fuzz::plausible), else
+// NONE; and the same when those skipped bytes are replaced by any other
+// bytes. The first byte of the fuzz input
 // chooses the size of the input's buffer (1..256), so that short inputs
 // cross many refills; the rest is the input file.
 
@@ -80,7 +81,7 @@ InputKind model(const std::string& in) {
   for (std::size_t i = 0; i < in.size(); ++i) {
     const unsigned char b = static_cast<unsigned char>(in[i]);
     const InputKind k = byte_class(b);
-    if (k != NONE) return k;
+    if (k != NONE) return fuzz::plausible(in, k) ? k : NONE;
     if (leads_in_both(b)) ++i;
   }
   return NONE;
@@ -127,8 +128,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       detect(flipped.data(), flipped.size(), buf_size);
   const std::string flipped_in = fuzz::delivered(flipped.data(), flipped.size());
   FUZZ_CHECK(flipped_kind == model(flipped_in));
-  if (!is_utf8_text(fuzz::delivered(data, size)) && !is_utf8_text(flipped_in)) {
-    FUZZ_CHECK(flipped_kind == kind);
-  }
   return 0;
 }

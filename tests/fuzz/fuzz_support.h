@@ -180,6 +180,42 @@ void check_units(const SourceCode& code, const std::string& in,
   FUZZ_CHECK(o == out.size());
 }
 
+// Whether the first 64 KiB of text (as delivered) read as the code
+// (ZANVER_BIG5 or ZANVER_SJIS): walked from the first byte, a lead byte
+// taking the next byte along; not when at least 4 lead bytes are followed
+// by a byte that is no trail byte and they are more than a fifth of all
+// lead bytes, nor, for BIG5, when at least 32 pairs have a lead byte
+// 0xA4-0xF8 and fewer than a sixteenth of those a trail byte 0x40-0x7E. A
+// lead byte that is the window's last byte is not counted.
+inline bool plausible(const std::string& text, int code) {
+  const bool big5 = code == ZANVER_BIG5;
+  const std::size_t n = text.size() < 65536 ? text.size() : 65536;
+  unsigned long pairs = 0, broken = 0, hanzi = 0, low = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned c = static_cast<unsigned char>(text[i]);
+    const bool lead = big5 ? c >= 0xA1 && c <= 0xFE
+                           : (c >= 0x81 && c <= 0x9F) ||
+                                 (c >= 0xE0 && c <= 0xEE) ||
+                                 (c >= 0xF0 && c <= 0xFC);
+    if (!lead) continue;
+    if (i + 1 == n) break;
+    const unsigned t = static_cast<unsigned char>(text[++i]);
+    const bool trail = (t >= 0x40 && t <= 0x7E) ||
+                       (big5 ? t >= 0xA1 && t <= 0xFE : t >= 0x80 && t <= 0xFC);
+    if (!trail) {
+      ++broken;
+      continue;
+    }
+    ++pairs;
+    if (big5 && c >= 0xA4 && c <= 0xF8) {
+      ++hanzi;
+      if (t <= 0x7E) ++low;
+    }
+  }
+  if (broken >= 4 && 5 * broken > pairs + broken) return false;
+  return !(big5 && hanzi >= 32 && 16 * low < hanzi);
+}
+
 }  // namespace fuzz
 
 #endif

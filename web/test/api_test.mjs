@@ -104,6 +104,7 @@ test("detection in pieces answers as in one call, with the deciding byte", () =>
     const d = lib.detect([input], FLAG.DOS_TEXT);
     assert.equal(d.code, code, bytes);
     assert.equal(lib.detectBuffer(input, FLAG.DOS_TEXT), code, bytes);
+    assert.deepEqual([d.scanned, d.implausible], [offset !== null ? code : CODE.NONE, 0], bytes);
     if (offset !== null) {
       assert.equal(d.reason, REASON.BYTE, bytes);
       assert.equal(d.offset, offset, bytes);
@@ -116,6 +117,13 @@ test("detection in pieces answers as in one call, with the deciding byte", () =>
   assert.deepEqual([bom.code, bom.reason], [CODE.NONE, REASON.UTF8_BOM]);
   const utf8 = lib.detect([new TextEncoder().encode("日本語のテキスト, 繁體中文\n")], FLAG.DOS_TEXT | FLAG.DETECT_UTF8);
   assert.deepEqual([utf8.code, utf8.reason], [CODE.NONE, REASON.UTF8]);
+  // EUC-JP kana: BIG5 by the byte scan, but without a trail byte below
+  // 0xA1; and the same with the scan alone.
+  const euc = hex("41 0D 0A " + "A4 CE A5 C6 ".repeat(16));
+  const plausible = FLAG.DOS_TEXT | FLAG.DETECT_UTF8 | FLAG.DETECT_PLAUSIBLE;
+  assert.deepEqual(lib.detect([euc.subarray(0, 9), euc.subarray(9)], plausible),
+    { code: CODE.NONE, reason: REASON.IMPLAUSIBLE, offset: 3, byte: 0xA4, scanned: CODE.BIG5, implausible: 2 });
+  assert.equal(lib.detect([euc], FLAG.DOS_TEXT).code, CODE.BIG5);
 
   for (const input of [textLikeBytes(300, 31, SJIS_LEADS), uniformBytes(300, 32),
     new TextEncoder().encode("abc ".repeat(40) + "日本")]) {

@@ -91,6 +91,7 @@ async function convertInPage(page, file, mode, user, space, timeout = 60000) {
     state: document.body.dataset.state,
     status: document.getElementById("status").textContent,
     detected: { ...document.getElementById("detected").dataset },
+    detectedText: document.getElementById("detected").textContent,
     summary: { ...document.getElementById("summary").dataset },
     counts: Object.fromEntries([...document.querySelectorAll("[data-count]")].map((e) => [e.dataset.count, Number(e.dataset.n)])),
     notes: { ...document.getElementById("counts-note").dataset },
@@ -127,10 +128,11 @@ async function checkCase(page, file, mode, user, space) {
   const saved = fs.readFileSync(got.savedPath);
   assert.ok(sameBytes(saved, want), what + ": saved bytes differ from the program's at " + firstDifference(saved, want));
 
-  const det = lib.detect([source], FLAG.DOS_TEXT | FLAG.DETECT_UTF8);
+  const det = lib.detect([source], FLAG.DOS_TEXT | FLAG.DETECT_UTF8 | FLAG.DETECT_PLAUSIBLE);
   assert.equal(got.detected.code, ["NONE", "SJIS", "BIG5"][det.code], what + ": detected code");
-  assert.equal(got.detected.reason, ["NOTHING", "BYTE", "UTF8_BOM", "UTF8"][det.reason], what + ": reason");
-  if (det.reason === REASON.BYTE) {
+  assert.equal(got.detected.reason, ["NOTHING", "BYTE", "UTF8_BOM", "UTF8", "IMPLAUSIBLE"][det.reason],
+    what + ": reason");
+  if (det.reason === REASON.BYTE || det.reason === REASON.IMPLAUSIBLE) {
     const offset = Number(got.detected.offset);
     assert.equal(offset, det.offset, what + ": offset");
     assert.equal(Number(got.detected.byte), source[offset], what + ": the byte at the offset");
@@ -269,6 +271,28 @@ test("the legend, a copy the mode chose, the extension area's kana", { timeout: 
     await checkCase(page, copied, mode, false, false);
     const text = await page.evaluate(() => document.getElementById("conversion").textContent);
     assert.match(text, new RegExp("^Copied: -" + mode + " converts only .*, so it chose to leave this"), text);
+  }
+  await page.close();
+});
+
+test("text in another code is copied in the analysing modes", { timeout: 120000 }, async () => {
+  const page = await openPage();
+  // EUC-JP: "no tekisuto" (hiragana and katakana), then Windows Shift-JIS
+  // with IBM extension codes (yama-saki san, taka-hashi), which converts.
+  const eucJp = Buffer.from("A4CEA5C6A5ADA5B9A5C8A1A2".repeat(12) + "0A", "hex");
+  const windows = Buffer.from("8E52FAB182B382F10AFBFC8BB40AFA40FA58FC4BF0400A", "hex");
+  for (const [name, bytes, copied] of [["euc-jp.txt", eucJp, true], ["windows-sjis.txt", windows, false]]) {
+    const file = writeInput(name, bytes);
+    for (const mode of ["a", "aj", "ab"]) {
+      const got = await checkCase(page, file, mode, false, false);
+      if (copied) {
+        assert.equal(got.summary.direction, String(DIR.COPY), name);
+        assert.equal(got.detected.reason, "IMPLAUSIBLE", name);
+        assert.equal(got.detected.scanned, "BIG5", name);
+        assert.equal(got.detected.implausible, "no-low-trails", name);
+        assert.match(got.detectedText, /looks like another code, such as GB2312, EUC-JP or EUC-KR: copied/);
+      }
+    }
   }
   await page.close();
 });

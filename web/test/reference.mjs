@@ -8,7 +8,7 @@ import fs from "node:fs";
 const SIDES = {
   big5: { lead: (b) => b >= 0xA1 && b <= 0xFE, trail: (b) => (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE) },
   sjis: {
-    lead: (b) => (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEE),
+    lead: (b) => (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEE) || (b >= 0xF0 && b <= 0xFC),
     trail: (b) => (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC),
   },
 };

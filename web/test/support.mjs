@@ -6,10 +6,10 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 
-export const FLAG = { DOS_TEXT: 1, USER_CHARS: 2, FULLWIDTH_SPACE: 4, DETECT_UTF8: 8 };
+export const FLAG = { DOS_TEXT: 1, USER_CHARS: 2, FULLWIDTH_SPACE: 4, DETECT_UTF8: 8, DETECT_PLAUSIBLE: 16 };
 export const DIR = { COPY: 0, TO_SJIS: 1, TO_BIG5: 2 };
 export const CODE = { NONE: 0, SJIS: 1, BIG5: 2 };
-export const REASON = { NOTHING: 0, BYTE: 1, UTF8_BOM: 2, UTF8: 3 };
+export const REASON = { NOTHING: 0, BYTE: 1, UTF8_BOM: 2, UTF8: 3, IMPLAUSIBLE: 4 };
 
 export const here = path.dirname(new URL(import.meta.url).pathname);
 export const top = path.resolve(here, "../..");
@@ -94,8 +94,9 @@ export async function loadLibrary(file) {
     // Detection fed in the pieces given: the answer and its reason.
     detect(pieces, flags) {
       const d = m._zanver_detector_new(flags);
-      // zanver_detection: code, reason, byte_offset (64 bits), byte_value.
-      const r = m._malloc(24);
+      // zanver_detection: code, reason, byte_offset (64 bits), byte_value,
+      // scanned_code, implausible.
+      const r = m._malloc(32);
       try {
         let code = -1;
         for (const piece of pieces) {
@@ -106,10 +107,13 @@ export async function loadLibrary(file) {
         if (m._zanver_detector_result(d, r) !== 1) throw new Error("no answer after the end");
         const at = r >> 2;
         const reason = m.HEAP32[at + 1];
+        const byteKnown = reason === REASON.BYTE || reason === REASON.IMPLAUSIBLE;
         return {
           code, reason,
-          offset: reason === REASON.BYTE ? m.HEAPU32[at + 2] + m.HEAPU32[at + 3] * 4294967296 : null,
-          byte: reason === REASON.BYTE ? m.HEAP32[at + 4] : null,
+          offset: byteKnown ? m.HEAPU32[at + 2] + m.HEAPU32[at + 3] * 4294967296 : null,
+          byte: byteKnown ? m.HEAP32[at + 4] : null,
+          scanned: m.HEAP32[at + 5],
+          implausible: m.HEAPU32[at + 6],
         };
       } finally {
         m._free(r);
@@ -177,7 +181,8 @@ export function textLikeBytes(n, seed, leads) {
 
 export const BIG5_LEADS = Array.from({ length: 0xFE - 0xA1 + 1 }, (_, i) => 0xA1 + i);
 export const SJIS_LEADS = [...Array.from({ length: 0x9F - 0x81 + 1 }, (_, i) => 0x81 + i),
-  ...Array.from({ length: 0xEE - 0xE0 + 1 }, (_, i) => 0xE0 + i)];
+  ...Array.from({ length: 0xEE - 0xE0 + 1 }, (_, i) => 0xE0 + i),
+  ...Array.from({ length: 0xFC - 0xF0 + 1 }, (_, i) => 0xF0 + i)];
 
 export function sameBytes(a, b) {
   return Buffer.compare(Buffer.from(a.buffer, a.byteOffset, a.length), Buffer.from(b.buffer, b.byteOffset, b.length)) === 0;
