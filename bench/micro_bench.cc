@@ -111,12 +111,10 @@ void BM_sjis_to_big5(benchmark::State& state) {
 // buffer kept between iterations; the AVX-512 code wherever the processor
 // has it.
 void run_convert_buffer(benchmark::State& state,
-                        const std::vector<unsigned char>& text,
-                        int direction) {
+                        const std::vector<unsigned char>& text, int direction) {
   const unsigned flags =
-      ZANVER_DOS_TEXT | (state.range(0) != 0
-                             ? ZANVER_USER_CHARS | ZANVER_FULLWIDTH_SPACE
-                             : 0u);
+      ZANVER_DOS_TEXT |
+      (state.range(0) != 0 ? ZANVER_USER_CHARS | ZANVER_FULLWIDTH_SPACE : 0u);
   std::vector<unsigned char> out(ZANVER_MAX_OUTPUT(text.size()));
   for (auto _ : state) {
     benchmark::DoNotOptimize(zanver_convert_buffer(

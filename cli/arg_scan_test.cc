@@ -81,7 +81,8 @@ TEST(ArgScan, OptionWordsFilesAndOrder) {
   for (SlashRule rule : {SLASH_ALWAYS_OPTION, SLASH_OPTION_WORDS_ONLY}) {
     for (const Case& c : cases) {
       const Scanned s = scan(c.args, rule);
-      const std::string what = describe(c.args) + " rule " + std::to_string(rule);
+      const std::string what =
+          describe(c.args) + " rule " + std::to_string(rule);
       EXPECT_EQ(s.result, SCAN_GO_ON) << what;
       expect_options(s.options, c.want, what);
     }
@@ -104,7 +105,8 @@ TEST(ArgScan, HelpStopsTheScanWhereItStands) {
   for (SlashRule rule : {SLASH_ALWAYS_OPTION, SLASH_OPTION_WORDS_ONLY}) {
     for (const Case& c : cases) {
       const Scanned s = scan(c.args, rule);
-      const std::string what = describe(c.args) + " rule " + std::to_string(rule);
+      const std::string what =
+          describe(c.args) + " rule " + std::to_string(rule);
       EXPECT_EQ(s.result, SCAN_USAGE_NOW) << what;
       expect_options(s.options, c.want, what);
     }
@@ -126,12 +128,8 @@ TEST(ArgScan, SlashRuleDecidesBetweenOptionAndPath) {
       {{"/ajx", "in"},
        {ANALYSE, 0, 0, 0, 0, 2, 0},
        {ANALYSE, 0, 0, 0, 0, 1, 2}},
-      {{"//", "/j"},
-       {TO_SJIS, 0, 0, 0, 0, 0, 0},
-       {TO_SJIS, 0, 0, 0, 0, 1, 0}},
-      {{"/y/", "/y"},
-       {ANALYSE, 0, 1, 0, 0, 0, 0},
-       {ANALYSE, 0, 1, 0, 0, 1, 0}},
+      {{"//", "/j"}, {TO_SJIS, 0, 0, 0, 0, 0, 0}, {TO_SJIS, 0, 0, 0, 0, 1, 0}},
+      {{"/y/", "/y"}, {ANALYSE, 0, 1, 0, 0, 0, 0}, {ANALYSE, 0, 1, 0, 0, 1, 0}},
       {{"/help", "/s"},
        {ANALYSE, 0, 0, 0, 1, 0, 0},
        {ANALYSE, 0, 0, 0, 1, 1, 0}},
@@ -140,11 +138,12 @@ TEST(ArgScan, SlashRuleDecidesBetweenOptionAndPath) {
     const std::string what = describe(c.args);
     expect_options(scan(c.args, SLASH_ALWAYS_OPTION).options, c.always_option,
                    what + " always");
-    expect_options(scan(c.args, SLASH_OPTION_WORDS_ONLY).options,
-                   c.words_only, what + " words only");
+    expect_options(scan(c.args, SLASH_OPTION_WORDS_ONLY).options, c.words_only,
+                   what + " words only");
   }
   // "/h" stays the help option under both rules; "/hx" is a path on POSIX.
-  EXPECT_EQ(scan({"/hx", "/h"}, SLASH_OPTION_WORDS_ONLY).result, SCAN_USAGE_NOW);
+  EXPECT_EQ(scan({"/hx", "/h"}, SLASH_OPTION_WORDS_ONLY).result,
+            SCAN_USAGE_NOW);
   EXPECT_EQ(scan({"/hx"}, SLASH_OPTION_WORDS_ONLY).options.input_arg, 1);
 }
 

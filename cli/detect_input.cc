@@ -3,8 +3,7 @@
 #include "cli/exit_codes.h"
 #include "zanver.h"
 
-static_assert(int{NONE} == int{ZANVER_NONE} &&
-                  int{SJIS} == int{ZANVER_SJIS} &&
+static_assert(int{NONE} == int{ZANVER_NONE} && int{SJIS} == int{ZANVER_SJIS} &&
                   int{BIG5} == int{ZANVER_BIG5},
               "the run's kinds are the library's codes");
 

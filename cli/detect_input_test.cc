@@ -64,7 +64,9 @@ TEST(DetectCode, ExaminesEachCharacterStart) {
       {"\xE0\x88\xE4\xA4", NONE},
       {"A\xE0\x88", NONE},
       {"\xE0\x40\xA4\x40", BIG5},
-      {"\xE0\x40" "A\x88\xEA", SJIS},
+      {"\xE0\x40"
+       "A\x88\xEA",
+       SJIS},
       {"\xE0", NONE},
       {"\xB1\xB2", BIG5},
       {"\xF0", BIG5},

@@ -84,8 +84,8 @@ inline unsigned char kind_written(CodeCell cell, unsigned char kind,
 // their kind.
 inline CodeCell sjis_for_pair(int lead, int trail, bool user_chars,
                               bool space_subst, unsigned char* kind) {
-  const unsigned position = big5_to_sjis_position(
-      static_cast<unsigned>(lead), static_cast<unsigned>(trail));
+  const unsigned position = big5_to_sjis_position(static_cast<unsigned>(lead),
+                                                  static_cast<unsigned>(trail));
   const CodeCell cell = Big5ToSjisTable[position];
   *kind = kind_written(cell, Big5ToSjisKinds[position], user_chars);
   if (cell_needs_substitute(cell, user_chars, space_subst)) {
@@ -227,8 +227,8 @@ const RunCell* big5_to_sjis_cells(bool user_chars, bool space_subst) {
 
 bool big5_to_sjis_step(const ConvertSettings& settings, const unsigned char* p,
                        const unsigned char* end, bool at_end, Unit* unit) {
-  return char_step(Big5Step{settings.user_chars, settings.space_subst}, p,
-                   end, at_end, settings.crlf, unit);
+  return char_step(Big5Step{settings.user_chars, settings.space_subst}, p, end,
+                   at_end, settings.crlf, unit);
 }
 
 unsigned char* big5_to_sjis_blocks(const ConvertSettings& settings,

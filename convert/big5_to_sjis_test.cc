@@ -71,7 +71,9 @@ TEST(Big5ToSjis, ByteClassesAndInvalidPairs) {
       // A lead byte alone at the end, or before 0x1A.
       {"\xA4", "*", "\xA4"},
       {"A\xA4\xA4\xA4", "*", "A\x92\x86\xA4"},
-      {"\xA4\x1A" "A", "*", "\xA4"},
+      {"\xA4\x1A"
+       "A",
+       "*", "\xA4"},
       {"\xA4\x40\x1A\xA4\x40", "*", "\x88\xEA"},
   };
   check(cases, sizeof cases / sizeof cases[0]);

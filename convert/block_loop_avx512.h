@@ -67,8 +67,8 @@ ZANVER_WIDE_TARGET inline __m512i wide_cells(const Blocks& blocks, __m512i v,
         sums[0],
         _mm512_maskz_srli_epi32(static_cast<__mmask16>(counted), low, 16));
     sums[1] = _mm512_add_epi32(
-        sums[1],
-        _mm512_maskz_srli_epi32(static_cast<__mmask16>(counted >> 16), high, 16));
+        sums[1], _mm512_maskz_srli_epi32(static_cast<__mmask16>(counted >> 16),
+                                         high, 16));
   }
   // The 32 cells as 16-bit numbers, first byte low: then their first and
   // their second bytes, each to where it is written.
@@ -153,8 +153,9 @@ ZANVER_WIDE_TARGET unsigned char* convert_blocks_wide(
     const std::uint64_t slow = pairs & m.slow;
     if constexpr (Blocks::COUNT) {
       const std::uint64_t bad = invalid_pairs(starts, pairs);
-      whole.add(length, static_cast<unsigned>(__builtin_popcountll(pairs)),
-                bad != 0 ? static_cast<unsigned>(__builtin_popcountll(bad)) : 0);
+      whole.add(
+          length, static_cast<unsigned>(__builtin_popcountll(pairs)),
+          bad != 0 ? static_cast<unsigned>(__builtin_popcountll(bad)) : 0);
     }
     __m512i out =
         wide_cells(blocks, v, _mm512_loadu_si512(p + 1), pairs, slow, sums);

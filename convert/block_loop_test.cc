@@ -112,26 +112,27 @@ TEST_P(BothLoops, SjisEveryPairAsTheCharacterStepWritesIt) {
 TEST_P(BothLoops, SjisKatakanaAsTheCharacterStepWritesThem) {
   const bool wide = GetParam();
   static const char* const pieces[] = {
-      "\xB6", "\xDE", "\xDF", "\xCA\xDF", "\xA1", "\x88\xEA", "\xEB\xA3",
-      "\n",   "a",    "\x83\xB1", "\x81\xDE", "\xDC\xDE", "\xE0\xDE"};
+      "\xB6",     "\xDE",     "\xDF",    "\xCA\xDF", "\xA1",
+      "\x88\xEA", "\xEB\xA3", "\n",      "a",        "\x83\xB1",
+      "\x81\xDE", "\xDC\xDE", "\xE0\xDE"};
   std::string mixed;
   unsigned seed = 7;
   for (unsigned k = 0; k < 3000; ++k) {
     seed = seed * 1103515245u + 12345u;
     mixed += pieces[(seed >> 16) % (sizeof pieces / sizeof pieces[0])];
   }
-  const std::string edge = std::string(63, 'a') + "\xB6\xDE" +
-                           std::string(200, '\xB1') + "\xDE";
+  const std::string edge =
+      std::string(63, 'a') + "\xB6\xDE" + std::string(200, '\xB1') + "\xDE";
   for (const std::string& in : {mixed, edge}) {
     for (unsigned offset = 0; offset < 64; ++offset) {
       const std::string text = std::string(offset, 'a') + in;
       for (const bool s : {false, true}) {
         zanver_counts step_counts{};
         zanver_counts block_counts{};
-        ASSERT_EQ(hex(convert_in_memory(ZANVER_SJIS_TO_BIG5, text, false, s,
-                                        false, wide, &block_counts)),
-                  hex(paged_in_pieces(SJIS_TO_BIG5, text, false, s,
-                                      &step_counts)))
+        ASSERT_EQ(
+            hex(convert_in_memory(ZANVER_SJIS_TO_BIG5, text, false, s, false,
+                                  wide, &block_counts)),
+            hex(paged_in_pieces(SJIS_TO_BIG5, text, false, s, &step_counts)))
             << "offset " << offset << " -s " << s;
         ASSERT_EQ(fields(block_counts), fields(step_counts))
             << "offset " << offset << " -s " << s;
@@ -155,8 +156,11 @@ std::vector<std::string> lf_dense_inputs() {
     short_lines += std::string(k % 7, 'a') + std::string(2 * (k % 11), '\x88') +
                    "\xE0\x40\n";
   }
-  return {blank_lines, "\xA4\x40" + blank_lines,
-          blank_lines + std::string(64, '\xA4'), pairs_and_lfs, lf_trails,
+  return {blank_lines,
+          "\xA4\x40" + blank_lines,
+          blank_lines + std::string(64, '\xA4'),
+          pairs_and_lfs,
+          lf_trails,
           short_lines};
 }
 
@@ -174,8 +178,7 @@ TEST_P(BothLoops, LfDenseTextAsTheCharacterStepWritesIt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BlockLoop, BothLoops, testing::Bool(),
-                         narrow_or_wide);
+INSTANTIATE_TEST_SUITE_P(BlockLoop, BothLoops, testing::Bool(), narrow_or_wide);
 
 }  // namespace
 }  // namespace zanver

@@ -48,7 +48,7 @@ constexpr std::uint32_t TALLY_USER = 1u << 12;
 
 // The tally bits of a cell kind (CELL_SAME .. CELL_USER: 0 .. 3).
 constexpr std::uint32_t tally_bits(unsigned kind) {
-  return kind == 1 ? TALLY_FOLDED
+  return kind == 1   ? TALLY_FOLDED
          : kind == 2 ? TALLY_UNMAPPED
          : kind == 3 ? TALLY_USER
                      : 0;

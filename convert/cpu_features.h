@@ -16,7 +16,8 @@
 #define ZANVER_WIDE_BLOCKS 0
 #endif
 #if defined(ZANVER_SIMD_AVX512) && !ZANVER_WIDE_BLOCKS
-#error "ZANVER_SIMD=AVX512: this target has no AVX-512 code (x86-64, GCC or Clang, not Windows)"
+#error \
+    "ZANVER_SIMD=AVX512: this target has no AVX-512 code (x86-64, GCC or Clang, not Windows)"
 #endif
 
 namespace zanver {

@@ -44,8 +44,7 @@ constexpr unsigned sjis_to_big5_position(unsigned lead, unsigned trail) {
   // lead ^ 0x20 maps 0x81..0x9F to 0xA1..0xBF and 0xE0..0xEE to
   // 0xC0..0xCE, one range; the rows of 0xEB and 0xEC (0xCB, 0xCC) are not
   // in the table, so the rows from 0xED on are two lower. Without a branch.
-  const unsigned row =
-      (lead ^ 0x20u) - 0xA1u - 2u * unsigned{lead >= 0xEDu};
+  const unsigned row = (lead ^ 0x20u) - 0xA1u - 2u * unsigned{lead >= 0xEDu};
   // trail - 0x40 for 0x40..0x7E, trail - 0x41 for 0x80..0xFC, without a
   // branch.
   const unsigned cell = trail - 0x40u - unsigned{trail > 0x7Eu};

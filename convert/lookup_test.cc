@@ -14,11 +14,9 @@ unsigned code_of(CodeCell c) { return (unsigned{c.first} << 8) | c.second; }
 // Every valid code of a table, lead byte by lead byte and trail byte by
 // trail byte as the tables are stored, gives the next position, and the
 // last one is the table's last cell: checked when this file compiles.
-constexpr bool positions_in_storage_order(bool (*has_row)(unsigned),
-                                         bool (*is_trail)(unsigned),
-                                         unsigned (*position)(unsigned,
-                                                              unsigned),
-                                         std::size_t cells) {
+constexpr bool positions_in_storage_order(
+    bool (*has_row)(unsigned), bool (*is_trail)(unsigned),
+    unsigned (*position)(unsigned, unsigned), std::size_t cells) {
   std::size_t k = 0;
   for (unsigned lead = 0; lead < 256; ++lead) {
     if (!has_row(lead)) continue;
@@ -34,8 +32,7 @@ static_assert(positions_in_storage_order(is_big5_lead_byte, is_big5_trail_byte,
                                          sizeof Big5ToSjisTable /
                                              sizeof Big5ToSjisTable[0]),
               "big5_to_sjis_position walks Big5ToSjisTable in order");
-static_assert(positions_in_storage_order(has_sjis_table_row,
-                                         is_sjis_trail_byte,
+static_assert(positions_in_storage_order(has_sjis_table_row, is_sjis_trail_byte,
                                          sjis_to_big5_position,
                                          sizeof SjisToBig5Table /
                                              sizeof SjisToBig5Table[0]),
@@ -72,7 +69,8 @@ TEST(LookupTest, FixedOutputsConvertBack) {
   EXPECT_EQ(code_of(lookup_sjis_to_big5(SJIS_HE_FALLBACK.first,
                                         SJIS_HE_FALLBACK.second)),
             0xA54Cu);
-  EXPECT_EQ(code_of(lookup_big5_to_sjis(0xA5, 0x4C)), code_of(SJIS_HE_FALLBACK));
+  EXPECT_EQ(code_of(lookup_big5_to_sjis(0xA5, 0x4C)),
+            code_of(SJIS_HE_FALLBACK));
 }
 
 }  // namespace

@@ -10,8 +10,7 @@
 namespace zanver {
 namespace {
 
-std::string run(int convert, const std::string& in,
-                bool u) {
+std::string run(int convert, const std::string& in, bool u) {
   return test_support::convert_in_memory(convert, in, u, false, false);
 }
 

@@ -14,10 +14,9 @@ extern "C" size_t zanver_screen_text(int code, int* pending, const void* in,
   d.pending = *pending;
   unsigned char* o = static_cast<unsigned char*>(out);
   const std::size_t n =
-      in == nullptr
-          ? zanver::finish_screen_decoder(&d, o)
-          : zanver::decode_for_screen(
-                &d, static_cast<const unsigned char*>(in), size, o);
+      in == nullptr ? zanver::finish_screen_decoder(&d, o)
+                    : zanver::decode_for_screen(
+                          &d, static_cast<const unsigned char*>(in), size, o);
   *pending = d.pending;
   return n;
 }

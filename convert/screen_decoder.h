@@ -5,8 +5,8 @@
 // stand for, for a screen that reads UTF-8: Shift-JIS as the PC-98 shows
 // it (the box pieces, the user-defined codes as their hanzi, half-width
 // katakana; the IBM extension codes of the Windows lead bytes 0xF0..0xFC as
-// Windows shows them) or BIG5 with ZANVER's extension area. Bytes 0x00..0x7F are
-// themselves, CR and LF included. A byte or a pair that stands for no
+// Windows shows them) or BIG5 with ZANVER's extension area. Bytes 0x00..0x7F
+// are themselves, CR and LF included. A byte or a pair that stands for no
 // character is shown as U+FFFD, one for the pair; a lead byte followed by a
 // byte that can't be its trail is one U+FFFD, and the byte after it is
 // read afresh. The decoder keeps a lead byte that ends one piece of input

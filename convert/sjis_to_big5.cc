@@ -53,7 +53,8 @@ inline bool is_sjis_trail(int t) { return SJIS_BYTES.valid_trail[t]; }
 // The PC-98 user-defined area: 0xEB9F-0xEBFC and 0xEC40-0xEC9E without
 // 0xEC7F.
 inline bool is_user_char(int lead, int trail) {
-  return is_user_code(static_cast<unsigned>(lead), static_cast<unsigned>(trail));
+  return is_user_code(static_cast<unsigned>(lead),
+                      static_cast<unsigned>(trail));
 }
 
 // The two bytes written for the pair (lead, trail), lead a lead byte and
@@ -99,8 +100,7 @@ inline CodeCell big5_for_kana(int kana, int next, bool space_subst,
   CodeCell code = lookup_half_width_kana(k);
   *took_next = false;
   if (next == 0xDE || next == 0xDF) {
-    const CodeCell marked =
-        lookup_marked_kana(k, static_cast<unsigned>(next));
+    const CodeCell marked = lookup_marked_kana(k, static_cast<unsigned>(next));
     if (marked.first != 0) {
       code = marked;
       *took_next = true;
@@ -179,8 +179,7 @@ struct SjisBlocks {
 #if ZANVER_WIDE_BLOCKS
   ZANVER_WIDE_TARGET static BlockMasks wide_masks(__m512i v) {
     return {
-        wide_in_range(_mm512_xor_si512(v, _mm512_set1_epi8(0x20)), 0xA1,
-                      0xDC) &
+        wide_in_range(_mm512_xor_si512(v, _mm512_set1_epi8(0x20)), 0xA1, 0xDC) &
             ~wide_equal(v, 0xEF),
         wide_in_range(v, 0x40, 0xFC) & ~wide_equal(v, 0x7F),
         kCrLf ? wide_equal(v, 10) : 0,
@@ -211,8 +210,8 @@ struct SjisBlocks {
   }
   std::uint32_t put_slow_cell(unsigned c, unsigned t, unsigned char* o) const {
     unsigned char kind = 0;
-    const CodeCell cell = big5_for_pair(static_cast<int>(c),
-                                        static_cast<int>(t), space_subst, &kind);
+    const CodeCell cell = big5_for_pair(
+        static_cast<int>(c), static_cast<int>(t), space_subst, &kind);
     o[0] = cell.first;
     o[1] = cell.second;
     return tally_bits(kind);

@@ -80,7 +80,9 @@ TEST(SjisToBig5, ByteClassesAndInvalidPairs) {
       // A lead byte alone at the end, or before 0x1A.
       {"\x88", "*", "\x88"},
       {"A\x88\xEA\x88", "*", "A\xA4\x40\x88"},
-      {"\x81\x1A" "A", "*", "\x81"},
+      {"\x81\x1A"
+       "A",
+       "*", "\x81"},
   };
   check(cases, sizeof cases / sizeof cases[0]);
 }
@@ -112,9 +114,8 @@ TEST(SjisToBig5, IbmExtensionAsTheSameCharactersCode) {
       {"\xFA\x54", "\x81\xCA"},  // not sign: JIS X 0208
       {"\xFA\x58", "\x87\x8A"},  // parenthesised kabushiki
       {"\xFA\x5B", "\x81\xE6"},  // because: JIS X 0208 before row 13
-      {"\xFB\xFC", "\xEE\xE0"},
-      {"\xFC\x4B", "\xEE\xEC"},  // the last code
-      {"\xFA\xB1", "\xED\x95"},  // a name kanji
+      {"\xFB\xFC", "\xEE\xE0"}, {"\xFC\x4B", "\xEE\xEC"},  // the last code
+      {"\xFA\xB1", "\xED\x95"},                            // a name kanji
   };
   for (const Same& c : same) {
     for (const bool s : {false, true}) {
@@ -135,8 +136,7 @@ TEST(SjisToBig5, WindowsLeadBytes) {
       // san. The same character's code decides, a fold or a marker.
       {"\xFB\xFC\x8B\xB4\x82\xB3\x82\xF1", "*",
        "\xB0\xAA\xBE\xF4\xC6\xFB\xC7\x7A"},
-      {"\x8E\x52\xFA\xB1\x82\xB3\x82\xF1", "",
-       "\xA4\x73**\xC6\xFB\xC7\x7A"},
+      {"\x8E\x52\xFA\xB1\x82\xB3\x82\xF1", "", "\xA4\x73**\xC6\xFB\xC7\x7A"},
       {"\x8E\x52\xFA\xB1\x82\xB3\x82\xF1", "-s",
        "\xA4\x73\xA1\x40\xC6\xFB\xC7\x7A"},
       {"A\xFA\x5C\x82\xA0\n", "*", "A\xF5\xE7\xC6\xE8\r\n"},
@@ -150,7 +150,11 @@ TEST(SjisToBig5, WindowsLeadBytes) {
       // A Windows lead byte before a byte that is no trail byte: both
       // bytes as they stand.
       {"\xFA\r\n", "*", "\xFA\r\n"},
-      {"\xF0\x7F\xFC\xFD" "A", "*", "\xF0\x7F\xFC\xFD" "A"},
+      {"\xF0\x7F\xFC\xFD"
+       "A",
+       "*",
+       "\xF0\x7F\xFC\xFD"
+       "A"},
       {"\xFB\x20\x88\xEA", "*", "\xFB\x20\xA4\x40"},
       // Alone at the end of the input.
       {"\xFA", "*", "\xFA"},
@@ -257,9 +261,9 @@ TEST(SjisToBig5, HalfWidthKatakana) {
 
 TEST(SjisToBig5, HalfWidthKatakanaCases) {
   const Case cases[] = {
-      // ｱ ｰ ｡ ﾞ ﾟ: the BIG5 cells of ア ー 。 ゛ ゜ (the marks fold to 〝 and °).
-      {"\xB1\xB0\xA1\xDE\xDF", "*",
-       "\xC7\x7C\xC6\xE3\xA1\x43\xA1\xA9\xA2\x58"},
+      // ｱ ｰ ｡ ﾞ ﾟ: the BIG5 cells of ア ー 。 ゛ ゜ (the marks fold to 〝 and
+      // °).
+      {"\xB1\xB0\xA1\xDE\xDF", "*", "\xC7\x7C\xC6\xE3\xA1\x43\xA1\xA9\xA2\x58"},
       // ﾃﾞﾊﾞｲｽﾄﾞﾗｲﾊﾞｰなど: the marks join their kana; な and ど stay whole.
       {"\xC3\xDE\xCA\xDE\xB2\xBD\xC4\xDE\xD7\xB2\xCA\xDE\xB0\x82\xC8\x82\xC7",
        "*",
@@ -287,8 +291,8 @@ TEST(SjisToBig5, KanaAndMarkAcrossBuffers) {
     for (const std::size_t before : {STAGE_BYTES - 2, STAGE_BYTES - 1}) {
       const std::string text = std::string(before, 'a') + "\xB6\xDE\xCA";
       const std::string want =
-          std::string(before, 'a') + to_big5(marked(0xB6, 0xDE), false, false,
-                                             false) +
+          std::string(before, 'a') +
+          to_big5(marked(0xB6, 0xDE), false, false, false) +
           to_big5(full_width(0xCA), false, false, false);
       EXPECT_EQ(hex(to_big5(text, false, false, paged).substr(before)),
                 hex(want.substr(before)))

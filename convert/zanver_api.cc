@@ -135,8 +135,8 @@ int convert_span(zanver_converter* c, const unsigned char*& p,
     unsigned char joined[sizeof c->held + 4];
     const std::size_t held = c->held_size;
     std::memcpy(joined, c->held, held);
-    const std::size_t take = std::min(static_cast<std::size_t>(end - p),
-                                      sizeof joined - held);
+    const std::size_t take =
+        std::min(static_cast<std::size_t>(end - p), sizeof joined - held);
     if (take > 0) std::memcpy(joined + held, p, take);
     const bool all_taken = take == static_cast<std::size_t>(end - p);
     Unit unit;
@@ -221,8 +221,8 @@ int convert(zanver_converter* c, const unsigned char*& p,
         std::min(static_cast<std::size_t>(end - p), STAGE_BYTES);
     std::memcpy(c->stage, p, n);
     bool stopped = false;
-    const unsigned char* kept = apply_reading_rules(
-        c->stage, c->stage + n, &stopped, c->settings.wide);
+    const unsigned char* kept =
+        apply_reading_rules(c->stage, c->stage + n, &stopped, c->settings.wide);
     p = stopped ? end : p + n;
     c->stage_pos = 0;
     c->stage_end = static_cast<std::size_t>(kept - c->stage);
@@ -256,7 +256,6 @@ int flush(zanver_converter* c, unsigned char*& o, unsigned char* oend) {
   clear_state(c);
   return ZANVER_OK;
 }
-
 
 // The whole of [in, in + size) through c and flushed: into out when it is
 // not null (out_size bytes, room for all of it), else only counted. The
@@ -294,20 +293,16 @@ ConvertSettings settings_for(unsigned flags) {
 }
 
 bool init_converter(zanver_converter* c, int direction,
-                           const ConvertSettings& settings,
-                           bool reading_rules) {
+                    const ConvertSettings& settings, bool reading_rules) {
   switch (direction) {
-    case ZANVER_COPY:
-      c->cells = nullptr;
-      break;
+    case ZANVER_COPY: c->cells = nullptr; break;
     case ZANVER_BIG5_TO_SJIS:
       c->cells = big5_to_sjis_cells(settings.user_chars, settings.space_subst);
       break;
     case ZANVER_SJIS_TO_BIG5:
       c->cells = sjis_to_big5_cells(settings.space_subst);
       break;
-    default:
-      return false;
+    default: return false;
   }
   c->direction = direction;
   c->settings = settings;
@@ -436,9 +431,8 @@ size_t zanver_convert_buffer(int direction, unsigned flags, const void* in,
     return invalid;
   }
   zanver_converter c;
-  if (!zanver::init_converter(&c, direction,
-                                     zanver::settings_for(flags),
-                                     (flags & ZANVER_DOS_TEXT) != 0)) {
+  if (!zanver::init_converter(&c, direction, zanver::settings_for(flags),
+                              (flags & ZANVER_DOS_TEXT) != 0)) {
     return invalid;
   }
   const unsigned char* const bytes = static_cast<const unsigned char*>(in);
@@ -455,8 +449,8 @@ size_t zanver_convert_buffer(int direction, unsigned flags, const void* in,
   return size;
 }
 
-size_t zanver_apply_reading_rules(unsigned char* data, size_t size,
-                                  int* ended, unsigned flags) {
+size_t zanver_apply_reading_rules(unsigned char* data, size_t size, int* ended,
+                                  unsigned flags) {
   if (data == nullptr || ended == nullptr) return 0;
   bool stopped = false;
   unsigned char* end = zanver::apply_reading_rules(

@@ -19,9 +19,9 @@ constexpr std::size_t STAGE_BYTES = 8192;
 
 // The C interface's converter, whole.
 struct zanver_converter {
-  int direction;             // zanver_direction
+  int direction;  // zanver_direction
   zanver::ConvertSettings settings;
-  bool reading_rules;        // CRs dropped, 0x1A ends the input
+  bool reading_rules;            // CRs dropped, 0x1A ends the input
   const zanver::RunCell* cells;  // the block loop's table (null: a copy)
   zanver_unit_fn unit_fn;
   void* unit_context;
@@ -36,9 +36,9 @@ struct zanver_converter {
   unsigned char pending_pos;
   unsigned char pending_size;
   zanver::Tally tally;  // since zanver_open or zanver_reset
-  bool counting;    // the block loops count too (zanver_open's converters)
-  bool ended;       // a 0x1A has ended the input: the rest is dropped
-  bool stage_stop;  // the stage ends where a 0x1A was
+  bool counting;        // the block loops count too (zanver_open's converters)
+  bool ended;           // a 0x1A has ended the input: the rest is dropped
+  bool stage_stop;      // the stage ends where a 0x1A was
   // Input after the reading rules, not yet converted:
   // [stage_pos, stage_end) of stage.
   std::size_t stage_pos;
@@ -54,8 +54,7 @@ namespace zanver {
 // counting costs time); zanver_open sets counting, and so may any caller
 // that reads the counts.
 bool init_converter(zanver_converter* c, int direction,
-                           const ConvertSettings& settings,
-                           bool reading_rules);
+                    const ConvertSettings& settings, bool reading_rules);
 
 // The settings ZANVER_USER_CHARS, ZANVER_FULLWIDTH_SPACE and
 // ZANVER_DOS_TEXT stand for, with the AVX-512 code where the processor

@@ -66,8 +66,8 @@ enum WalkBits : unsigned char {
   WALK_SJIS_TRAIL = 2,
   WALK_BIG5_LEAD = 4,
   WALK_BIG5_TRAIL = 8,
-  WALK_LOW_TRAIL = 16,   // 0x40..0x7E
-  WALK_HANZI_LEAD = 32   // BIG5 0xA4..0xF8
+  WALK_LOW_TRAIL = 16,  // 0x40..0x7E
+  WALK_HANZI_LEAD = 32  // BIG5 0xA4..0xF8
 };
 
 struct WalkClasses {
@@ -124,12 +124,10 @@ unsigned failed_tests(const zanver_detector* d, int code) {
   const bool big5 = code == ZANVER_BIG5;
   const zanver_detect_walk& w = d->walk[big5 ? WALK_BIG5 : WALK_SJIS];
   unsigned failed = 0;
-  if (w.broken >= MIN_BROKEN &&
-      BROKEN_SHARE * w.broken > w.pairs + w.broken) {
+  if (w.broken >= MIN_BROKEN && BROKEN_SHARE * w.broken > w.pairs + w.broken) {
     failed |= ZANVER_IMPLAUSIBLE_BROKEN_LEADS;
   }
-  if (big5 && w.hanzi >= MIN_HANZI_PAIRS &&
-      LOW_TRAIL_SHARE * w.low < w.hanzi) {
+  if (big5 && w.hanzi >= MIN_HANZI_PAIRS && LOW_TRAIL_SHARE * w.low < w.hanzi) {
     failed |= ZANVER_IMPLAUSIBLE_NO_LOW_TRAILS;
   }
   return failed;
@@ -200,12 +198,12 @@ bool utf8_wanted(const zanver_detector* d) {
 // What the byte scan makes of a byte, once nothing but the scan is left to
 // do: with the text rules, CR and 0x1A have classes of their own.
 enum ScanClass : unsigned char {
-  SCAN_SINGLE = 0,     // undecisive; the byte after it is examined
-  SCAN_BOTH_LEADS = 1, // undecisive; the byte after it is skipped
+  SCAN_SINGLE = 0,      // undecisive; the byte after it is examined
+  SCAN_BOTH_LEADS = 1,  // undecisive; the byte after it is skipped
   SCAN_SJIS = 2,
   SCAN_BIG5 = 3,
-  SCAN_CR = 4,         // dropped
-  SCAN_STOP = 5        // ends the input
+  SCAN_CR = 4,   // dropped
+  SCAN_STOP = 5  // ends the input
 };
 
 struct ScanClasses {

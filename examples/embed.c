@@ -16,7 +16,6 @@
  */
 #include <stdio.h>
 #include <string.h>
-
 #include <zanver.h>
 
 static int write_out(FILE* out, const unsigned char* start,
@@ -74,8 +73,10 @@ int main(int argc, char** argv) {
     }
   }
   if (direction < 0 || named != 2) {
-    fprintf(stderr, "usage: embed -j|-b [-u] [-s] INPUT OUTPUT\n"
-                    "(libzanver %s)\n", zanver_version_string());
+    fprintf(stderr,
+            "usage: embed -j|-b [-u] [-s] INPUT OUTPUT\n"
+            "(libzanver %s)\n",
+            zanver_version_string());
     return 2;
   }
 

@@ -55,7 +55,7 @@ extern "C" {
 #define ZANVER_VERSION_PATCH @PROJECT_VERSION_PATCH@
 /* clang-format on */
 /* major * 10000 + minor * 100 + patch, for compile-time checks. */
-#define ZANVER_VERSION_NUMBER                                       \
+#define ZANVER_VERSION_NUMBER                                  \
   (ZANVER_VERSION_MAJOR * 10000 + ZANVER_VERSION_MINOR * 100 + \
    ZANVER_VERSION_PATCH)
 
@@ -119,10 +119,10 @@ typedef enum zanver_code {
 
 /* Why detection answered as it did. */
 typedef enum zanver_reason {
-  ZANVER_REASON_NOTHING = 0,  /* no decisive byte up to the end */
-  ZANVER_REASON_BYTE = 1,     /* the first decisive byte (see byte_offset) */
-  ZANVER_REASON_UTF8_BOM = 2, /* starts with EF BB BF */
-  ZANVER_REASON_UTF8 = 3,     /* well-formed UTF-8 over its window */
+  ZANVER_REASON_NOTHING = 0,    /* no decisive byte up to the end */
+  ZANVER_REASON_BYTE = 1,       /* the first decisive byte (see byte_offset) */
+  ZANVER_REASON_UTF8_BOM = 2,   /* starts with EF BB BF */
+  ZANVER_REASON_UTF8 = 3,       /* well-formed UTF-8 over its window */
   ZANVER_REASON_IMPLAUSIBLE = 4 /* the byte scan decided scanned_code (see
                                    byte_offset), but the window does not
                                    read as that code (the tests failed:
@@ -135,17 +135,17 @@ typedef enum zanver_reason {
 
 /* What detection found, once it has answered. */
 typedef struct zanver_detection {
-  int code;   /* zanver_code */
-  int reason; /* zanver_reason */
+  int code;                       /* zanver_code */
+  int reason;                     /* zanver_reason */
   unsigned long long byte_offset; /* ZANVER_REASON_BYTE and
                                      ZANVER_REASON_IMPLAUSIBLE: the offset
                                      in the input of the deciding byte,
                                      counting every byte given, CRs too;
                                      else 0 */
-  int byte_value;   /* that byte, or -1 */
-  int scanned_code; /* ZANVER_REASON_BYTE and ZANVER_REASON_IMPLAUSIBLE:
-                       the byte scan's decision (zanver_code); else
-                       ZANVER_NONE */
+  int byte_value;                 /* that byte, or -1 */
+  int scanned_code;     /* ZANVER_REASON_BYTE and ZANVER_REASON_IMPLAUSIBLE:
+                           the byte scan's decision (zanver_code); else
+                           ZANVER_NONE */
   unsigned implausible; /* ZANVER_REASON_IMPLAUSIBLE: the tests that failed
                            (ZANVER_IMPLAUSIBLE_* bits); else 0 */
 } zanver_detection;
@@ -189,11 +189,11 @@ ZANVER_API int zanver_detect(const void* data, size_t size, unsigned flags);
 /* ---- Conversion ------------------------------------------------------- */
 
 typedef enum zanver_direction {
-  ZANVER_COPY = 0,         /* bytes copied, only the text rules applied */
+  ZANVER_COPY = 0, /* bytes copied, only the text rules applied */
   ZANVER_BIG5_TO_SJIS = 1,
-  ZANVER_SJIS_TO_BIG5 = 2  /* half-width katakana as their full-width forms,
-                              a kana and a following voiced or semi-voiced
-                              mark as one character where they make one */
+  ZANVER_SJIS_TO_BIG5 = 2 /* half-width katakana as their full-width forms,
+                             a kana and a following voiced or semi-voiced
+                             mark as one character where they make one */
 } zanver_direction;
 
 /* Results of zanver_convert and zanver_flush. */
@@ -213,8 +213,9 @@ typedef struct zanver_converter zanver_converter;
  * cells: 2 for a lead byte with the byte after it (whatever is written for
  * the pair) and, from SJIS to BIG5, for a half-width katakana (with the
  * voiced or semi-voiced mark it takes along); 1 for any other byte and for
- * a lead byte left alone at the end of the input. An LF, or a CR LF under ZANVER_DOS_TEXT, is the unit
- * 0x0A of width 1; a lead byte followed by an LF is one unit of width 2.
+ * a lead byte left alone at the end of the input. An LF, or a CR LF under
+ * ZANVER_DOS_TEXT, is the unit 0x0A of width 1; a lead byte followed by an LF
+ * is one unit of width 2.
  *
  * A nonzero return stops the call (zanver_convert or zanver_flush) with
  * ZANVER_STOPPED: the unit's input bytes are taken, nothing of it is
@@ -239,8 +240,8 @@ ZANVER_API void zanver_close(zanver_converter* c);
  * start again from 0). NULL does nothing. */
 ZANVER_API void zanver_reset(zanver_converter* c);
 /* Sets or clears (fn null) the unit callback. NULL c does nothing. */
-ZANVER_API void zanver_set_unit_callback(zanver_converter* c,
-                                         zanver_unit_fn fn, void* context);
+ZANVER_API void zanver_set_unit_callback(zanver_converter* c, zanver_unit_fn fn,
+                                         void* context);
 
 /* Converts from *in (*in_left bytes) into *out (*out_left bytes of room),
  * as far as both allow, and moves the four values past what was taken and
@@ -306,8 +307,7 @@ typedef struct zanver_counts {
 
 /* Fills *out with c's counts: ZANVER_OK, or ZANVER_INVALID for a null c or
  * out, or a c opened with ZANVER_NO_COUNTS. */
-ZANVER_API int zanver_get_counts(const zanver_converter* c,
-                                 zanver_counts* out);
+ZANVER_API int zanver_get_counts(const zanver_converter* c, zanver_counts* out);
 
 /* ---- For callers that apply the reading rules themselves -------------- */
 

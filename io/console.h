@@ -20,9 +20,9 @@ bool open_missing_standard_streams();
 void restore_console();
 
 // Makes a keyboard interrupt end the run with exit code 1 (the handler
-// records it; the run's thread ends the run, io/interrupt.cc), and makes every other signal that ends the
-// process, and a stop, leave the terminal as it was found (raw again after
-// a continue, while a key is awaited).
+// records it; the run's thread ends the run, io/interrupt.cc), and makes every
+// other signal that ends the process, and a stop, leave the terminal as it was
+// found (raw again after a continue, while a key is awaited).
 void install_interrupt_handler();
 
 #endif

@@ -97,15 +97,14 @@ int read_key() {
 }
 
 bool open_missing_standard_streams() {
-  const DWORD kinds[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE,
-                         STD_ERROR_HANDLE};
+  const DWORD kinds[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
   for (const DWORD kind : kinds) {
     const HANDLE h = GetStdHandle(kind);
     if (h != nullptr && h != INVALID_HANDLE_VALUE) continue;
     // Read access only: reads find the end at once, writes fail.
-    const HANDLE nul = CreateFileW(L"NUL", GENERIC_READ,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_EXISTING, 0, nullptr);
+    const HANDLE nul =
+        CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     if (nul == INVALID_HANDLE_VALUE || SetStdHandle(kind, nul) == 0) {
       return false;
     }

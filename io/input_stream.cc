@@ -148,9 +148,9 @@ int refill_and_read(TextStream* s) {
     }
     int stopped = 0;
     s->next = s->buf;
-    s->limit = s->buf + zanver_apply_reading_rules(
-                            s->buf, static_cast<std::size_t>(n), &stopped,
-                            wide_code_flag());
+    s->limit =
+        s->buf + zanver_apply_reading_rules(s->buf, static_cast<std::size_t>(n),
+                                            &stopped, wide_code_flag());
     if (stopped != 0) s->at_stop = true;
     if (s->keeping && !keep_bytes(s, s->buf, s->limit)) {
       s->limit = s->buf;  // keeping failed: the input ends before them
@@ -176,9 +176,10 @@ long read_unruled(TextStream* s, unsigned char* p, std::size_t n) {
   if (s->at_stop) return 0;
   long got;
   if (s->kind == STREAM_MEMORY) {
-    got = static_cast<long>(n < s->mem_size - s->mem_pos ? n
-                                                        : s->mem_size - s->mem_pos);
-    if (got > 0) std::memcpy(p, s->mem_data + s->mem_pos, static_cast<std::size_t>(got));
+    got = static_cast<long>(
+        n < s->mem_size - s->mem_pos ? n : s->mem_size - s->mem_pos);
+    if (got > 0)
+      std::memcpy(p, s->mem_data + s->mem_pos, static_cast<std::size_t>(got));
     s->mem_pos += static_cast<std::size_t>(got);
   } else {
     for (;;) {

@@ -142,8 +142,7 @@ void converting_thread(void* arg) {
   const auto ready = [t] {
     const long k = t->next_to_convert.load();
     const Slot& s = t->slot[k % t->slots];
-    return t->stopping.load() ||
-           (s.state.load() == SLOT_FILLED && s.seq == k);
+    return t->stopping.load() || (s.state.load() == SLOT_FILLED && s.seq == k);
   };
   std::unique_lock<std::mutex> held(t->lock);
   for (;;) {
@@ -174,8 +173,8 @@ void converting_thread(void* arg) {
 
 // Converts the chunk with c into out on the run's thread; ends in at the
 // chunk's 0x1A (in null: the reader has).
-void convert_here(zanver_converter* c, unsigned flags, Slot* s,
-                  TextStream* in, TextStream* out) {
+void convert_here(zanver_converter* c, unsigned flags, Slot* s, TextStream* in,
+                  TextStream* out) {
   apply_rules(s, flags);
   const unsigned char* p = s->in;
   std::size_t n = s->in_size;
@@ -187,7 +186,6 @@ void convert_here(zanver_converter* c, unsigned flags, Slot* s,
   }
   if (s->ended && in != nullptr) stop_input(in);
 }
-
 
 // Fills the next slot (free) with the carried bytes and the next bytes of
 // in, up to a 0x1A (which ends the input there), and cuts it after its
@@ -204,8 +202,7 @@ bool fill_next(Threads* t, Reading* r, TextStream* in, bool on_run_thread) {
     const long got = read_unruled(in, s->in + n, CHUNK_BYTES - n);
     if (on_run_thread) run_step(STEP_READ);
     if (got <= 0) break;
-    const void* eof =
-        std::memchr(s->in + n, 26, static_cast<std::size_t>(got));
+    const void* eof = std::memchr(s->in + n, 26, static_cast<std::size_t>(got));
     if (eof != nullptr) {
       n = static_cast<std::size_t>(static_cast<const unsigned char*>(eof) -
                                    s->in);

@@ -40,13 +40,11 @@ constexpr long PLATFORM_INTERRUPTED = -2;
 long platform_read(PlatformHandle h, unsigned char* buf, std::size_t n);
 // One write of up to n bytes: the bytes written (more than 0), -1 on
 // failure, or PLATFORM_INTERRUPTED before anything was written.
-long platform_write(PlatformHandle h, const unsigned char* buf,
-                    std::size_t n);
+long platform_write(PlatformHandle h, const unsigned char* buf, std::size_t n);
 // One write of a (na bytes) and then b (nb bytes), as platform_write:
 // the bytes written of both together.
 long platform_write_two(PlatformHandle h, const unsigned char* a,
-                        std::size_t na, const unsigned char* b,
-                        std::size_t nb);
+                        std::size_t na, const unsigned char* b, std::size_t nb);
 // Writes all n bytes, whatever interrupts; false on failure. For the
 // temporary file only.
 bool platform_write_all(PlatformHandle h, const unsigned char* buf,

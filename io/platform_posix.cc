@@ -100,8 +100,7 @@ long platform_read(PlatformHandle h, unsigned char* buf, std::size_t n) {
   }
 }
 
-long platform_write(PlatformHandle h, const unsigned char* buf,
-                    std::size_t n) {
+long platform_write(PlatformHandle h, const unsigned char* buf, std::size_t n) {
   for (;;) {
     const ssize_t put = write(fd_of(h), buf, n);
     if (put > 0) return static_cast<long>(put);

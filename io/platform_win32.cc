@@ -145,7 +145,8 @@ PlatformHandle platform_open_temporary() {
   wchar_t folder[MAX_PATH + 1];
   wchar_t name[MAX_PATH + 1];
   const DWORD n = GetTempPathW(MAX_PATH + 1, folder);
-  if (n == 0 || n > MAX_PATH || GetTempFileNameW(folder, L"zvr", 0, name) == 0) {
+  if (n == 0 || n > MAX_PATH ||
+      GetTempFileNameW(folder, L"zvr", 0, name) == 0) {
     return NO_HANDLE;
   }
   // GetTempFileNameW has made the file; it is deleted when the handle is
@@ -173,10 +174,8 @@ bool platform_exists(const char* name) {
     case ERROR_BAD_PATHNAME:
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
-    case ERROR_DIRECTORY:
-      return false;
-    default:
-      return true;
+    case ERROR_DIRECTORY: return false;
+    default: return true;
   }
 }
 
@@ -186,9 +185,9 @@ bool platform_same_file(PlatformHandle h, const char* name) {
   // Access 0 with backup semantics asks for the identity only: it opens
   // files this user cannot read, and directories.
   const std::wstring wide = wide_name(name, NAME_OF_OUTPUT);
-  const HANDLE other = CreateFileW(wide.c_str(), 0, SHARE_ALL, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                   nullptr);
+  const HANDLE other =
+      CreateFileW(wide.c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (other == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION named_info;
   const bool same =
@@ -203,8 +202,8 @@ bool platform_same_file(PlatformHandle h, const char* name) {
 bool platform_same_disk_file(PlatformHandle a, PlatformHandle b) {
   BY_HANDLE_FILE_INFORMATION ia;
   BY_HANDLE_FILE_INFORMATION ib;
-  return a != NO_HANDLE && b != NO_HANDLE &&
-         identity_of(handle_of(a), &ia) && identity_of(handle_of(b), &ib) &&
+  return a != NO_HANDLE && b != NO_HANDLE && identity_of(handle_of(a), &ia) &&
+         identity_of(handle_of(b), &ib) &&
          ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
          ia.nFileIndexHigh == ib.nFileIndexHigh &&
          ia.nFileIndexLow == ib.nFileIndexLow;
@@ -220,8 +219,7 @@ long platform_read(PlatformHandle h, unsigned char* buf, std::size_t n) {
   return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
 }
 
-long platform_write(PlatformHandle h, const unsigned char* buf,
-                    std::size_t n) {
+long platform_write(PlatformHandle h, const unsigned char* buf, std::size_t n) {
   if (h == NO_HANDLE) return -1;
   const DWORD want = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
   DWORD put = 0;
@@ -268,9 +266,7 @@ bool platform_close(PlatformHandle h) {
   return h != NO_HANDLE && CloseHandle(handle_of(h)) != 0;
 }
 
-void platform_exit(int exit_code) {
-  ExitProcess(static_cast<UINT>(exit_code));
-}
+void platform_exit(int exit_code) { ExitProcess(static_cast<UINT>(exit_code)); }
 
 struct PlatformThread {
   HANDLE handle;

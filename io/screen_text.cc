@@ -11,8 +11,8 @@ namespace {
 constexpr std::size_t PIECE = 1024;
 
 const TextStream* g_screen = nullptr;  // the stream shown as characters
-int g_code = 0;       // its code, ZANVER_SJIS or ZANVER_BIG5
-int g_pending = -1;   // a lead byte waiting for its trail, or -1
+int g_code = 0;                        // its code, ZANVER_SJIS or ZANVER_BIG5
+int g_pending = -1;  // a lead byte waiting for its trail, or -1
 unsigned char g_utf8[ZANVER_SCREEN_ROOM(PIECE)];
 
 bool bytes_asked_for() {

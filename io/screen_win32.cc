@@ -25,15 +25,14 @@ bool platform_write_screen(PlatformHandle h, const unsigned char* utf8,
   while (n > 0) {
     std::size_t piece = n < WIDE_PIECE ? n : WIDE_PIECE;
     while (piece < n && piece > 0 && (utf8[piece] & 0xC0) == 0x80) --piece;
-    const int units = MultiByteToWideChar(
-        CP_UTF8, 0, reinterpret_cast<const char*>(utf8),
-        static_cast<int>(piece), wide, WIDE_PIECE);
+    const int units =
+        MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(utf8),
+                            static_cast<int>(piece), wide, WIDE_PIECE);
     if (units <= 0) return false;
     for (int done = 0; done < units;) {
       DWORD put = 0;
       if (WriteConsoleW(handle_of(h), wide + done,
-                        static_cast<DWORD>(units - done), &put,
-                        nullptr) == 0 ||
+                        static_cast<DWORD>(units - done), &put, nullptr) == 0 ||
           put == 0) {
         return false;
       }

@@ -22,8 +22,8 @@ int into_output(TextStream* out, Step step) {
 
 }  // namespace
 
-void convert_stream(zanver_converter* c, const ConvertJob& job,
-                    TextStream* in, TextStream* out, void (*on_stop)()) {
+void convert_stream(zanver_converter* c, const ConvertJob& job, TextStream* in,
+                    TextStream* out, void (*on_stop)()) {
   const bool console = out->kind == STREAM_CONSOLE;
   // As far as threads pay, on threads; c goes on from where they stop.
   convert_on_threads(c, job, in, out);
@@ -35,7 +35,8 @@ void convert_stream(zanver_converter* c, const ConvertJob& job,
       const void* lf = std::memchr(p, 10, left);
       if (lf != nullptr) {
         left = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) -
-                                        p) + 1;
+                                        p) +
+               1;
       }
     }
     const int r = into_output(out, [&](unsigned char** o, std::size_t* room) {

@@ -8,8 +8,8 @@
 // (converting threads open converters of their own from them), and
 // whether threads may be used at all (not with a unit callback).
 struct ConvertJob {
-  int direction;      // zanver_direction
-  unsigned flags;     // zanver_open's flags; ZANVER_CRLF_OUTPUT among them
+  int direction;   // zanver_direction
+  unsigned flags;  // zanver_open's flags; ZANVER_CRLF_OUTPUT among them
   bool may_use_threads;
 };
 
@@ -21,7 +21,7 @@ struct ConvertJob {
 // soon as it is written. Where threads pay, chunks of the input cut after
 // an LF are converted on several (io/DESIGN.md); the bytes written are
 // the same.
-void convert_stream(zanver_converter* c, const ConvertJob& job,
-                    TextStream* in, TextStream* out, void (*on_stop)());
+void convert_stream(zanver_converter* c, const ConvertJob& job, TextStream* in,
+                    TextStream* out, void (*on_stop)());
 
 #endif

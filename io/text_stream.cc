@@ -138,9 +138,9 @@ void write_through(TextStream* out, const unsigned char* p, std::size_t n) {
   std::size_t done_held = 0;
   std::size_t done_new = 0;
   while (want > 0) {
-    const long put = platform_write_two(out->handle, out->buf + done_held,
-                                        from_held, p + done_new,
-                                        want - from_held);
+    const long put =
+        platform_write_two(out->handle, out->buf + done_held, from_held,
+                           p + done_new, want - from_held);
     if (put == PLATFORM_INTERRUPTED) {
       // What is not written, held bytes and new ones, to the front.
       std::memmove(out->buf, out->buf + done_held, from_held);
@@ -221,8 +221,8 @@ TextStream* open_memory_output(std::string* sink) {
                                   OUTPUT_SLACK);
 }
 
-TextStream* open_memory_input_sized(const unsigned char* data,
-                                    std::size_t size, std::size_t buf_size) {
+TextStream* open_memory_input_sized(const unsigned char* data, std::size_t size,
+                                    std::size_t buf_size) {
   TextStream* s = new_stream(STREAM_MEMORY, NO_HANDLE, nullptr, buf_size, 0);
   if (s == nullptr) return nullptr;
   s->mem_data = data;
@@ -238,8 +238,8 @@ TextStream* open_memory_pipe(const unsigned char* data, std::size_t size) {
 
 TextStream* open_memory_output_sized(std::string* sink, std::size_t block,
                                      std::size_t capacity, std::size_t slack) {
-  TextStream* s = new_stream(STREAM_MEMORY, NO_HANDLE, nullptr,
-                             capacity + slack, capacity);
+  TextStream* s =
+      new_stream(STREAM_MEMORY, NO_HANDLE, nullptr, capacity + slack, capacity);
   if (s == nullptr) return nullptr;
   s->block = block;
   s->mem_sink = sink;

@@ -47,15 +47,15 @@ enum ReplayStage {
 };
 
 struct TextStream {
-  int kind;            // StreamKind
+  int kind;              // StreamKind
   std::intptr_t handle;  // platform handle; -1 for memory streams
-  const char* name;    // the name as typed, for messages; null for std streams
+  const char* name;  // the name as typed, for messages; null for std streams
 
   // Input: bytes [next, limit) of buf are ready, CRs already dropped.
   unsigned char* next;
   unsigned char* limit;
-  bool at_stop;        // a 0x1A or the physical end was met: no more fills
-  bool read_failed;    // a read from the file failed (reported by the run)
+  bool at_stop;      // a 0x1A or the physical end was met: no more fills
+  bool read_failed;  // a read from the file failed (reported by the run)
 
   // Output: bytes [buf, fill) are held. Once capacity bytes are held, the
   // next byte written first passes on the whole units of `block` bytes held
@@ -64,8 +64,8 @@ struct TextStream {
   // between.
   unsigned char* fill;
   std::size_t capacity;
-  std::size_t block;   // the unit passed on: capacity but in tests
-  bool write_failed;   // a write failed; later bytes are dropped
+  std::size_t block;           // the unit passed on: capacity but in tests
+  bool write_failed;           // a write failed; later bytes are dropped
   unsigned long long written;  // bytes passed on so far
 
   unsigned char* buf;
@@ -80,14 +80,14 @@ struct TextStream {
   // kept. After rewind_input the kept bytes are delivered again (replay)
   // before the reads go on from the file.
   bool keeping;
-  bool keep_failed;      // keeping failed: the input ends after the replay
+  bool keep_failed;           // keeping failed: the input ends after the replay
   struct TextStream* direct;  // where the bytes before the first kept go
-  int replay;            // ReplayStage
-  bool source_stopped;   // the file had met its stop before the rewind
+  int replay;                 // ReplayStage
+  bool source_stopped;        // the file had met its stop before the rewind
   unsigned char* kept;
   std::size_t kept_size;
-  std::size_t kept_pos;  // replay position in kept
-  std::intptr_t spill;   // platform handle, or -1
+  std::size_t kept_pos;           // replay position in kept
+  std::intptr_t spill;            // platform handle, or -1
   unsigned long long spill_size;  // bytes of spill that hold kept bytes
   unsigned long long spill_pos;   // replay position in spill
 
@@ -95,14 +95,14 @@ struct TextStream {
   const unsigned char* mem_data;
   std::size_t mem_size;
   std::size_t mem_pos;
-  bool mem_no_seek;      // a memory input that acts as a pipe
+  bool mem_no_seek;  // a memory input that acts as a pipe
   std::string* mem_sink;
 };
 
 // Slow paths of the inline operations below.
 int refill_and_read(TextStream* s);
-void flush_stream(TextStream* s);   // passes on everything held
-void flush_blocks(TextStream* s);   // passes on the complete blocks held
+void flush_stream(TextStream* s);  // passes on everything held
+void flush_blocks(TextStream* s);  // passes on the complete blocks held
 void after_console_line(TextStream* s);
 
 // The next byte under the reading rules, 0..255, or END_OF_INPUT.
@@ -288,7 +288,7 @@ enum RunStep {
   STEP_THREADS_END = 5  // the converting threads have stopped
 };
 using RunStepHook = void (*)(int step, unsigned long long given,
-                            unsigned long long written);
+                             unsigned long long written);
 void set_run_step_hook(RunStepHook hook);
 // Calls the hook, then check_interrupt.
 void run_step(int step);
@@ -307,8 +307,8 @@ TextStream* open_memory_output(std::string* sink);
 // time; the output passes on blocks of block bytes once capacity bytes (a
 // multiple of block) are held, and has slack bytes of room beyond (at
 // least 2).
-TextStream* open_memory_input_sized(const unsigned char* data,
-                                    std::size_t size, std::size_t buf_size);
+TextStream* open_memory_input_sized(const unsigned char* data, std::size_t size,
+                                    std::size_t buf_size);
 TextStream* open_memory_output_sized(std::string* sink, std::size_t block,
                                      std::size_t capacity, std::size_t slack);
 void close_memory_stream(TextStream* s);  // flushes an output, then frees

@@ -57,11 +57,17 @@ TEST(TextStreamRead, DropsEveryCrAndStopsAtEof) {
       {"A\rB", "AB"},
       {"A\nB", "A\nB"},
       {"A\r\r\n", "A\n"},
-      {"A\x1A" "B", "A"},
-      {"\x1A" "AB", ""},
+      {"A\x1A"
+       "B",
+       "A"},
+      {"\x1A"
+       "AB",
+       ""},
       {"", ""},
       {"\r\r\r", ""},
-      {"\r\x1A" "A", ""},
+      {"\r\x1A"
+       "A",
+       ""},
       {"A\r\x1A\r\n", "A"},
       // A CR inside a double-byte character joins its two bytes.
       {"\xA4\r\x40", "\xA4\x40"},
@@ -124,7 +130,9 @@ INSTANTIATE_TEST_SUITE_P(TextStreamRead, BothReadings, testing::Bool(),
                          narrow_or_wide);
 
 TEST(TextStreamRead, StaysEndedUntilRewound) {
-  const std::string bytes = "A\x1A" "B";
+  const std::string bytes =
+      "A\x1A"
+      "B";
   TextStream* in = open_input(bytes);
   EXPECT_EQ(read_byte(in), 'A');
   EXPECT_EQ(read_byte(in), END_OF_INPUT);
@@ -137,8 +145,12 @@ TEST(TextStreamRead, RewindDeliversTheSameBytesAgain) {
     std::string in;
     std::size_t read_first;  // bytes read before the rewind; npos: to the end
   } cases[] = {
-      {"AB\r\nC\x1A" "DE", std::string::npos},
-      {"AB\r\nC\x1A" "DE", 2},
+      {"AB\r\nC\x1A"
+       "DE",
+       std::string::npos},
+      {"AB\r\nC\x1A"
+       "DE",
+       2},
       {"\xA4\x40\xA4\xA4", std::string::npos},
       {"", std::string::npos},
   };
@@ -167,17 +179,21 @@ TEST(TextStreamRead, RulesHoldAtBlockEdges) {
        std::string(n - 1, 'a') + "\r\nb", std::string(n - 1, 'a') + "\nb"},
       {"CR first byte of the second block", std::string(n, 'a') + "\rb",
        std::string(n, 'a') + "b"},
-      {"0x1A as the last byte of a block", std::string(n - 1, 'a') + "\x1A" "b",
+      {"0x1A as the last byte of a block",
+       std::string(n - 1, 'a') + "\x1A"
+                                 "b",
        std::string(n - 1, 'a')},
       {"0x1A as the first byte of the second block",
-       std::string(n, 'a') + "\x1A" "b", std::string(n, 'a')},
-      {"a block of nothing but CRs", "x" + std::string(n, '\r') + "y",
-       "xy"},
+       std::string(n, 'a') + "\x1A"
+                             "b",
+       std::string(n, 'a')},
+      {"a block of nothing but CRs", "x" + std::string(n, '\r') + "y", "xy"},
       {"0x1A in the third block",
        std::string(2 * n + 5, 'a') + "\x1A" + std::string(n, 'b'),
        std::string(2 * n + 5, 'a')},
       {"a lead byte at the end of a block, its trail after a CR",
-       std::string(n - 1, 'a') + "\xA4\r\x40", std::string(n - 1, 'a') + "\xA4\x40"},
+       std::string(n - 1, 'a') + "\xA4\r\x40",
+       std::string(n - 1, 'a') + "\xA4\x40"},
   };
   for (const Case& c : cases) {
     const std::string got = read_all(c.in);
@@ -187,8 +203,8 @@ TEST(TextStreamRead, RulesHoldAtBlockEdges) {
 }
 
 TEST(TextStreamRead, RewindAfterSeveralBlocks) {
-  const std::string in =
-      std::string(INPUT_BLOCK + 7, 'a') + "\r\n" + "z\x1A" + std::string(10, 'b');
+  const std::string in = std::string(INPUT_BLOCK + 7, 'a') + "\r\n" + "z\x1A" +
+                         std::string(10, 'b');
   TextStream* s = open_input(in);
   const std::string first = drain(s);
   rewind_input(s);
@@ -210,11 +226,17 @@ TEST(TextStreamRead, PipeKeepsWhatItReadForTheRewind) {
     std::string in;
     std::size_t read_first;  // bytes read before the rewind; npos: all
   } cases[] = {
-      {"AB\r\nC\x1A" "DE", std::string::npos},
-      {"AB\r\nC\x1A" "DE", 2},
+      {"AB\r\nC\x1A"
+       "DE",
+       std::string::npos},
+      {"AB\r\nC\x1A"
+       "DE",
+       2},
       {"AB\r\nC", 0},
       {"", std::string::npos},
-      {std::string(INPUT_BLOCK + 3, 'q') + "\x1A" "x", 5},
+      {std::string(INPUT_BLOCK + 3, 'q') + "\x1A"
+                                           "x",
+       5},
       // Kept in memory and in the temporary file.
       {long_text, KEPT_IN_MEMORY + 1},
       {long_text, big},
@@ -250,12 +272,21 @@ TEST(TextStreamRead, PipeWritesWhatNoConverterChangesAtOnce) {
     std::string in;
     std::size_t direct;  // bytes delivered that go to the direct output
   } cases[] = {
-      {"AB\r\nC\x80\xA0" "D\x1A" "E", 7},  // 'A' 'B' LF 'C' 0x80 0xA0 'D'
-      {"AB\n\x81" "C\n", 3},
-      {"\xA4\x40" "AB", 0},
+      {"AB\r\nC\x80\xA0"
+       "D\x1A"
+       "E",
+       7},  // 'A' 'B' LF 'C' 0x80 0xA0 'D'
+      {"AB\n\x81"
+       "C\n",
+       3},
+      {"\xA4\x40"
+       "AB",
+       0},
       {ascii + "\n" + ascii, ascii.size() * 2 + 1},
       {ascii + "\xE0" + ascii, ascii.size()},
-      {std::string(INPUT_BLOCK - 1, 'q') + "\xFF" "abc", INPUT_BLOCK - 1},
+      {std::string(INPUT_BLOCK - 1, 'q') + "\xFF"
+                                           "abc",
+       INPUT_BLOCK - 1},
       {"", 0},
   };
   for (const Case& c : cases) {
@@ -303,7 +334,10 @@ TEST(TextStreamWrite, LfBecomesCrLfAndNothingElseChanges) {
       {"\n\n", "\r\n\r\n"},
       // CR and 0x1A given to write_byte are written unchanged.
       {"A\r\nB", "A\r\r\nB"},
-      {"A\x1A" "B", "A\x1A" "B"},
+      {"A\x1A"
+       "B",
+       "A\x1A"
+       "B"},
       {std::string("\x00\xFF\x81\x40", 4), std::string("\x00\xFF\x81\x40", 4)},
       {"", ""},
   };
@@ -346,8 +380,7 @@ TEST(TextStreamWrite, SmallBuffersPassOnWholeBlocks) {
   TextStream* out = open_memory_output_sized(&sink, 3, 6, 2);
   const std::string text = "abcdefghijklmn";
   const std::size_t passed_after[] = {0, 0, 0, 0, 0, 0, 6, 6, 6, 6, 6, 6, 12};
-  for (std::size_t i = 0; i < sizeof passed_after / sizeof *passed_after;
-       ++i) {
+  for (std::size_t i = 0; i < sizeof passed_after / sizeof *passed_after; ++i) {
     write_byte(out, static_cast<unsigned char>(text[i]));
     EXPECT_EQ(sink.size(), passed_after[i]) << "after byte " << i;
   }

@@ -31,10 +31,10 @@ extern const CodeCell MarkedKanaTable[2 * 63];
 // What each cell of Big5ToSjisTable and SjisToBig5Table writes, for the
 // converters' counts: one of the CELL_ kinds below. A user-area cell of
 // Big5ToSjisTable has the kind it has when written as it stands (-u).
-constexpr unsigned char CELL_SAME = 0;       // the same character
-constexpr unsigned char CELL_FOLDED = 1;     // another character
-constexpr unsigned char CELL_UNMAPPED = 2;   // the marker "**"
-constexpr unsigned char CELL_USER = 3;       // a PC-98 user-defined code
+constexpr unsigned char CELL_SAME = 0;      // the same character
+constexpr unsigned char CELL_FOLDED = 1;    // another character
+constexpr unsigned char CELL_UNMAPPED = 2;  // the marker "**"
+constexpr unsigned char CELL_USER = 3;      // a PC-98 user-defined code
 extern const unsigned char Big5ToSjisKinds[94 * 157];
 extern const unsigned char SjisToBig5Kinds[44 * 188];
 

@@ -95,7 +95,8 @@ TEST(MappingTablesTest, UserCellsAreBig5HanziNeverTheMarker) {
     const unsigned cell = user_char(code);
     const bool first_level = cell >= 0xA440 && cell <= 0xC67E;
     const bool second_level = cell >= 0xC940 && cell <= 0xF9D5;
-    EXPECT_TRUE((first_level || second_level) && is_big5_trail_byte(cell & 0xFF))
+    EXPECT_TRUE((first_level || second_level) &&
+                is_big5_trail_byte(cell & 0xFF))
         << std::hex << code << " -> " << cell;
   });
 }

@@ -203,9 +203,9 @@ TEST(ConvertApi, OneShotAsksForTheRoomItNeeds) {
                                   in.data(), in.size(), &out[0], 5),
             5u);
   EXPECT_EQ(hex(out.substr(0, 5)), "88 EA 0D 0A A4");
-  EXPECT_EQ(zanver_convert_buffer(ZANVER_BIG5_TO_SJIS, 0, nullptr, 0, nullptr,
-                                  0),
-            0u);
+  EXPECT_EQ(
+      zanver_convert_buffer(ZANVER_BIG5_TO_SJIS, 0, nullptr, 0, nullptr, 0),
+      0u);
   const std::size_t invalid = static_cast<std::size_t>(-1);
   EXPECT_EQ(zanver_convert_buffer(3, 0, in.data(), in.size(), nullptr, 0),
             invalid);
@@ -222,8 +222,15 @@ TEST(ConvertApi, TheTextRulesOnlyWithTheirFlag) {
     std::string in;
     std::string want;
   } cases[] = {
-      {0, "a\r\nb\x1A" "c\n", "a\r\nb\x1A" "c\n"},
-      {ZANVER_DOS_TEXT, "a\r\nb\x1A" "c\n", "a\r\nb"},
+      {0,
+       "a\r\nb\x1A"
+       "c\n",
+       "a\r\nb\x1A"
+       "c\n"},
+      {ZANVER_DOS_TEXT,
+       "a\r\nb\x1A"
+       "c\n",
+       "a\r\nb"},
       {ZANVER_DOS_TEXT, "a\rb\n", "ab\r\n"},
       // A CR inside a pair is dropped before the converter sees it.
       {ZANVER_DOS_TEXT, "\xA4\r\x40", "\x88\xEA"},
@@ -252,7 +259,9 @@ TEST(ConvertApi, TheTextRulesOnlyWithTheirFlag) {
 TEST(ConvertApi, AfterTheEndOfTextTheInputIsTakenAndDropped) {
   zanver_converter* c = zanver_open(ZANVER_COPY, ZANVER_DOS_TEXT);
   ASSERT_NE(c, nullptr);
-  const std::string in = "ab\x1A" "cd";
+  const std::string in =
+      "ab\x1A"
+      "cd";
   const unsigned char* p = reinterpret_cast<const unsigned char*>(in.data());
   std::size_t left = in.size();
   unsigned char buf[16];
@@ -295,8 +304,8 @@ TEST(ConvertApi, ResetDropsAHeldLeadByte) {
 
 TEST(ConvertApi, BadArguments) {
   // Refused with EINVAL, as iconv_open refuses a code it does not know.
-  for (const auto& bad : {std::pair<int, unsigned>{-1, 0u}, {3, 0u},
-                          {ZANVER_COPY, 0x100u}}) {
+  for (const auto& bad :
+       {std::pair<int, unsigned>{-1, 0u}, {3, 0u}, {ZANVER_COPY, 0x100u}}) {
     errno = 0;
     EXPECT_EQ(zanver_open(bad.first, bad.second), nullptr);
     EXPECT_EQ(errno, EINVAL);
@@ -392,9 +401,9 @@ TEST(ConvertApi, OneShotWithDosTextIsWhatTheProgramWrites) {
                                   run.option + " '" + in_path + "' '" +
                                   out_path + "'";
       ASSERT_EQ(std::system(command.c_str()), 0) << command;
-      EXPECT_TRUE(read_file(out_path) ==
-                  one_shot(run.direction, run.flags | ZANVER_DOS_TEXT,
-                           input.second))
+      EXPECT_TRUE(read_file(out_path) == one_shot(run.direction,
+                                                  run.flags | ZANVER_DOS_TEXT,
+                                                  input.second))
           << command;
     }
   }
@@ -568,8 +577,8 @@ TEST(ScreenApi, PairsAcrossCallsAndTheEnd) {
     from = cut;
   }
   EXPECT_EQ(pending, 0x88);
-  const std::size_t n = zanver_screen_text(ZANVER_SJIS, &pending, nullptr, 0,
-                                           out);
+  const std::size_t n =
+      zanver_screen_text(ZANVER_SJIS, &pending, nullptr, 0, out);
   got.append(reinterpret_cast<const char*>(out), n);
   EXPECT_EQ(got, "A\xE4\xB8\x80\xE2\x94\x80\xEF\xBF\xBD");
   EXPECT_EQ(pending, -1);

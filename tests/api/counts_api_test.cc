@@ -107,8 +107,8 @@ TEST(MaxOutput, BoundsEveryPieceAndTheFlushAfterIt) {
           zanver_converter copy = *c;
           const std::size_t bound = zanver_max_output(c, next.size());
           EXPECT_LE(convert_with(&copy, next, true).size(), bound)
-              << "direction " << direction << " flags " << flags << " at "
-              << at << " pieces of " << piece;
+              << "direction " << direction << " flags " << flags << " at " << at
+              << " pieces of " << piece;
           convert_with(c, next, false);
         }
         zanver_close(c);
@@ -146,33 +146,75 @@ struct CountCase {
 
 // {characters, converted, folded, unmapped, user_defined, invalid, lone}
 const CountCase COUNT_CASES[] = {
-    {"the same character", ZANVER_BIG5_TO_SJIS, 0, "A\xA4\x40", {2, 1, 0, 0, 0, 0, 0}},
-    {"U+8AAA folded to U+8AAC", ZANVER_BIG5_TO_SJIS, 0, "\xBB\xA1", {1, 0, 1, 0, 0, 0, 0}},
+    {"the same character",
+     ZANVER_BIG5_TO_SJIS,
+     0,
+     "A\xA4\x40",
+     {2, 1, 0, 0, 0, 0, 0}},
+    {"U+8AAA folded to U+8AAC",
+     ZANVER_BIG5_TO_SJIS,
+     0,
+     "\xBB\xA1",
+     {1, 0, 1, 0, 0, 0, 0}},
     {"the marker", ZANVER_BIG5_TO_SJIS, 0, "\xA1\x5F", {1, 0, 0, 1, 0, 0, 0}},
-    {"the full-width space for it", ZANVER_BIG5_TO_SJIS, ZANVER_FULLWIDTH_SPACE,
-     "\xA1\x5F", {1, 0, 0, 1, 0, 0, 0}},
-    {"a stand-in without -u", ZANVER_BIG5_TO_SJIS, 0, "\xA7\x41\xA6\x6F",
-     {2, 0, 2, 0, 0, 0, 0}},
-    {"a user-defined code with -u", ZANVER_BIG5_TO_SJIS, ZANVER_USER_CHARS,
-     "\xA7\x41\xA4\x4E", {2, 2, 0, 0, 2, 0, 0}},
-    {"no user-defined code without -u", ZANVER_BIG5_TO_SJIS, 0, "\xA4\x4E",
+    {"the full-width space for it",
+     ZANVER_BIG5_TO_SJIS,
+     ZANVER_FULLWIDTH_SPACE,
+     "\xA1\x5F",
      {1, 0, 0, 1, 0, 0, 0}},
-    {"an invalid pair and a lone lead byte", ZANVER_BIG5_TO_SJIS,
-     ZANVER_DOS_TEXT, "\xA4\r\n\xA4", {2, 0, 0, 0, 0, 1, 1}},
-    {"SJIS back to BIG5", ZANVER_SJIS_TO_BIG5, 0, "\x88\xEA\x81\xB8\xEB\xA3",
+    {"a stand-in without -u",
+     ZANVER_BIG5_TO_SJIS,
+     0,
+     "\xA7\x41\xA6\x6F",
+     {2, 0, 2, 0, 0, 0, 0}},
+    {"a user-defined code with -u",
+     ZANVER_BIG5_TO_SJIS,
+     ZANVER_USER_CHARS,
+     "\xA7\x41\xA4\x4E",
+     {2, 2, 0, 0, 2, 0, 0}},
+    {"no user-defined code without -u",
+     ZANVER_BIG5_TO_SJIS,
+     0,
+     "\xA4\x4E",
+     {1, 0, 0, 1, 0, 0, 0}},
+    {"an invalid pair and a lone lead byte",
+     ZANVER_BIG5_TO_SJIS,
+     ZANVER_DOS_TEXT,
+     "\xA4\r\n\xA4",
+     {2, 0, 0, 0, 0, 1, 1}},
+    {"SJIS back to BIG5",
+     ZANVER_SJIS_TO_BIG5,
+     0,
+     "\x88\xEA\x81\xB8\xEB\xA3",
      {3, 2, 0, 1, 0, 0, 0}},
-    {"half-width katakana, one with its mark", ZANVER_SJIS_TO_BIG5, 0,
-     "\xB1\xB6\xDE", {2, 2, 0, 0, 0, 0, 0}},
-    {"outside the user-defined area", ZANVER_SJIS_TO_BIG5, 0, "\xEB\x40",
+    {"half-width katakana, one with its mark",
+     ZANVER_SJIS_TO_BIG5,
+     0,
+     "\xB1\xB6\xDE",
+     {2, 2, 0, 0, 0, 0, 0}},
+    {"outside the user-defined area",
+     ZANVER_SJIS_TO_BIG5,
+     0,
+     "\xEB\x40",
      {1, 0, 0, 1, 0, 0, 0}},
     // The IBM extension counts as its counterpart's cell: FA5C as ED40
     // (the same), FBFC as EEE0 (folded), FA40 as EEEF (none); the user
     // area and 0xFC4C on have no counterpart.
-    {"Windows lead bytes", ZANVER_SJIS_TO_BIG5, 0,
-     "\xFA\x5C\xFB\xFC\xFA\x40\xF0\x40\xFC\x4C", {5, 1, 1, 3, 0, 0, 0}},
-    {"a Windows lead byte without its trail, and alone", ZANVER_SJIS_TO_BIG5,
-     ZANVER_DOS_TEXT, "\xFA\r\n\xFA", {2, 0, 0, 0, 0, 1, 1}},
-    {"a copy", ZANVER_COPY, ZANVER_DOS_TEXT, "ab\r\n\xA4\x40\x1A" "cd",
+    {"Windows lead bytes",
+     ZANVER_SJIS_TO_BIG5,
+     0,
+     "\xFA\x5C\xFB\xFC\xFA\x40\xF0\x40\xFC\x4C",
+     {5, 1, 1, 3, 0, 0, 0}},
+    {"a Windows lead byte without its trail, and alone",
+     ZANVER_SJIS_TO_BIG5,
+     ZANVER_DOS_TEXT,
+     "\xFA\r\n\xFA",
+     {2, 0, 0, 0, 0, 1, 1}},
+    {"a copy",
+     ZANVER_COPY,
+     ZANVER_DOS_TEXT,
+     "ab\r\n\xA4\x40\x1A"
+     "cd",
      {5, 0, 0, 0, 0, 0, 0}},
 };
 
@@ -246,7 +288,8 @@ TEST(Counts, MatchTheMarkersWrittenInRealText) {
        ZANVER_SJIS_TO_BIG5}};
   // Debian's vim-runtime, where it is installed.
   for (const char* version : {"vim90", "vim91", "vim82"}) {
-    const std::string dir = std::string("/usr/share/vim/") + version + "/tutor/";
+    const std::string dir =
+        std::string("/usr/share/vim/") + version + "/tutor/";
     if (!read_file(dir + "tutor.zh.big5").empty()) {
       texts.push_back({dir + "tutor.zh.big5", ZANVER_BIG5_TO_SJIS});
       texts.push_back({dir + "tutor.ja.sjis", ZANVER_SJIS_TO_BIG5});

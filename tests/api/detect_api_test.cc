@@ -70,7 +70,7 @@ const Case SCAN_CASES[] = {
     {"A\x82\xA0\x82\xA2", ZANVER_SJIS},
     {"AB\r\n\xA4\x40", ZANVER_BIG5},
     {"\xE0\x40\xE4\x40", ZANVER_NONE},
-    {"\xE0\x88", ZANVER_NONE},   // 0x88 is skipped
+    {"\xE0\x88", ZANVER_NONE},  // 0x88 is skipped
     {"\xE0\x41\x88", ZANVER_SJIS},
     {"\xB1\xB2", ZANVER_BIG5},
     {"\xF0", ZANVER_BIG5},
@@ -136,19 +136,17 @@ TEST(DetectApi, Utf8InputIsNeitherCode) {
        ZANVER_REASON_UTF8},
       {"a 4-byte sequence", "\xF0\x9F\x98\x80", ZANVER_NONE,
        ZANVER_REASON_UTF8},
-      {"only 2-byte sequences", "caf\xC3\xA9", ZANVER_BIG5,
-       ZANVER_REASON_BYTE},
+      {"only 2-byte sequences", "caf\xC3\xA9", ZANVER_BIG5, ZANVER_REASON_BYTE},
       // (E3 skips 81; 82 is an SJIS lead byte.)
       {"cut by the end of the input", "x " + kana + "\xE3\x81", ZANVER_SJIS,
        ZANVER_REASON_BYTE},
-      {"an overlong form", "\xE0\x80\x80", ZANVER_NONE,
-       ZANVER_REASON_NOTHING},
+      {"an overlong form", "\xE0\x80\x80", ZANVER_NONE, ZANVER_REASON_NOTHING},
       {"a surrogate", "\xED\xA0\x80", ZANVER_NONE, ZANVER_REASON_NOTHING},
       {"BIG5 that starts like UTF-8", "\xE4\xB8\xAD\xA4\x40", ZANVER_BIG5,
        ZANVER_REASON_BYTE},
       {"SJIS", "\x82\xA0\x82\xA2", ZANVER_SJIS, ZANVER_REASON_BYTE},
-      {"a multi-byte sequence past 64 KiB",
-       utf8_text(64 * 1024, kana), ZANVER_SJIS, ZANVER_REASON_BYTE},
+      {"a multi-byte sequence past 64 KiB", utf8_text(64 * 1024, kana),
+       ZANVER_SJIS, ZANVER_REASON_BYTE},
       {"a sequence cut by the window's end",
        kana + utf8_text(64 * 1024 - 5, kana + "\xFF"), ZANVER_NONE,
        ZANVER_REASON_UTF8},
@@ -270,8 +268,8 @@ TEST(DetectApi, ImplausibleDecisionIsNeither) {
     for (int i = 0; i < n; ++i) r += s;
     return r;
   };
-  const unsigned plausible = ZANVER_DOS_TEXT | ZANVER_DETECT_UTF8 |
-                             ZANVER_DETECT_PLAUSIBLE;
+  const unsigned plausible =
+      ZANVER_DOS_TEXT | ZANVER_DETECT_UTF8 | ZANVER_DETECT_PLAUSIBLE;
   struct ImplausibleCase {
     const char* what;
     std::string in;
@@ -280,20 +278,20 @@ TEST(DetectApi, ImplausibleDecisionIsNeither) {
     unsigned failed;
     unsigned long long offset;
   } cases[] = {
-      {"EUC hanzi", "ab\r\n" + repeat("\xA4\xA4", 32), plausible,
-       ZANVER_NONE, ZANVER_REASON_IMPLAUSIBLE, ZANVER_BIG5,
-       ZANVER_IMPLAUSIBLE_NO_LOW_TRAILS, 4},
+      {"EUC hanzi", "ab\r\n" + repeat("\xA4\xA4", 32), plausible, ZANVER_NONE,
+       ZANVER_REASON_IMPLAUSIBLE, ZANVER_BIG5, ZANVER_IMPLAUSIBLE_NO_LOW_TRAILS,
+       4},
       {"the same without the check", "ab\r\n" + repeat("\xA4\xA4", 32),
        ZANVER_DOS_TEXT | ZANVER_DETECT_UTF8, ZANVER_BIG5, ZANVER_REASON_BYTE,
        ZANVER_BIG5, 0, 4},
       {"broken SJIS", repeat("\x88\r\n", 4), plausible, ZANVER_NONE,
-       ZANVER_REASON_IMPLAUSIBLE, ZANVER_SJIS,
-       ZANVER_IMPLAUSIBLE_BROKEN_LEADS, 0},
+       ZANVER_REASON_IMPLAUSIBLE, ZANVER_SJIS, ZANVER_IMPLAUSIBLE_BROKEN_LEADS,
+       0},
       {"both tests", repeat("\xA4\xA4", 32) + repeat("\xA4 ", 9), plausible,
        ZANVER_NONE, ZANVER_REASON_IMPLAUSIBLE, ZANVER_BIG5,
        ZANVER_IMPLAUSIBLE_BROKEN_LEADS | ZANVER_IMPLAUSIBLE_NO_LOW_TRAILS, 0},
-      {"plausible BIG5", repeat("\xA4\xA4\xA4\x40", 32), plausible,
-       ZANVER_BIG5, ZANVER_REASON_BYTE, ZANVER_BIG5, 0, 0},
+      {"plausible BIG5", repeat("\xA4\xA4\xA4\x40", 32), plausible, ZANVER_BIG5,
+       ZANVER_REASON_BYTE, ZANVER_BIG5, 0, 0},
       {"no decision", "plain", plausible, ZANVER_NONE, ZANVER_REASON_NOTHING,
        ZANVER_NONE, 0, 0},
       {"UTF-8 first", repeat("\xE4\xB8\xAD", 40), plausible, ZANVER_NONE,

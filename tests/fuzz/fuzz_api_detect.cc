@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   FUZZ_CHECK(whole == model(text, utf8, plausibility));
 
   const std::size_t pick = std::size_t{data[0]} >> 3 | std::size_t{data[1]}
-                                                         << 5;
+                                                           << 5;
   const std::size_t cut = pick % (in_size + 1);
   zanver_detector* d = zanver_detector_new(flags);
   FUZZ_CHECK(d != nullptr);
@@ -100,8 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   FUZZ_CHECK(zanver_detect_finish(d) == whole);
   zanver_detection r;
   FUZZ_CHECK(zanver_detector_result(d, &r) == 1);
-  if (r.reason == ZANVER_REASON_BYTE ||
-      r.reason == ZANVER_REASON_IMPLAUSIBLE) {
+  if (r.reason == ZANVER_REASON_BYTE || r.reason == ZANVER_REASON_IMPLAUSIBLE) {
     FUZZ_CHECK(r.byte_offset < in_size);
     FUZZ_CHECK(in[r.byte_offset] == r.byte_value);
     FUZZ_CHECK(r.scanned_code == ZANVER_SJIS || r.scanned_code == ZANVER_BIG5);

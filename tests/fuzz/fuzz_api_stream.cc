@@ -92,8 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   bool ended = false;
   while (given < in_size || left > 0) {
     if (left == 0) {
-      left = 1 + sizes.next(in_size - given - 1 < 300 ? in_size - given - 1
-                                                      : 300);
+      left =
+          1 + sizes.next(in_size - given - 1 < 300 ? in_size - given - 1 : 300);
       given += left;
     }
     const int r = drain(&out, &sizes, [&](unsigned char** o, size_t* room) {

@@ -17,9 +17,9 @@ struct Word {
   const char* text;
   int action;  // 0 usage, 1..5 the mode, 6 Y, 7 P, 8 U, 9 S
 };
-const Word kWords[] = {{"H", 0}, {"?", 0}, {"A", 1}, {"AJ", 2}, {"AB", 3},
-                       {"J", 4}, {"B", 5}, {"Y", 6}, {"P", 7},  {"U", 8},
-                       {"S", 9}};
+const Word kWords[] = {{"H", 0},  {"?", 0}, {"A", 1}, {"AJ", 2},
+                       {"AB", 3}, {"J", 4}, {"B", 5}, {"Y", 6},
+                       {"P", 7},  {"U", 8}, {"S", 9}};
 
 int word_action(const std::string& w) {
   std::string up = w;

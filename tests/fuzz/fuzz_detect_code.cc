@@ -126,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   const InputKind flipped_kind =
       detect(flipped.data(), flipped.size(), buf_size);
-  const std::string flipped_in = fuzz::delivered(flipped.data(), flipped.size());
+  const std::string flipped_in =
+      fuzz::delivered(flipped.data(), flipped.size());
   FUZZ_CHECK(flipped_kind == model(flipped_in));
   return 0;
 }

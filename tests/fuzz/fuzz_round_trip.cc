@@ -98,16 +98,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     }
     const std::size_t next = i + 1 < size ? data[++i] : 0;
     const std::uint16_t code = list[((b & 0x7Fu) << 8 | next) % list.size()];
-    for (const char c : {static_cast<char>(code >> 8),
-                         static_cast<char>(code & 0xFF)}) {
+    for (const char c :
+         {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)}) {
       big5.push_back(c);
       want.push_back(c);
     }
   }
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(big5.data());
-  const std::string sjis = fuzz::convert(ZANVER_BIG5_TO_SJIS, bytes,
-                                         big5.size(), user_chars, space_subst,
-                                         sizes);
+  const std::string sjis = fuzz::convert(
+      ZANVER_BIG5_TO_SJIS, bytes, big5.size(), user_chars, space_subst, sizes);
   const std::string back = fuzz::convert(
       ZANVER_SJIS_TO_BIG5, reinterpret_cast<const std::uint8_t*>(sjis.data()),
       sjis.size(), user_chars, space_subst, sizes);

@@ -16,13 +16,13 @@
 #include "zanver.h"
 
 // Stops the run with the property that failed; libFuzzer saves the input.
-#define FUZZ_CHECK(cond)                                                  \
-  do {                                                                    \
-    if (!(cond)) {                                                        \
-      std::fprintf(stderr, "property failed: %s (%s:%d)\n", #cond,        \
-                   __FILE__, __LINE__);                                   \
-      std::abort();                                                       \
-    }                                                                     \
+#define FUZZ_CHECK(cond)                                                     \
+  do {                                                                       \
+    if (!(cond)) {                                                           \
+      std::fprintf(stderr, "property failed: %s (%s:%d)\n", #cond, __FILE__, \
+                   __LINE__);                                                \
+      std::abort();                                                          \
+    }                                                                        \
   } while (0)
 
 namespace fuzz {
@@ -81,8 +81,8 @@ inline std::string convert_sized(int direction, const std::uint8_t* data,
   options.space_subst = space_subst ? 1 : 0;
   TextStream* in = open_memory_input_sized(data, size, sizes.input);
   std::string sink;
-  TextStream* out = open_memory_output_sized(&sink, sizes.block,
-                                             sizes.capacity, sizes.slack);
+  TextStream* out =
+      open_memory_output_sized(&sink, sizes.block, sizes.capacity, sizes.slack);
   FUZZ_CHECK(in != nullptr && out != nullptr);
   convert_text(direction, options, in, out);
   close_memory_stream(out);
@@ -93,8 +93,8 @@ inline std::string convert_sized(int direction, const std::uint8_t* data,
 // The same on small buffers, checked to give what the streams' usual
 // buffers give.
 inline std::string convert(int direction, const std::uint8_t* data,
-                           std::size_t size, bool user_chars,
-                           bool space_subst, const BufferSizes& sizes) {
+                           std::size_t size, bool user_chars, bool space_subst,
+                           const BufferSizes& sizes) {
   static const BufferSizes usual = {INPUT_BLOCK, OUTPUT_BLOCK, OUTPUT_BLOCK,
                                     OUTPUT_SLACK};
   const std::string out =
@@ -157,8 +157,9 @@ void check_units(const SourceCode& code, const std::string& in,
   for (std::size_t i = 0; i < in.size();) {
     const unsigned char c = static_cast<unsigned char>(in[i]);
     if (code.is_wide_single != nullptr && code.is_wide_single(c)) {
-      const bool takes = i + 1 < in.size() &&
-                         code.takes_next(c, static_cast<unsigned char>(in[i + 1]));
+      const bool takes =
+          i + 1 < in.size() &&
+          code.takes_next(c, static_cast<unsigned char>(in[i + 1]));
       i += takes ? 2 : 1;
       expect_cell();
       continue;

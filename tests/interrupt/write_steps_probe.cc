@@ -35,8 +35,8 @@ long g_steps = 0;
 
 void on_step(int step, unsigned long long given, unsigned long long written) {
   char line[80];
-  const int n = std::snprintf(line, sizeof line, "%d %llu %llu\n", step, given,
-                              written);
+  const int n =
+      std::snprintf(line, sizeof line, "%d %llu %llu\n", step, given, written);
   if (g_log >= 0 && write(g_log, line, static_cast<std::size_t>(n)) != n) {
     std::abort();
   }
@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
   if (threads != nullptr) {
     set_converter_threads(
         static_cast<int>(std::strtol(threads, nullptr, 10)),
-        first == nullptr ? 0 : static_cast<int>(std::strtol(first, nullptr, 10)));
+        first == nullptr ? 0
+                         : static_cast<int>(std::strtol(first, nullptr, 10)));
   }
   set_run_step_hook(on_step);
   install_interrupt_handler();
