@@ -9,6 +9,7 @@
 #include "io/platform.h"
 #include "io/screen_text.h"
 #include "io/stream_parts.h"
+#include "zanver.h"
 
 namespace {
 
@@ -182,26 +183,14 @@ void write_copied(TextStream* out, const unsigned char* p, std::size_t n) {
   }
   while (p < end) {
     // At most half the room: an LF takes two bytes.
-    const std::size_t room = output_room(out) / 2;
+    const std::size_t room = output_room(out);
     const std::size_t left = static_cast<std::size_t>(end - p);
-    const unsigned char* stop = p + (left < room ? left : room);
-    unsigned char* o = out->fill;
-    while (p < stop) {
-      const void* lf = std::memchr(p, 10, static_cast<std::size_t>(stop - p));
-      const unsigned char* run_end =
-          lf == nullptr ? stop : static_cast<const unsigned char*>(lf);
-      const std::size_t run = static_cast<std::size_t>(run_end - p);
-      std::memcpy(o, p, run);
-      o += run;
-      p = run_end;
-      if (p < stop) {
-        o[0] = 13;
-        o[1] = 10;
-        o += 2;
-        ++p;
-      }
-    }
-    advance_fill(out, o);
+    const std::size_t take = left < room / 2 ? left : room / 2;
+    const std::size_t put = zanver_convert_buffer(
+        ZANVER_COPY, ZANVER_CRLF_OUTPUT | ZANVER_NO_COUNTS, p, take, out->fill,
+        room);
+    advance_fill(out, out->fill + put);
+    p += take;
   }
 }
 
