@@ -6,7 +6,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 
-export const FLAG = { DOS_TEXT: 1, USER_CHARS: 2, FULLWIDTH_SPACE: 4, DETECT_UTF8: 8, DETECT_PLAUSIBLE: 16 };
+export const FLAG = { DOS_TEXT: 1, USER_CHARS: 2, FULLWIDTH_SPACE: 4, DETECT_UTF8: 8, DETECT_PLAUSIBLE: 128 };
 export const DIR = { COPY: 0, TO_SJIS: 1, TO_BIG5: 2 };
 export const CODE = { NONE: 0, SJIS: 1, BIG5: 2 };
 export const REASON = { NOTHING: 0, BYTE: 1, UTF8_BOM: 2, UTF8: 3, IMPLAUSIBLE: 4 };
