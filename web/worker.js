@@ -15,7 +15,8 @@ const PREVIEW_BYTES = 32 << 10;       // source bytes shown at most
 const PREVIEW_LINES = 600;            // source lines shown at most
 const PROGRESS_MS = 50;
 
-const FLAG = { DOS_TEXT: 1, USER_CHARS: 2, FULLWIDTH_SPACE: 4, DETECT_UTF8: 8, DETECT_PLAUSIBLE: 128 };
+// The library's flags, as the package names them (set once it is bound).
+let FLAG = null;
 const DIR = { COPY: 0, TO_SJIS: 1, TO_BIG5: 2 };
 const CODE = { NONE: 0, SJIS: 1, BIG5: 2 };
 const REASON = { nothing: 0, byte: 1, "utf8-bom": 2, utf8: 3, implausible: 4 };
@@ -369,7 +370,12 @@ function copyPreview(bytes, code, utf8) {
 
 let LIB = null;
 function library() {
-  if (!LIB) LIB = ZanverModule().then(bindLibrary);
+  if (!LIB) {
+    LIB = ZanverModule().then(bindLibrary).then((z) => {
+      FLAG = z.FLAG;
+      return z;
+    });
+  }
   return LIB;
 }
 

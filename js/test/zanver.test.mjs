@@ -11,7 +11,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 
-import { convert, detect, version, ZanverStream } from "../index.js";
+import { convert, detect, FLAG, version, ZanverStream } from "../index.js";
 
 const top = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
 const zanver = process.env.ZANVER;
@@ -196,4 +196,13 @@ test("inputs and options that are not bytes or a mode are refused", () => {
   const buffer = new Uint8Array([0x20, 0xA4, 0x40, 0x20]).buffer;
   assert.equal(toHex(convert(buffer, { mode: "j" }).output), "2088ea20");
   assert.equal(toHex(convert(new DataView(buffer, 1, 2), { mode: "j" }).output), "88ea");
+});
+
+test("the flags have the values of the C header", () => {
+  const header = fs.readFileSync(path.join(top, "include", "zanver.h"), "utf8");
+  for (const [name, value] of Object.entries(FLAG)) {
+    const m = header.match(new RegExp("#define ZANVER_" + name + " (0x[0-9a-f]+)u"));
+    assert.ok(m, "ZANVER_" + name + " is not in include/zanver.h");
+    assert.equal(value, parseInt(m[1], 16), name);
+  }
 });
