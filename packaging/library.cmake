@@ -4,7 +4,7 @@
 # (find_package(zanver), then link zanver::zanver or zanver::zanver_static).
 #
 # The shared library exports the functions the header marks ZANVER_API and
-# nothing else; its soname carries the major version (libzanver.so.2).
+# nothing else; its soname carries the major version (libzanver.so.3).
 # Components for the packages: "library" (the shared library alone) and
 # "dev" (header, static library, the libzanver.so link, pkg-config file,
 # CMake package).
