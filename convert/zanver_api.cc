@@ -20,10 +20,10 @@ namespace zanver {
 
 namespace {
 
-constexpr unsigned ALL_FLAGS = ZANVER_DOS_TEXT | ZANVER_USER_CHARS |
-                               ZANVER_FULLWIDTH_SPACE | ZANVER_DETECT_UTF8 |
-                               ZANVER_CRLF_OUTPUT | ZANVER_NO_WIDE |
-                               ZANVER_NO_COUNTS | ZANVER_DETECT_PLAUSIBLE;
+constexpr unsigned ALL_FLAGS =
+    ZANVER_DOS_TEXT | ZANVER_USER_CHARS | ZANVER_FULLWIDTH_SPACE |
+    ZANVER_DETECT_UTF8 | ZANVER_CRLF_OUTPUT | ZANVER_NO_WIDE |
+    ZANVER_NO_COUNTS | ZANVER_DETECT_PLAUSIBLE | ZANVER_DETECT_UTF16;
 // The block loop is worth calling for runs of at least this many bytes.
 constexpr std::size_t MIN_BLOCK_RUN = 16;
 
@@ -295,7 +295,8 @@ ConvertSettings settings_for(unsigned flags) {
 bool init_converter(zanver_converter* c, int direction,
                     const ConvertSettings& settings, bool reading_rules) {
   switch (direction) {
-    case ZANVER_COPY: c->cells = nullptr; break;
+    case ZANVER_COPY:
+    case ZANVER_COPY_AS_STORED: c->cells = nullptr; break;
     case ZANVER_BIG5_TO_SJIS:
       c->cells = big5_to_sjis_cells(settings.user_chars, settings.space_subst);
       break;
@@ -308,6 +309,10 @@ bool init_converter(zanver_converter* c, int direction,
   c->settings = settings;
   c->settings.wide = settings.wide && cpu_has_wide_blocks();
   c->reading_rules = reading_rules;
+  if (direction == ZANVER_COPY_AS_STORED) {  // whatever the flags say
+    c->settings.crlf = false;
+    c->reading_rules = false;
+  }
   c->unit_fn = nullptr;
   c->unit_context = nullptr;
   c->tally = Tally{};
@@ -333,7 +338,7 @@ const char* zanver_version_string(void) {
 
 zanver_converter* zanver_open(int direction, unsigned flags) {
   if ((flags & ~zanver::ALL_FLAGS) != 0 || direction < ZANVER_COPY ||
-      direction > ZANVER_SJIS_TO_BIG5) {
+      direction > ZANVER_COPY_AS_STORED) {
     errno = EINVAL;
     return nullptr;
   }

@@ -78,9 +78,10 @@ ZANVER_API const char* zanver_version_string(void);
 /* Detection only: an input that starts with the UTF-8 byte-order mark, or
  * whose first 64 KiB (after the text rules, with ZANVER_DOS_TEXT; the
  * whole input when shorter) are well-formed UTF-8 holding a sequence of
- * three or four bytes, is neither code (ZANVER_NONE). A sequence cut by
- * the 64 KiB window's end counts as well-formed (but not as one of three
- * or four bytes); one cut by the end of a shorter input does not. */
+ * three or four bytes or at least two sequences of two or more bytes, is
+ * neither code (ZANVER_NONE). A sequence cut by the 64 KiB window's end
+ * counts as well-formed (but not as a sequence of its length); one cut by
+ * the end of a shorter input does not. */
 #define ZANVER_DETECT_UTF8 0x8u
 /* Detection only: a decision of the byte scan for BIG5 or SJIS stands only
  * when the same 64 KiB window (the whole input when shorter) reads as text
@@ -97,8 +98,29 @@ ZANVER_API const char* zanver_version_string(void);
  *     and the box pieces of 0xF9), and fewer than one in sixteen of those
  *     has a trail byte 0x40..0x7E. BIG5 text has 25 to 50 % of them; the
  *     EUC codes (GB2312, EUC-JP, EUC-KR), whose bytes BIG5 takes as its
- *     own lead and trail bytes, have none. */
+ *     own lead and trail bytes, have none; or
+ *   ZANVER_IMPLAUSIBLE_FEW_LEVEL1: at least 2 of the code's hanzi or kanji
+ *     are in the window, and fewer than one in three of them is in level
+ *     1, the common characters. BIG5: the pairs with a lead byte
+ *     0xA4..0xF8 as above, level 1 up to 0xC67E. Shift-JIS: the pairs
+ *     0x889F..0x9FFC and 0xE040..0xEAA4, level 1 up to 0x9872. BIG5 and
+ *     Shift-JIS prose is 90 % level 1 or more; the letters of Cyrillic,
+ *     Greek or Central European text that fall on lead and trail bytes
+ *     make rare characters.
+ * When the scan's code is not plausible, the other code is the answer
+ * (reason ZANVER_REASON_OTHER_CODE) if the same walk of the window as that
+ * code finds at least 32 of its hanzi or kanji, no broken lead byte, and
+ * passes every test above; else ZANVER_NONE. */
 #define ZANVER_DETECT_PLAUSIBLE 0x80u
+/* Detection only: an input that starts with FF FE, FE FF or 00 00 FE FF
+ * (a byte-order mark of UTF-16 or UTF-32), or whose first 64 KiB as given
+ * (before the text rules, with ZANVER_DOS_TEXT; the whole input when
+ * shorter) hold at least one 0x00 byte in eight, is neither code
+ * (ZANVER_NONE, reasons ZANVER_REASON_UTF16_BOM and
+ * ZANVER_REASON_NUL_BYTES), whatever the other tests would find: the text
+ * rules would damage it (a CR byte dropped, the text ended at a 0x1A), so
+ * copy it with ZANVER_COPY_AS_STORED. This test comes before every other. */
+#define ZANVER_DETECT_UTF16 0x100u
 
 /* ---- Detection -------------------------------------------------------- */
 
@@ -119,35 +141,47 @@ typedef enum zanver_code {
 
 /* Why detection answered as it did. */
 typedef enum zanver_reason {
-  ZANVER_REASON_NOTHING = 0,    /* no decisive byte up to the end */
-  ZANVER_REASON_BYTE = 1,       /* the first decisive byte (see byte_offset) */
-  ZANVER_REASON_UTF8_BOM = 2,   /* starts with EF BB BF */
-  ZANVER_REASON_UTF8 = 3,       /* well-formed UTF-8 over its window */
-  ZANVER_REASON_IMPLAUSIBLE = 4 /* the byte scan decided scanned_code (see
-                                   byte_offset), but the window does not
-                                   read as that code (the tests failed:
-                                   implausible) */
+  ZANVER_REASON_NOTHING = 0,     /* no decisive byte up to the end */
+  ZANVER_REASON_BYTE = 1,        /* the first decisive byte (see byte_offset) */
+  ZANVER_REASON_UTF8_BOM = 2,    /* starts with EF BB BF */
+  ZANVER_REASON_UTF8 = 3,        /* well-formed UTF-8 over its window */
+  ZANVER_REASON_IMPLAUSIBLE = 4, /* the byte scan decided scanned_code (see
+                                    byte_offset), but the window does not
+                                    read as that code (the tests failed:
+                                    implausible), nor as the other one */
+  ZANVER_REASON_UTF16_BOM = 5,   /* starts with FF FE, FE FF or 00 00 FE FF
+                                    (ZANVER_DETECT_UTF16) */
+  ZANVER_REASON_NUL_BYTES = 6,   /* one byte in eight or more of the window
+                                    is 0x00 (ZANVER_DETECT_UTF16) */
+  ZANVER_REASON_OTHER_CODE = 7   /* the byte scan decided scanned_code (see
+                                    byte_offset), the window does not read
+                                    as it (implausible), but reads as the
+                                    other code, which is code */
 } zanver_reason;
 
 /* The tests of ZANVER_DETECT_PLAUSIBLE that failed, as bits. */
 #define ZANVER_IMPLAUSIBLE_BROKEN_LEADS 0x1u
 #define ZANVER_IMPLAUSIBLE_NO_LOW_TRAILS 0x2u
+#define ZANVER_IMPLAUSIBLE_FEW_LEVEL1 0x4u
 
 /* What detection found, once it has answered. */
 typedef struct zanver_detection {
   int code;                       /* zanver_code */
   int reason;                     /* zanver_reason */
-  unsigned long long byte_offset; /* ZANVER_REASON_BYTE and
-                                     ZANVER_REASON_IMPLAUSIBLE: the offset
+  unsigned long long byte_offset; /* ZANVER_REASON_BYTE,
+                                     ZANVER_REASON_IMPLAUSIBLE and
+                                     ZANVER_REASON_OTHER_CODE: the offset
                                      in the input of the deciding byte,
                                      counting every byte given, CRs too;
                                      else 0 */
   int byte_value;                 /* that byte, or -1 */
-  int scanned_code;     /* ZANVER_REASON_BYTE and ZANVER_REASON_IMPLAUSIBLE:
-                           the byte scan's decision (zanver_code); else
-                           ZANVER_NONE */
-  unsigned implausible; /* ZANVER_REASON_IMPLAUSIBLE: the tests that failed
-                           (ZANVER_IMPLAUSIBLE_* bits); else 0 */
+  int scanned_code;     /* ZANVER_REASON_BYTE, ZANVER_REASON_IMPLAUSIBLE and
+                           ZANVER_REASON_OTHER_CODE: the byte scan's
+                           decision (zanver_code); else ZANVER_NONE */
+  unsigned implausible; /* ZANVER_REASON_IMPLAUSIBLE and
+                           ZANVER_REASON_OTHER_CODE: the tests that the
+                           scan's code failed (ZANVER_IMPLAUSIBLE_* bits);
+                           else 0 */
 } zanver_detection;
 
 /* A detector: opaque, made by zanver_detector_new and released by
@@ -158,9 +192,9 @@ typedef struct zanver_detector zanver_detector;
 #define ZANVER_DETECT_NEED_MORE (-1)
 
 /* A detector for flags (ZANVER_DOS_TEXT, ZANVER_DETECT_UTF8,
- * ZANVER_DETECT_PLAUSIBLE; the converter's flags are allowed and change
- * nothing). NULL with errno EINVAL for an unknown flag, ENOMEM when memory
- * is lacking. */
+ * ZANVER_DETECT_PLAUSIBLE, ZANVER_DETECT_UTF16; the converter's flags are
+ * allowed and change nothing). NULL with errno EINVAL for an unknown flag,
+ * ENOMEM when memory is lacking. */
 ZANVER_API zanver_detector* zanver_detector_new(unsigned flags);
 /* Releases d; NULL does nothing. */
 ZANVER_API void zanver_detector_free(zanver_detector* d);
@@ -191,9 +225,14 @@ ZANVER_API int zanver_detect(const void* data, size_t size, unsigned flags);
 typedef enum zanver_direction {
   ZANVER_COPY = 0, /* bytes copied, only the text rules applied */
   ZANVER_BIG5_TO_SJIS = 1,
-  ZANVER_SJIS_TO_BIG5 = 2 /* half-width katakana as their full-width forms,
-                             a kana and a following voiced or semi-voiced
-                             mark as one character where they make one */
+  ZANVER_SJIS_TO_BIG5 = 2,  /* half-width katakana as their full-width
+                               forms, a kana and a following voiced or
+                               semi-voiced mark as one character where they
+                               make one */
+  ZANVER_COPY_AS_STORED = 3 /* bytes copied as they stand, whatever the
+                               flags: no CR dropped, nothing ended at a
+                               0x1A, no CR LF written; for the input that
+                               ZANVER_DETECT_UTF16 finds */
 } zanver_direction;
 
 /* Results of zanver_convert and zanver_flush. */
@@ -228,8 +267,9 @@ typedef struct zanver_converter zanver_converter;
  * With a callback set every unit takes the converter's slow path. */
 typedef int (*zanver_unit_fn)(void* context, int first_byte, int width);
 
-/* A converter for direction with flags (ZANVER_DETECT_UTF8 and
- * ZANVER_DETECT_PLAUSIBLE are allowed and change nothing here). NULL with
+/* A converter for direction with flags (ZANVER_DETECT_UTF8,
+ * ZANVER_DETECT_PLAUSIBLE and ZANVER_DETECT_UTF16 are allowed and change
+ * nothing here). NULL with
  * errno EINVAL for a direction or flag out of range, ENOMEM when memory is
  * lacking, as iconv_open(3) does. */
 ZANVER_API zanver_converter* zanver_open(int direction, unsigned flags);
