@@ -71,7 +71,7 @@ std::string conversion(const RunSummary& s) {
          " folded, " + number(n.unmapped) + " without a counterpart";
   out += s.space_subst ? " (full-width space)" : " (**)";
   if (n.user_defined > 0) {
-    out += ", " + number(n.user_defined) + " as PC-98 user-defined characters";
+    out += ", " + count_of(n.user_defined, "PC-98 user-defined character");
   }
   if (n.invalid + n.lone > 0) {
     out += ", " + count_of(n.invalid + n.lone, "broken character") +
