@@ -119,7 +119,10 @@ ZANVER_API const char* zanver_version_string(void);
  * (ZANVER_NONE, reasons ZANVER_REASON_UTF16_BOM and
  * ZANVER_REASON_NUL_BYTES), whatever the other tests would find: the text
  * rules would damage it (a CR byte dropped, the text ended at a 0x1A), so
- * copy it with ZANVER_COPY_AS_STORED. This test comes before every other. */
+ * copy it with ZANVER_COPY_AS_STORED. This test comes before every other:
+ * the detector answers only once it is settled (by the mark, by enough
+ * 0x00 bytes, by too many others, or at the window's end), and
+ * zanver_detector_taken counts the bytes it looked at. */
 #define ZANVER_DETECT_UTF16 0x100u
 
 /* ---- Detection -------------------------------------------------------- */
