@@ -174,9 +174,8 @@ void run(int argc, const char* const* argv) {
       read_as_stored(in);
     } else {
       // Bytes that every converter writes alike go out at once, unless the
-      // pager or -v must count them.
-      const bool counted = pages(options) || options.verbose != 0;
-      keep_input_for_rewind(in, counted ? nullptr : out);
+      // pager must count them.
+      keep_input_for_rewind(in, pages(options) ? nullptr : out);
       kind = detect_code(in, &summary.found);
       rewind_input(in);
     }
@@ -187,6 +186,8 @@ void run(int argc, const char* const* argv) {
   const bool verbose = options.verbose != 0;
   convert_text(direction, options, in, out,
                verbose ? &summary.counts : nullptr);
+  // The bytes a pipe wrote at once are characters of one byte each.
+  summary.counts.characters += in->direct_taken;
   finish_screen_text(out);
   close_all_files();
 

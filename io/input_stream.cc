@@ -72,6 +72,7 @@ bool keep_bytes(TextStream* s, const unsigned char* p,
     const unsigned char* first = p;
     while (first < end && same_in_every_converter(*first)) ++first;
     write_copied(s->direct, p, static_cast<std::size_t>(first - p));
+    s->direct_taken += static_cast<unsigned long long>(first - p);
     if (first == end) return true;
     s->direct = nullptr;  // from here on, everything is kept
     p = first;

@@ -82,8 +82,9 @@ struct TextStream {
   bool keeping;
   bool keep_failed;           // keeping failed: the input ends after the replay
   struct TextStream* direct;  // where the bytes before the first kept go
-  int replay;                 // ReplayStage
-  bool source_stopped;        // the file had met its stop before the rewind
+  unsigned long long direct_taken;  // how many of them went there
+  int replay;                       // ReplayStage
+  bool source_stopped;  // the file had met its stop before the rewind
   unsigned char* kept;
   std::size_t kept_size;
   std::size_t kept_pos;           // replay position in kept

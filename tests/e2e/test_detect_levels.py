@@ -231,6 +231,10 @@ GB2312 = TEXTS["Simplified Chinese"][0].encode("gb2312")
 VERBOSE = [
     (["-a"], BIG5_TEXT, "BIG5 -> Shift-JIS: 6 characters, 0 folded, "
      "0 without a counterpart (**)"),
+    # From a pipe the ASCII before the first pair is written at once, and
+    # counted all the same.
+    (["-a"], b"Title: 1\n" + BIG5_TEXT, "BIG5 -> Shift-JIS: 15 characters, "
+     "0 folded, 0 without a counterpart (**)"),
     (["-a"], SJIS_TEXT, "Shift-JIS -> BIG5: 8 characters, 0 folded, "
      "0 without a counterpart (**)"),
     # 0xBAD0 has no counterpart in Shift-JIS.
