@@ -13,7 +13,8 @@ enum WordAction {
   WORD_YES,
   WORD_PAUSE,
   WORD_USER_CHARS,
-  WORD_SPACE_SUBST
+  WORD_SPACE_SUBST,
+  WORD_VERBOSE
 };
 
 struct OptionWord {
@@ -34,6 +35,7 @@ constexpr OptionWord OPTION_WORDS[] = {
     {"P", WORD_PAUSE, 0},
     {"U", WORD_USER_CHARS, 0},
     {"S", WORD_SPACE_SUBST, 0},
+    {"V", WORD_VERBOSE, 0},
 };
 
 // Only a..z fold to A..Z; no other byte changes.
@@ -78,6 +80,7 @@ ScanResult scan_arguments(int argc, const char* const* argv, SlashRule rule,
         case WORD_PAUSE: options->pause = 1; break;
         case WORD_USER_CHARS: options->user_chars = 1; break;
         case WORD_SPACE_SUBST: options->space_subst = 1; break;
+        case WORD_VERBOSE: options->verbose = 1; break;
         case WORD_NONE: break;
       }
       continue;

@@ -12,7 +12,7 @@ static_assert(int{NONE} == int{ZANVER_NONE} && int{SJIS} == int{ZANVER_SJIS} &&
 // delivers them (the stream has applied the reading rules), a buffer at a
 // time. The detector takes bytes up to the one that makes its answer
 // certain, and the stream is left right after that byte.
-InputKind detect_code(TextStream* in) {
+InputKind detect_code(TextStream* in, zanver_detection* found) {
   zanver_detector* d =
       zanver_detector_new(ZANVER_DETECT_UTF8 | ZANVER_DETECT_PLAUSIBLE);
   // A hundred bytes not to be had: the run can't go on.
@@ -25,6 +25,27 @@ InputKind detect_code(TextStream* in) {
     in->next += zanver_detector_taken(d) - before;
   }
   if (code == ZANVER_DETECT_NEED_MORE) code = zanver_detect_finish(d);
+  if (found != nullptr) zanver_detector_result(d, found);
   zanver_detector_free(d);
   return static_cast<InputKind>(code);
+}
+
+bool detect_as_stored(TextStream* in, zanver_detection* found,
+                      unsigned char first[4]) {
+  std::size_t size = 0;
+  const unsigned char* start = peek_stored_start(in, &size);
+  zanver_detector* d = zanver_detector_new(ZANVER_DETECT_UTF16);
+  if (d == nullptr) end_run(EXIT_NO_INPUT);
+  zanver_detect_feed(d, start, size);
+  zanver_detect_finish(d);
+  zanver_detection r;
+  zanver_detector_result(d, &r);
+  zanver_detector_free(d);
+  const bool as_stored = r.reason == ZANVER_REASON_UTF16_BOM ||
+                         r.reason == ZANVER_REASON_NUL_BYTES;
+  if (as_stored) {
+    *found = r;
+    for (std::size_t i = 0; i < 4; ++i) first[i] = i < size ? start[i] : 0;
+  }
+  return as_stored;
 }

@@ -5,6 +5,7 @@
 #include "cli/messages.h"
 #include "cli/pager.h"
 #include "cli/run_options.h"
+#include "cli/summary.h"
 #include "io/avx512_switch.h"
 #include "io/console.h"
 #include "io/screen_text.h"
@@ -103,18 +104,23 @@ TextStream* open_output(const TextStream* in, const char* name,
 }  // namespace
 
 void convert_text(int direction, const RunOptions& options, TextStream* in,
-                  TextStream* out) {
-  // The input stream has applied the reading rules already; the run reads
-  // no counts.
-  unsigned flags = ZANVER_CRLF_OUTPUT | ZANVER_NO_COUNTS | wide_code_flag();
+                  TextStream* out, zanver_counts* counts) {
+  // The input stream has applied the reading rules already (but for
+  // ZANVER_COPY_AS_STORED, which writes no CR LF either).
+  unsigned flags = ZANVER_CRLF_OUTPUT | wide_code_flag();
+  if (counts == nullptr) flags |= ZANVER_NO_COUNTS;
   if (options.user_chars != 0) flags |= ZANVER_USER_CHARS;
   if (options.space_subst != 0) flags |= ZANVER_FULLWIDTH_SPACE;
   zanver_converter* converter = zanver_open(direction, flags);
   if (converter == nullptr) end_run(EXIT_NO_OUTPUT);  // no memory
   const bool paged = pages(options);
   pager_setup(converter, paged);
-  const ConvertJob job = {direction, flags, !paged};
+  // The converting threads apply the reading rules, and count apart.
+  const ConvertJob job = {
+      direction, flags,
+      !paged && counts == nullptr && direction != ZANVER_COPY_AS_STORED};
   convert_stream(converter, job, in, out, pager_prompt);
+  if (counts != nullptr) zanver_get_counts(converter, counts);
   zanver_close(converter);
 }
 
@@ -157,17 +163,31 @@ void run(int argc, const char* const* argv) {
 
   // Only the analysing modes use the answer, and only they read the input
   // twice: a pipe or the like keeps what the detection reads for that.
+  // UTF-16 and the like are settled by the first bytes as stored, which
+  // are read again as they are, without the reading rules.
   InputKind kind = NONE;
+  RunSummary summary = {};
+  bool as_stored = false;
   if (options.mode <= ANALYSE_TO_BIG5) {
-    // Bytes that every converter writes alike go out at once, unless the
-    // pager must count them.
-    keep_input_for_rewind(in, pages(options) ? nullptr : out);
-    kind = detect_code(in);
-    rewind_input(in);
+    as_stored = detect_as_stored(in, &summary.found, summary.first);
+    if (as_stored) {
+      read_as_stored(in);
+    } else {
+      // Bytes that every converter writes alike go out at once, unless the
+      // pager must count them.
+      keep_input_for_rewind(in, pages(options) ? nullptr : out);
+      kind = detect_code(in, &summary.found);
+      rewind_input(in);
+    }
   }
-  const int direction = choose_direction(options.mode, kind);
+  const int direction =
+      as_stored ? ZANVER_COPY_AS_STORED : choose_direction(options.mode, kind);
   show_output_as(out, output_code(direction, kind));
-  convert_text(direction, options, in, out);
+  const bool verbose = options.verbose != 0;
+  convert_text(direction, options, in, out,
+               verbose ? &summary.counts : nullptr);
+  // The bytes a pipe wrote at once are characters of one byte each.
+  summary.counts.characters += in->direct_taken;
   finish_screen_text(out);
   close_all_files();
 
@@ -180,10 +200,19 @@ void run(int argc, const char* const* argv) {
       report(assume_yes, MSG_CANT_WRITE, output_name);
       end_run(EXIT_NO_OUTPUT);
     }
-    if (!assume_yes) write_text(standard_error(), MSG_CONVERTED_OK);
   } else if (!flush_standard_output()) {
     if (!assume_yes) write_text(standard_error(), MSG_CANT_WRITE_STDOUT);
     end_run(EXIT_NO_OUTPUT);
+  }
+  // -v: what was done, once the run has done it (also with -y).
+  if (verbose) {
+    summary.mode = options.mode;
+    summary.direction = direction;
+    summary.space_subst = options.space_subst != 0;
+    write_text(standard_error(), summary_line(summary).c_str());
+  }
+  if (output_name != nullptr && !assume_yes) {
+    write_text(standard_error(), MSG_CONVERTED_OK);
   }
   end_run(EXIT_DONE);
 }

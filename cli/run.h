@@ -18,8 +18,10 @@
 int choose_direction(int mode, InputKind kind);
 
 // Converts in to out in direction with the options' -u and -s, through the
-// pager when -p was given and no output file named.
+// pager when -p was given and no output file named. With counts not null
+// the converter counts what it does into *counts (on the run's thread
+// alone, whose converter sees every character).
 void convert_text(int direction, const RunOptions& options, TextStream* in,
-                  TextStream* out);
+                  TextStream* out, zanver_counts* counts = nullptr);
 
 #endif

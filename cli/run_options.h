@@ -21,6 +21,7 @@ struct RunOptions {
   std::int16_t assume_yes = 0;
   std::int16_t user_chars = 0;
   std::int16_t space_subst = 0;
+  std::int16_t verbose = 0;  // -v: say what was done after the run
   std::int16_t input_arg = 0;
   std::int16_t output_arg = 0;
 };

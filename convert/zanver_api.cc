@@ -22,10 +22,10 @@ namespace zanver {
 
 namespace {
 
-constexpr unsigned ALL_FLAGS = ZANVER_DOS_TEXT | ZANVER_USER_CHARS |
-                               ZANVER_FULLWIDTH_SPACE | ZANVER_DETECT_UTF8 |
-                               ZANVER_CRLF_OUTPUT | ZANVER_NO_WIDE |
-                               ZANVER_NO_COUNTS | ZANVER_DETECT_PLAUSIBLE;
+constexpr unsigned ALL_FLAGS =
+    ZANVER_DOS_TEXT | ZANVER_USER_CHARS | ZANVER_FULLWIDTH_SPACE |
+    ZANVER_DETECT_UTF8 | ZANVER_CRLF_OUTPUT | ZANVER_NO_WIDE |
+    ZANVER_NO_COUNTS | ZANVER_DETECT_PLAUSIBLE | ZANVER_DETECT_UTF16;
 // The block loop is worth calling for runs of at least this many bytes.
 constexpr std::size_t MIN_BLOCK_RUN = 16;
 
@@ -297,7 +297,8 @@ ConvertSettings settings_for(unsigned flags) {
 bool init_converter(zanver_converter* c, int direction,
                     const ConvertSettings& settings, bool reading_rules) {
   switch (direction) {
-    case ZANVER_COPY: c->cells = nullptr; break;
+    case ZANVER_COPY:
+    case ZANVER_COPY_AS_STORED: c->cells = nullptr; break;
     case ZANVER_BIG5_TO_SJIS:
       c->cells = big5_to_sjis_cells(settings.user_chars, settings.space_subst);
       break;
@@ -310,6 +311,10 @@ bool init_converter(zanver_converter* c, int direction,
   c->settings = settings;
   c->settings.wide = settings.wide && cpu_has_wide_blocks();
   c->reading_rules = reading_rules;
+  if (direction == ZANVER_COPY_AS_STORED) {  // whatever the flags say
+    c->settings.crlf = false;
+    c->reading_rules = false;
+  }
   c->unit_fn = nullptr;
   c->unit_context = nullptr;
   c->tally = Tally{};
@@ -339,7 +344,7 @@ int zanver_converter_open(zanver_converter** out, zanver_direction direction,
   *out = nullptr;
   const int d = static_cast<int>(direction);
   if ((flags & ~zanver::ALL_FLAGS) != 0 || d < ZANVER_COPY ||
-      d > ZANVER_SJIS_TO_BIG5) {
+      d > ZANVER_COPY_AS_STORED) {
     return ZANVER_INVALID;
   }
   zanver_converter* c =
@@ -354,9 +359,14 @@ int zanver_converter_open(zanver_converter** out, zanver_direction direction,
 
 void zanver_converter_close(zanver_converter* c) { std::free(c); }
 
-int zanver_direction_away_from(zanver_code code, zanver_direction* out) {
-  if (out == nullptr) return ZANVER_INVALID;
-  switch (code) {
+int zanver_direction_for(const zanver_detection* found, zanver_direction* out) {
+  if (found == nullptr || out == nullptr) return ZANVER_INVALID;
+  if (found->reason == ZANVER_REASON_UTF16_BOM ||
+      found->reason == ZANVER_REASON_NUL_BYTES) {
+    *out = ZANVER_COPY_AS_STORED;
+    return ZANVER_OK;
+  }
+  switch (found->code) {
     case ZANVER_NONE: *out = ZANVER_COPY; return ZANVER_OK;
     case ZANVER_SJIS: *out = ZANVER_SJIS_TO_BIG5; return ZANVER_OK;
     case ZANVER_BIG5: *out = ZANVER_BIG5_TO_SJIS; return ZANVER_OK;
@@ -367,7 +377,7 @@ int zanver_direction_away_from(zanver_code code, zanver_direction* out) {
 zanver_converter* zanver_open(int direction, unsigned flags) {
   // Only the int is checked here; a value out of range is refused below.
   zanver_converter* c = nullptr;
-  const int r = direction < ZANVER_COPY || direction > ZANVER_SJIS_TO_BIG5
+  const int r = direction < ZANVER_COPY || direction > ZANVER_COPY_AS_STORED
                     ? ZANVER_INVALID
                     : zanver_converter_open(
                           &c, static_cast<zanver_direction>(direction), flags);

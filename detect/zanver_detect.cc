@@ -12,9 +12,9 @@
 //
 // With ZANVER_DETECT_UTF8 the input's first UTF8_WINDOW bytes are also
 // checked as UTF-8, and a well-formed window with a sequence of three or
-// four bytes outweighs the byte scan; a sequence cut by the window's end
-// counts as well-formed (the rest lies beyond what is looked at), but not
-// as one of three or four bytes.
+// four bytes, or two sequences of any length, outweighs the byte scan; a
+// sequence cut by the window's end counts as well-formed (the rest lies
+// beyond what is looked at), but not as a sequence.
 //
 // With ZANVER_DETECT_PLAUSIBLE the same window is walked as BIG5 and as
 // SJIS text at once, since the scan may decide only after it, and the
@@ -23,7 +23,16 @@
 // bytes 0xA1..0xFE BIG5 takes as lead and trail bytes: but their trail
 // bytes are never below 0xA1, where a quarter to half of those of BIG5
 // hanzi lie. Text of another code read as SJIS or BIG5 also breaks many
-// characters: a lead byte followed by a byte that cannot end it.
+// characters: a lead byte followed by a byte that cannot end it; and
+// the characters it makes are rare ones (few of them in level 1), as the
+// letters of Cyrillic, Greek or Central European text make, which fall on
+// lead and trail bytes alike. When the scan's code fails, the other code
+// is taken if the window reads well as it.
+//
+// With ZANVER_DETECT_UTF16 the first STORED_WINDOW bytes as given, before
+// the text rules, are looked at first: a UTF-16 or UTF-32 byte-order mark,
+// or one 0x00 byte in eight, makes the input neither code, whatever the
+// rest finds.
 
 #include <cerrno>
 #include <cstddef>
@@ -44,12 +53,34 @@ constexpr unsigned MIN_BROKEN = 4;        // broken lead bytes, at least
 constexpr unsigned BROKEN_SHARE = 5;      // more than 1 in 5 lead bytes
 constexpr unsigned MIN_HANZI_PAIRS = 32;  // BIG5 pairs of 0xA4..0xF8
 constexpr unsigned LOW_TRAIL_SHARE = 16;  // fewer than 1 in 16 low trails
+constexpr unsigned MIN_LEVEL_CHARS = 2;   // hanzi or kanji, at least
+constexpr unsigned LEVEL1_SHARE = 3;      // fewer than 1 in 3 in level 1
+constexpr unsigned MIN_OTHER_CHARS = 32;  // for the other code's walk
+// The hanzi and kanji, and their level 1, as lead << 8 | trail.
+constexpr unsigned BIG5_LEVEL1_LAST = 0xC67E;
+constexpr unsigned SJIS_KANJI_FIRST = 0x889F;
+constexpr unsigned SJIS_KANJI_LAST = 0x9FFC;
+constexpr unsigned SJIS_LEVEL1_LAST = 0x9872;
+constexpr unsigned SJIS_MORE_KANJI_FIRST = 0xE040;
+constexpr unsigned SJIS_MORE_KANJI_LAST = 0xEAA4;
+
+// The UTF-16 test's window and share, over the bytes as given.
+constexpr unsigned long long STORED_WINDOW = 64 * 1024;
+constexpr unsigned long long NUL_SHARE = 8;  // 1 in 8 bytes 0x00, at least
+
+enum Utf16State {
+  UTF16_OPEN = 0,  // not settled yet
+  UTF16_NOT = 1,   // settled: not UTF-16
+  UTF16_BOM = 2,   // a byte-order mark
+  UTF16_NULS = 3   // enough 0x00 bytes
+};
 
 void answer(zanver_detector* d, int code, int reason) {
   d->done = 1;
   d->code = code;
   d->reason = reason;
-  if (reason == ZANVER_REASON_BYTE || reason == ZANVER_REASON_IMPLAUSIBLE) {
+  if (reason == ZANVER_REASON_BYTE || reason == ZANVER_REASON_IMPLAUSIBLE ||
+      reason == ZANVER_REASON_OTHER_CODE) {
     d->byte_offset = d->scan_offset;
     d->byte_value = d->scan_byte;
     d->scanned_code = d->scan_code;
@@ -92,8 +123,25 @@ constexpr WalkClasses make_walk_classes() {
 }
 constexpr WalkClasses WALK = make_walk_classes();
 
-// One byte of the window for one code's walk; k is WALK.of[b]. For SJIS
-// the hanzi bit of the lead byte is never looked at.
+// A pair of the walk: a hanzi or kanji, in level 1 or not.
+inline void count_pair(zanver_detect_walk* w, unsigned b, unsigned k,
+                       bool big5) {
+  const unsigned pair = static_cast<unsigned>(w->lead) << 8 | b;
+  if (big5) {
+    if ((WALK.of[w->lead] & WALK_HANZI_LEAD) == 0) return;
+    ++w->hanzi;
+    w->low += (k & WALK_LOW_TRAIL) != 0 ? 1u : 0u;
+    w->level1 += pair <= BIG5_LEVEL1_LAST ? 1u : 0u;
+    return;
+  }
+  if ((pair >= SJIS_KANJI_FIRST && pair <= SJIS_KANJI_LAST) ||
+      (pair >= SJIS_MORE_KANJI_FIRST && pair <= SJIS_MORE_KANJI_LAST)) {
+    ++w->hanzi;
+    w->level1 += pair <= SJIS_LEVEL1_LAST ? 1u : 0u;
+  }
+}
+
+// One byte of the window for one code's walk; k is WALK.of[b].
 inline void walk_byte(zanver_detect_walk* w, unsigned b, unsigned k,
                       unsigned lead_bit, unsigned trail_bit) {
   if (w->lead != 0) {
@@ -101,11 +149,7 @@ inline void walk_byte(zanver_detect_walk* w, unsigned b, unsigned k,
       ++w->broken;
     } else {
       ++w->pairs;
-      if (lead_bit == WALK_BIG5_LEAD &&
-          (WALK.of[w->lead] & WALK_HANZI_LEAD) != 0) {
-        ++w->hanzi;
-        w->low += (k & WALK_LOW_TRAIL) != 0 ? 1u : 0u;
-      }
+      count_pair(w, b, k, lead_bit == WALK_BIG5_LEAD);
     }
     w->lead = 0;
   } else if ((k & lead_bit) != 0) {
@@ -132,7 +176,19 @@ unsigned failed_tests(const zanver_detector* d, int code) {
   if (big5 && w.hanzi >= MIN_HANZI_PAIRS && LOW_TRAIL_SHARE * w.low < w.hanzi) {
     failed |= ZANVER_IMPLAUSIBLE_NO_LOW_TRAILS;
   }
+  if (w.hanzi >= MIN_LEVEL_CHARS && LEVEL1_SHARE * w.level1 < w.hanzi) {
+    failed |= ZANVER_IMPLAUSIBLE_FEW_LEVEL1;
+  }
   return failed;
+}
+
+// True when the window reads well enough as code to be taken instead of
+// the scan's code: many characters, none broken, every test passed.
+bool reads_as(const zanver_detector* d, int code) {
+  const zanver_detect_walk& w =
+      d->walk[code == ZANVER_BIG5 ? WALK_BIG5 : WALK_SJIS];
+  return w.hanzi >= MIN_OTHER_CHARS && w.broken == 0 &&
+         failed_tests(d, code) == 0;
 }
 
 // The byte scan's step for byte b at raw offset offset.
@@ -174,8 +230,11 @@ void utf8_byte(zanver_detector* d, unsigned b) {
       d->utf8_first_cont = 0;
     }
     d->utf8_state = b >= lo && b <= hi ? d->utf8_state - 1 : -1;
-    // A sequence of three or four bytes counts once it is whole.
-    if (d->utf8_state == 0 && d->utf8_lead >= 0xE0) d->utf8_long = 1;
+    // A sequence counts once it is whole.
+    if (d->utf8_state == 0) {
+      if (d->utf8_lead >= 0xE0) d->utf8_long = 1;
+      if (d->utf8_multi < 2) ++d->utf8_multi;
+    }
     return;
   }
   if (b < 0x80) return;
@@ -277,8 +336,8 @@ const unsigned char* scan_only(zanver_detector* d, const unsigned char* p,
 }
 
 // The walks over the window's bytes in [p, end), with the byte scan while
-// it is undecided (once it has decided, only the decided code's walk is
-// kept up), when the UTF-8 check has nothing left to do. Returns
+// it is undecided (both walks go on after it has decided: the other code
+// may be taken instead), when the UTF-8 check has nothing left to do. Returns
 // where it stopped: at end, at the window's end, or at a 0x1A (not
 // taken).
 const unsigned char* walk_window(zanver_detector* d, const unsigned char* p,
@@ -296,14 +355,8 @@ const unsigned char* walk_window(zanver_detector* d, const unsigned char* p,
     if (dos && b == 0x1A) break;
     if (d->scan_code < 0) {
       scan_byte(d, b, d->seen + static_cast<unsigned long long>(p - start));
-      walk_both(d, b);
-    } else if (d->scan_code == ZANVER_BIG5) {  // only its walk counts now
-      walk_byte(&d->walk[WALK_BIG5], b, WALK.of[b], WALK_BIG5_LEAD,
-                WALK_BIG5_TRAIL);
-    } else {
-      walk_byte(&d->walk[WALK_SJIS], b, WALK.of[b], WALK_SJIS_LEAD,
-                WALK_SJIS_TRAIL);
     }
+    walk_both(d, b);
     --left;
   }
   const unsigned long long taken = static_cast<unsigned long long>(p - start);
@@ -325,7 +378,7 @@ void try_answer(zanver_detector* d, bool at_end) {
     if (at_end && !window_full && d->utf8_state > 0) d->utf8_state = -1;
     if (d->utf8_state >= 0) {
       if (!window_full && !at_end) return;  // still UTF-8 so far
-      if (d->utf8_long) {
+      if (d->utf8_long || d->utf8_multi >= 2) {
         answer(d, ZANVER_NONE, ZANVER_REASON_UTF8);
         return;
       }
@@ -336,7 +389,13 @@ void try_answer(zanver_detector* d, bool at_end) {
       if (d->counted < UTF8_WINDOW && !at_end) return;  // window not read
       const unsigned failed = failed_tests(d, d->scan_code);
       if (failed != 0) {
-        answer(d, ZANVER_NONE, ZANVER_REASON_IMPLAUSIBLE);
+        const int other =
+            d->scan_code == ZANVER_BIG5 ? ZANVER_SJIS : ZANVER_BIG5;
+        if (reads_as(d, other)) {
+          answer(d, other, ZANVER_REASON_OTHER_CODE);
+        } else {
+          answer(d, ZANVER_NONE, ZANVER_REASON_IMPLAUSIBLE);
+        }
         d->implausible = failed;
         return;
       }
@@ -350,10 +409,10 @@ void try_answer(zanver_detector* d, bool at_end) {
 // Every flag a detector takes: its own, and the converter's, which change
 // nothing here (so that one set of flags serves both).
 bool known_flags(unsigned flags) {
-  constexpr unsigned ALL_FLAGS = ZANVER_DOS_TEXT | ZANVER_USER_CHARS |
-                                 ZANVER_FULLWIDTH_SPACE | ZANVER_DETECT_UTF8 |
-                                 ZANVER_DETECT_PLAUSIBLE | ZANVER_CRLF_OUTPUT |
-                                 ZANVER_NO_WIDE | ZANVER_NO_COUNTS;
+  constexpr unsigned ALL_FLAGS =
+      ZANVER_DOS_TEXT | ZANVER_USER_CHARS | ZANVER_FULLWIDTH_SPACE |
+      ZANVER_DETECT_UTF8 | ZANVER_DETECT_PLAUSIBLE | ZANVER_CRLF_OUTPUT |
+      ZANVER_NO_WIDE | ZANVER_NO_COUNTS | ZANVER_DETECT_UTF16;
   return (flags & ~ALL_FLAGS) == 0;
 }
 
@@ -361,6 +420,136 @@ bool known_flags(unsigned flags) {
 // 2, up to and with implausible.
 constexpr std::size_t MIN_DETECTION_SIZE =
     offsetof(zanver_detection, implausible) + sizeof(unsigned);
+
+bool utf16_wanted(const zanver_detector* d) {
+  return (d->flags & ZANVER_DETECT_UTF16) != 0;
+}
+
+// The detector has its answer: the rest of the detection, and the UTF-16
+// test when it is wanted.
+bool answered(const zanver_detector* d) {
+  return d->done && (!utf16_wanted(d) || d->utf16 != UTF16_OPEN);
+}
+
+// The UTF-16 test settled as UTF-16: that answer, whatever the rest found.
+void answer_utf16(zanver_detector* d, int state) {
+  d->utf16 = state;
+  answer(
+      d, ZANVER_NONE,
+      state == UTF16_BOM ? ZANVER_REASON_UTF16_BOM : ZANVER_REASON_NUL_BYTES);
+  d->implausible = 0;
+}
+
+bool utf16_bom(const unsigned char* h, unsigned long long n) {
+  if (n == 2) {
+    return (h[0] == 0xFF && h[1] == 0xFE) || (h[0] == 0xFE && h[1] == 0xFF);
+  }
+  return n == 4 && h[0] == 0 && h[1] == 0 && h[2] == 0xFE && h[3] == 0xFF;
+}
+
+// The UTF-16 test over the bytes as given in [p, end), up to the one that
+// settles it; returns where it stopped.
+const unsigned char* utf16_bytes(zanver_detector* d, const unsigned char* p,
+                                 const unsigned char* end) {
+  constexpr unsigned long long ENOUGH = STORED_WINDOW / NUL_SHARE;
+  for (; p < end; ++p) {
+    const unsigned b = *p;
+    if (d->stored < sizeof d->stored_head) {
+      d->stored_head[d->stored] = static_cast<unsigned char>(b);
+    }
+    ++d->stored;
+    d->nuls += b == 0 ? 1u : 0u;
+    if (d->stored <= sizeof d->stored_head &&
+        utf16_bom(d->stored_head, d->stored)) {
+      answer_utf16(d, UTF16_BOM);
+      return p + 1;
+    }
+    if (d->nuls >= ENOUGH) {  // enough whatever the window's size
+      answer_utf16(d, UTF16_NULS);
+      return p + 1;
+    }
+    // Too few, even if every byte left in the window were 0x00.
+    if (d->stored - d->nuls > STORED_WINDOW - ENOUGH) {
+      d->utf16 = UTF16_NOT;
+      return p + 1;
+    }
+  }
+  return p;
+}
+
+// The UTF-16 test at the end of an input shorter than its window.
+void utf16_at_end(zanver_detector* d) {
+  if (d->nuls > 0 && NUL_SHARE * d->nuls >= d->stored) {
+    answer_utf16(d, UTF16_NULS);
+  } else {
+    d->utf16 = UTF16_NOT;
+  }
+}
+
+// The rest of the detection over the next size bytes.
+void feed_rest(zanver_detector* d, const unsigned char* bytes, size_t size) {
+  const bool dos = (d->flags & ZANVER_DOS_TEXT) != 0;
+  const bool utf8 = utf8_wanted(d);
+  const bool walk = plausibility_wanted(d);
+  for (size_t i = 0; i < size; ++i) {
+    if (walk && d->counted < UTF8_WINDOW && (!utf8 || d->utf8_state < 0)) {
+      // Only the walks and the byte scan are left in the window: a tighter
+      // loop. (A failed UTF-8 check also rules out the byte-order mark.)
+      i = static_cast<size_t>(walk_window(d, bytes + i, bytes + size) - bytes);
+      if (d->counted >= UTF8_WINDOW) {
+        try_answer(d, false);
+        if (d->done) return;
+      }
+      if (i == size) break;
+      if (d->counted < UTF8_WINDOW) {  // at a 0x1A
+        d->seen++;
+        d->stopped = 1;
+        try_answer(d, true);
+        return;
+      }
+    }
+    if (d->scan_code < 0 &&
+        (!utf8 || d->utf8_state < 0 || d->counted >= UTF8_WINDOW) &&
+        (!walk || d->counted >= UTF8_WINDOW)) {
+      // Only the byte scan is left: a tighter loop.
+      i = static_cast<size_t>(scan_only(d, bytes + i, bytes + size) - bytes);
+      if (d->scan_code >= 0) {
+        try_answer(d, false);
+        if (d->done) return;
+      }
+      if (i == size) break;
+      if (d->scan_code < 0) {  // at a 0x1A
+        d->seen++;
+        d->stopped = 1;
+        try_answer(d, true);
+        return;
+      }
+    }
+    const unsigned b = bytes[i];
+    const unsigned long long offset = d->seen++;
+    if (dos && b == 0x0D) continue;
+    if (dos && b == 0x1A) {
+      d->stopped = 1;
+      try_answer(d, true);
+      return;
+    }
+    if (d->scan_code < 0) scan_byte(d, b, offset);
+    if (utf8 && d->counted < UTF8_WINDOW) {
+      if (d->counted < 3 && d->bom_seen == d->counted &&
+          b == UTF8_BOM[d->counted]) {
+        ++d->bom_seen;
+      }
+      if (d->utf8_state >= 0) utf8_byte(d, b);
+    }
+    if (walk && d->counted < UTF8_WINDOW) walk_both(d, b);
+    ++d->counted;
+    if (d->scan_code >= 0 || ((utf8 || walk) && d->counted >= UTF8_WINDOW) ||
+        d->bom_seen == 3) {
+      try_answer(d, false);
+      if (d->done) return;
+    }
+  }
+}
 
 }  // namespace
 
@@ -409,18 +598,20 @@ int zanver_detector_get(const zanver_detector* d, zanver_detection* out,
       !zanver::sized_result_fits(struct_size, MIN_DETECTION_SIZE)) {
     return ZANVER_INVALID;
   }
+  const bool done = answered(d);
   zanver_detection r{};
-  r.code = d->done ? static_cast<zanver_code>(d->code) : ZANVER_NONE;
-  r.reason = d->done ? d->reason : ZANVER_REASON_NOTHING;
-  const bool byte = d->done && (d->reason == ZANVER_REASON_BYTE ||
-                                d->reason == ZANVER_REASON_IMPLAUSIBLE);
+  r.code = done ? static_cast<zanver_code>(d->code) : ZANVER_NONE;
+  r.reason = done ? d->reason : ZANVER_REASON_NOTHING;
+  const bool byte = done && (d->reason == ZANVER_REASON_BYTE ||
+                             d->reason == ZANVER_REASON_IMPLAUSIBLE ||
+                             d->reason == ZANVER_REASON_OTHER_CODE);
   r.byte_offset = byte ? d->byte_offset : 0;
   r.byte_value = byte ? d->byte_value : -1;
   r.scanned_code =
       byte ? static_cast<zanver_code>(d->scanned_code) : ZANVER_NONE;
-  r.implausible = d->done ? d->implausible : 0u;
+  r.implausible = done ? d->implausible : 0u;
   zanver::put_sized_result(out, struct_size, &r, sizeof r);
-  return d->done ? 1 : 0;
+  return done ? 1 : 0;
 }
 
 int zanver_detector_result(const zanver_detector* d, zanver_detection* out) {
@@ -428,80 +619,29 @@ int zanver_detector_result(const zanver_detector* d, zanver_detection* out) {
 }
 
 unsigned long long zanver_detector_taken(const zanver_detector* d) {
-  return d == nullptr ? 0 : d->seen;
+  if (d == nullptr) return 0;
+  return d->stored > d->seen ? d->stored : d->seen;
 }
 
 int zanver_detect_feed(zanver_detector* d, const void* data, size_t size) {
   if (d == nullptr) return ZANVER_NONE;
-  if (d->done) return d->code;
+  if (answered(d)) return d->code;
   if (data == nullptr) size = 0;
   const unsigned char* const bytes = static_cast<const unsigned char*>(data);
-  const bool dos = (d->flags & ZANVER_DOS_TEXT) != 0;
-  const bool utf8 = utf8_wanted(d);
-  const bool walk = plausibility_wanted(d);
-  for (size_t i = 0; i < size; ++i) {
-    if (walk && d->counted < UTF8_WINDOW && (!utf8 || d->utf8_state < 0)) {
-      // Only the walks and the byte scan are left in the window: a tighter
-      // loop. (A failed UTF-8 check also rules out the byte-order mark.)
-      i = static_cast<size_t>(walk_window(d, bytes + i, bytes + size) - bytes);
-      if (d->counted >= UTF8_WINDOW) {
-        try_answer(d, false);
-        if (d->done) return d->code;
-      }
-      if (i == size) break;
-      if (d->counted < UTF8_WINDOW) {  // at a 0x1A
-        d->seen++;
-        d->stopped = 1;
-        try_answer(d, true);
-        return d->code;
-      }
-    }
-    if (d->scan_code < 0 &&
-        (!utf8 || d->utf8_state < 0 || d->counted >= UTF8_WINDOW) &&
-        (!walk || d->counted >= UTF8_WINDOW)) {
-      // Only the byte scan is left: a tighter loop.
-      i = static_cast<size_t>(scan_only(d, bytes + i, bytes + size) - bytes);
-      if (d->scan_code >= 0) {
-        try_answer(d, false);
-        if (d->done) return d->code;
-      }
-      if (i == size) break;
-      if (d->scan_code < 0) {  // at a 0x1A
-        d->seen++;
-        d->stopped = 1;
-        try_answer(d, true);
-        return d->code;
-      }
-    }
-    const unsigned b = bytes[i];
-    const unsigned long long offset = d->seen++;
-    if (dos && b == 0x0D) continue;
-    if (dos && b == 0x1A) {
-      d->stopped = 1;
-      try_answer(d, true);
-      return d->code;
-    }
-    if (d->scan_code < 0) scan_byte(d, b, offset);
-    if (utf8 && d->counted < UTF8_WINDOW) {
-      if (d->counted < 3 && d->bom_seen == d->counted &&
-          b == UTF8_BOM[d->counted]) {
-        ++d->bom_seen;
-      }
-      if (d->utf8_state >= 0) utf8_byte(d, b);
-    }
-    if (walk && d->counted < UTF8_WINDOW) walk_both(d, b);
-    ++d->counted;
-    if (d->scan_code >= 0 || ((utf8 || walk) && d->counted >= UTF8_WINDOW) ||
-        d->bom_seen == 3) {
-      try_answer(d, false);
-      if (d->done) return d->code;
-    }
+  if (utf16_wanted(d) && d->utf16 == UTF16_OPEN) {
+    utf16_bytes(d, bytes, bytes + size);
+    if (d->utf16 == UTF16_BOM || d->utf16 == UTF16_NULS) return d->code;
   }
-  return ZANVER_DETECT_NEED_MORE;
+  if (!d->done) feed_rest(d, bytes, size);
+  return answered(d) ? d->code : ZANVER_DETECT_NEED_MORE;
 }
 
 int zanver_detect_finish(zanver_detector* d) {
   if (d == nullptr) return ZANVER_NONE;
+  if (utf16_wanted(d) && d->utf16 == UTF16_OPEN) {
+    utf16_at_end(d);
+    if (d->utf16 == UTF16_NULS) return d->code;
+  }
   if (!d->done) try_answer(d, true);
   return d->code;
 }

@@ -70,7 +70,7 @@ static int detect_direction(FILE* in, zanver_direction* direction) {
   status = zanver_detector_get(d, &found, sizeof found);
   zanver_detector_close(d);
   if (status < 0 || ferror(in) || fseek(in, 0, SEEK_SET) != 0) return -1;
-  return zanver_direction_away_from(found.code, direction);
+  return zanver_direction_for(&found, direction);
 }
 
 int main(int argc, char** argv) {

@@ -13,21 +13,38 @@
 
 namespace {
 
-// Takes the next raw block into buf; the number of bytes, 0 at the end, -1
-// on failure.
-long take_block(TextStream* s) {
+// One read of up to n raw bytes of the source into p; the number of
+// bytes, 0 at the end, -1 on failure.
+long read_source(TextStream* s, unsigned char* p, std::size_t n) {
   if (s->kind == STREAM_MEMORY) {
-    std::size_t n = s->mem_size - s->mem_pos;
-    if (n > s->buf_size) n = s->buf_size;
-    if (n > 0) std::memcpy(s->buf, s->mem_data + s->mem_pos, n);
+    if (n > s->mem_size - s->mem_pos) n = s->mem_size - s->mem_pos;
+    if (n > 0) std::memcpy(p, s->mem_data + s->mem_pos, n);
     s->mem_pos += n;
     return static_cast<long>(n);
   }
   for (;;) {
-    const long got = platform_read(s->handle, s->buf, s->buf_size);
+    const long got = platform_read(s->handle, p, n);
     if (got != PLATFORM_INTERRUPTED) return got;
     end_on_interrupt();
   }
+}
+
+// Up to n of the bytes peek_stored_start read, into p (which may be where
+// they are); then nothing more when the input ended among them.
+long take_stored(TextStream* s, unsigned char* p, std::size_t n) {
+  if (n > s->stored_held) n = s->stored_held;
+  if (p != s->buf + s->stored_pos) std::memmove(p, s->buf + s->stored_pos, n);
+  s->stored_pos += n;
+  s->stored_held -= n;
+  return static_cast<long>(n);
+}
+
+// Takes the next raw block into buf; the number of bytes, 0 at the end, -1
+// on failure.
+long take_block(TextStream* s) {
+  if (s->stored_held > 0) return take_stored(s, s->buf, s->buf_size);
+  if (s->stored_ended) return 0;
+  return read_source(s, s->buf, s->buf_size);
 }
 
 // An input that failed to keep what it read: it ends at the last byte
@@ -55,6 +72,7 @@ bool keep_bytes(TextStream* s, const unsigned char* p,
     const unsigned char* first = p;
     while (first < end && same_in_every_converter(*first)) ++first;
     write_copied(s->direct, p, static_cast<std::size_t>(first - p));
+    s->direct_taken += static_cast<unsigned long long>(first - p);
     if (first == end) return true;
     s->direct = nullptr;  // from here on, everything is kept
     p = first;
@@ -148,9 +166,10 @@ int refill_and_read(TextStream* s) {
     }
     int stopped = 0;
     s->next = s->buf;
-    s->limit =
-        s->buf + zanver_apply_reading_rules(s->buf, static_cast<std::size_t>(n),
-                                            &stopped, wide_code_flag());
+    s->limit = s->buf + (s->as_stored ? static_cast<std::size_t>(n)
+                                      : zanver_apply_reading_rules(
+                                            s->buf, static_cast<std::size_t>(n),
+                                            &stopped, wide_code_flag()));
     if (stopped != 0) s->at_stop = true;
     if (s->keeping && !keep_bytes(s, s->buf, s->limit)) {
       s->limit = s->buf;  // keeping failed: the input ends before them
@@ -174,20 +193,9 @@ long read_unruled(TextStream* s, unsigned char* p, std::size_t n) {
     return static_cast<long>(take);
   }
   if (s->at_stop) return 0;
-  long got;
-  if (s->kind == STREAM_MEMORY) {
-    got = static_cast<long>(
-        n < s->mem_size - s->mem_pos ? n : s->mem_size - s->mem_pos);
-    if (got > 0)
-      std::memcpy(p, s->mem_data + s->mem_pos, static_cast<std::size_t>(got));
-    s->mem_pos += static_cast<std::size_t>(got);
-  } else {
-    for (;;) {
-      got = platform_read(s->handle, p, n);
-      if (got != PLATFORM_INTERRUPTED) break;
-      end_on_interrupt();
-    }
-  }
+  const long got = s->stored_held > 0 ? take_stored(s, p, n)
+                   : s->stored_ended  ? 0
+                                      : read_source(s, p, n);
   if (got <= 0) {
     if (got < 0) s->read_failed = true;
     s->at_stop = true;
@@ -218,6 +226,28 @@ void keep_input_for_rewind(TextStream* s, TextStream* direct) {
   s->direct = direct;
 }
 
+const unsigned char* peek_stored_start(TextStream* s, std::size_t* size) {
+  std::size_t n = 0;
+  while (n < INPUT_BLOCK && n < s->buf_size) {
+    const long got = read_source(s, s->buf + n, s->buf_size - n);
+    if (s->kind != STREAM_MEMORY) run_step(STEP_READ);
+    if (got <= 0) {
+      if (got < 0) s->read_failed = true;
+      s->stored_ended = true;
+      break;
+    }
+    n += static_cast<std::size_t>(got);
+  }
+  s->next = s->buf;
+  s->limit = s->buf;
+  s->stored_pos = 0;
+  s->stored_held = n;
+  *size = n;
+  return s->buf;
+}
+
+void read_as_stored(TextStream* s) { s->as_stored = true; }
+
 void rewind_input(TextStream* s) {
   if (s->keeping) {
     // Deliver again what was read, then go on from the file.
@@ -237,6 +267,11 @@ void rewind_input(TextStream* s) {
     s->mem_pos = 0;
   } else if (s->kind == STREAM_MEMORY || !platform_seek(s->handle, 0)) {
     s->read_failed = true;
+  }
+  if (!s->keeping && s->replay == REPLAY_NONE) {
+    // Read from the start again: what peek_stored_start read is there.
+    s->stored_held = 0;
+    s->stored_ended = false;
   }
   s->next = s->buf;
   s->limit = s->buf;

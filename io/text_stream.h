@@ -82,14 +82,24 @@ struct TextStream {
   bool keeping;
   bool keep_failed;           // keeping failed: the input ends after the replay
   struct TextStream* direct;  // where the bytes before the first kept go
-  int replay;                 // ReplayStage
-  bool source_stopped;        // the file had met its stop before the rewind
+  unsigned long long direct_taken;  // how many of them went there
+  int replay;                       // ReplayStage
+  bool source_stopped;  // the file had met its stop before the rewind
   unsigned char* kept;
   std::size_t kept_size;
   std::size_t kept_pos;           // replay position in kept
   std::intptr_t spill;            // platform handle, or -1
   unsigned long long spill_size;  // bytes of spill that hold kept bytes
   unsigned long long spill_pos;   // replay position in spill
+
+  // An input whose first bytes were read as stored by peek_stored_start:
+  // they wait at buf + stored_pos (stored_held of them) for the next read,
+  // which delivers them as if it had read them; stored_ended: the input
+  // ended among them. as_stored: the reads apply no reading rules.
+  bool as_stored;
+  bool stored_ended;
+  std::size_t stored_held;
+  std::size_t stored_pos;
 
   // Memory input source, or memory output sink.
   const unsigned char* mem_data;
@@ -200,6 +210,16 @@ TextStream* open_text_output(const char* name);
 // ends the input at the last byte kept, as a read failure: after the
 // rewind the kept bytes are delivered, then the end.
 void keep_input_for_rewind(TextStream* s, TextStream* direct);
+
+// Reads the input's first bytes as they are stored, before the reading
+// rules, up to INPUT_BLOCK of them (fewer only when the input ends), and
+// gives them in *size at the pointer returned; they stay to be read again:
+// the next reads deliver them first. Only before anything else is read.
+const unsigned char* peek_stored_start(TextStream* s, std::size_t* size);
+
+// From now on the reads of s apply no reading rules: every byte as stored,
+// CRs and 0x1A too (for a copy byte for byte; not with keeping).
+void read_as_stored(TextStream* s);
 
 // Unit of write_through's writes: whole pages, and whole OUTPUT_BLOCKs.
 constexpr std::size_t WRITE_THROUGH_UNIT = 4 * OUTPUT_BLOCK;

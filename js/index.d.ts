@@ -24,18 +24,27 @@ export interface Detection {
    * did; "utf8-bom", "utf8": the input is UTF-8, neither code;
    * "implausible": a byte decided scannedCode, but the first 64 KiB do not
    * read as it (another code, such as GB2312, EUC-JP or EUC-KR), so
-   * neither code. */
-  reason: "byte" | "nothing" | "utf8-bom" | "utf8" | "implausible" | string;
+   * neither code, nor the other code;
+   * "other-code": a byte decided scannedCode, the first 64 KiB do not read
+   * as it but read well as the other code, which is code;
+   * "utf16-bom", "nul-bytes": the input starts with a UTF-16 or UTF-32
+   * byte-order mark, or one byte in eight of its first 64 KiB is 0x00: it
+   * is neither code, and the analysing modes copy it byte for byte. */
+  reason: "byte" | "nothing" | "utf8-bom" | "utf8" | "implausible" | "other-code" |
+    "utf16-bom" | "nul-bytes" | string;
   /** Offset in the input of the deciding byte, CRs counted; else null. */
   offset: number | null;
   byte: number | null;
-  /** What that byte decided ("byte" and "implausible"); else null. */
+  /** What that byte decided ("byte", "implausible", "other-code"); else
+   * null. */
   scannedCode: "BIG5" | "SJIS" | null;
   /** "implausible": the tests that failed. "broken-leads": at least 4 lead
    * bytes, and more than one in five, are followed by a byte that cannot
    * end them; "no-low-trails" (BIG5): of at least 32 hanzi, fewer than one
-   * in sixteen has a second byte 0x40..0x7E. Else empty. */
-  implausible: ("broken-leads" | "no-low-trails")[];
+   * in sixteen has a second byte 0x40..0x7E; "few-level1": of at least 2
+   * hanzi or kanji, fewer than one in three is in level 1. Also with
+   * "other-code": the tests scannedCode failed. Else empty. */
+  implausible: ("broken-leads" | "no-low-trails" | "few-level1")[];
 }
 
 /** What a conversion wrote, character by character. */
@@ -55,7 +64,7 @@ export interface Counts {
   lone: number;
 }
 
-export type Direction = "copy" | "big5-to-sjis" | "sjis-to-big5";
+export type Direction = "copy" | "big5-to-sjis" | "sjis-to-big5" | "copy-as-stored";
 
 export interface Result {
   /** The bytes `zanver -<mode> [-u] [-s] file` writes. */
@@ -113,9 +122,11 @@ export const FLAG: {
   readonly FULLWIDTH_SPACE: 4;
   readonly DETECT_UTF8: 8;
   readonly DETECT_PLAUSIBLE: 128;
+  readonly DETECT_UTF16: 256;
 };
 export const DIRECTION: {
   readonly COPY: 0;
   readonly BIG5_TO_SJIS: 1;
   readonly SJIS_TO_BIG5: 2;
+  readonly COPY_AS_STORED: 3;
 };

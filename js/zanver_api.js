@@ -3,13 +3,15 @@
 // the Detector and Converter beneath them. It imports nothing, so that the
 // web page's worker can take the same code as a plain script.
 
-const FLAG = { DOS_TEXT: 1, USER_CHARS: 2, FULLWIDTH_SPACE: 4, DETECT_UTF8: 8, DETECT_PLAUSIBLE: 128 };
-const DIRECTION = { COPY: 0, BIG5_TO_SJIS: 1, SJIS_TO_BIG5: 2 };
+const FLAG = { DOS_TEXT: 1, USER_CHARS: 2, FULLWIDTH_SPACE: 4, DETECT_UTF8: 8, DETECT_PLAUSIBLE: 128, DETECT_UTF16: 256 };
+const DIRECTION = { COPY: 0, BIG5_TO_SJIS: 1, SJIS_TO_BIG5: 2, COPY_AS_STORED: 3 };
 const RESULT = { OK: 0, OUTPUT_FULL: 1, END: 2 };
 const CODE_NAMES = ["NONE", "SJIS", "BIG5"];
-const REASON_NAMES = ["nothing", "byte", "utf8-bom", "utf8", "implausible"];
+const REASON_NAMES = ["nothing", "byte", "utf8-bom", "utf8", "implausible", "utf16-bom", "nul-bytes", "other-code"];
+// The reasons whose input the analysing modes copy byte for byte.
+const AS_STORED = ["utf16-bom", "nul-bytes"];
 // The bits of zanver_detection's implausible: the tests that failed.
-const IMPLAUSIBLE_NAMES = ["broken-leads", "no-low-trails"];
+const IMPLAUSIBLE_NAMES = ["broken-leads", "no-low-trails", "few-level1"];
 // The direction for each mode, by the code detected (NONE, SJIS, BIG5), as
 // the program chooses it for -a, -aj, -ab, -j and -b.
 const MODES = {
@@ -19,7 +21,14 @@ const MODES = {
   j: [DIRECTION.BIG5_TO_SJIS, DIRECTION.BIG5_TO_SJIS, DIRECTION.BIG5_TO_SJIS],
   b: [DIRECTION.SJIS_TO_BIG5, DIRECTION.SJIS_TO_BIG5, DIRECTION.SJIS_TO_BIG5],
 };
-const DIRECTION_NAMES = ["copy", "big5-to-sjis", "sjis-to-big5"];
+const DIRECTION_NAMES = ["copy", "big5-to-sjis", "sjis-to-big5", "copy-as-stored"];
+
+// The direction of a mode for what the detector found.
+function directionOf(mode, detected) {
+  const analysing = mode === "a" || mode === "aj" || mode === "ab";
+  if (analysing && AS_STORED.includes(detected.reason)) return DIRECTION.COPY_AS_STORED;
+  return MODES[mode][CODE_NAMES.indexOf(detected.code)];
+}
 // Input bytes given to the library at a time.
 const CHUNK = 1 << 18;
 // zanver_detection: code, reason (int32 each), byte_offset (uint64),
@@ -64,10 +73,10 @@ export function bindLibrary(m) {
   const u64 = (p) => m.HEAPU32[p >> 2] + m.HEAPU32[(p >> 2) + 1] * 4294967296;
 
   // The incremental detector, as the program's analysing modes run it: the
-  // text rules, the UTF-8 check and the plausibility of the byte scan's
-  // decision.
+  // text rules, the UTF-8 check, the plausibility of the byte scan's
+  // decision and the UTF-16 test.
   class Detector {
-    constructor(flags = FLAG.DOS_TEXT | FLAG.DETECT_UTF8 | FLAG.DETECT_PLAUSIBLE) {
+    constructor(flags = FLAG.DOS_TEXT | FLAG.DETECT_UTF8 | FLAG.DETECT_PLAUSIBLE | FLAG.DETECT_UTF16) {
       this.d = m._zanver_detector_new(flags);
       if (!this.d) throw new Error("zanver: no memory for a detector");
       this.answered = false;
@@ -218,7 +227,7 @@ export function bindLibrary(m) {
     const bytes = bytesOf(input);
     const { mode, flags } = settingsOf(options);
     const detected = detect(bytes);
-    const direction = MODES[mode][CODE_NAMES.indexOf(detected.code)];
+    const direction = directionOf(mode, detected);
     const c = new Converter(direction, flags);
     try {
       const output = joinBytes([c.push(bytes), c.end()]);
@@ -237,8 +246,8 @@ export function bindLibrary(m) {
     constructor(options) {
       const { mode, flags } = settingsOf(options);
       const state = { detector: new Detector(), held: [], converter: null, result: null };
-      const start = (code, controller) => {
-        state.converter = new Converter(MODES[mode][CODE_NAMES.indexOf(code)], flags);
+      const start = (detected, controller) => {
+        state.converter = new Converter(directionOf(mode, detected), flags);
         for (const chunk of state.held) put(controller, state.converter.push(chunk));
         state.held = [];
       };
@@ -259,7 +268,7 @@ export function bindLibrary(m) {
           if (state.detector.answered) {
             state.detected = state.detector.finish();
             state.detector = null;
-            start(state.detected.code, controller);
+            start(state.detected, controller);
           }
         },
         flush(controller) {
@@ -267,7 +276,7 @@ export function bindLibrary(m) {
             state.detected = state.detector.finish();
             state.detector = null;
           }
-          if (!state.converter) start(state.detected.code, controller);
+          if (!state.converter) start(state.detected, controller);
           put(controller, state.converter.end());
           state.result = {
             counts: state.converter.counts(),

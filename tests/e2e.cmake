@@ -42,3 +42,7 @@ zanver_add_pytest(NAME e2e.pipeline FILE tests/e2e/test_pipeline.py
 # decision, on inputs of other codes that the test makes itself.
 zanver_add_pytest(NAME e2e.detect_plausible
                   FILE tests/e2e/test_detect_plausible.py TIMEOUT 120)
+# The level 1 test, the other code as a second choice, UTF-16 and 0x00
+# bytes copied byte for byte, texts of ours in other codes, and -v.
+zanver_add_pytest(NAME e2e.detect_levels
+                  FILE tests/e2e/test_detect_levels.py TIMEOUT 180)

@@ -7,7 +7,12 @@
   const $ = (id) => document.getElementById(id);
   const CODE = { 0: "neither code", 1: "Shift-JIS (シフトJIS)", 2: "BIG5 (繁體中文)" };
   const SIDE = { 1: "Shift-JIS (シフトJIS)", 2: "BIG5 (繁體中文)" };
-  const REASON = { NOTHING: 0, BYTE: 1, UTF8_BOM: 2, UTF8: 3, IMPLAUSIBLE: 4 };
+  const REASON = { NOTHING: 0, BYTE: 1, UTF8_BOM: 2, UTF8: 3, IMPLAUSIBLE: 4, UTF16_BOM: 5, NUL_BYTES: 6, OTHER_CODE: 7 };
+  const REASON_NAMES = ["NOTHING", "BYTE", "UTF8_BOM", "UTF8", "IMPLAUSIBLE", "UTF16_BOM", "NUL_BYTES", "OTHER_CODE"];
+  // The tests a decision failed, in words.
+  const FAILED = { "broken-leads": "broken characters", "no-low-trails": "no second bytes 0x40-0x7E",
+    "few-level1": "few level 1 characters" };
+  const COPY_AS_STORED = 3;
   const workerUrl = URL.createObjectURL(new Blob([ZANVER_WORKER_SOURCE], { type: "text/javascript" }));
 
   let worker = null;
@@ -100,15 +105,28 @@
       text = "Detected " + CODE[d.code] + ": decided by the byte 0x" + hex2(d.byte) +
         " at offset " + number(d.offset) + " (0x" + d.offset.toString(16).toUpperCase() + ")";
       text += d.code === 1 ? ", which begins a character only in Shift-JIS." : ", which begins a character only in BIG5.";
-    } else if (d.reason === REASON.IMPLAUSIBLE) {
+    } else if (d.reason === REASON.IMPLAUSIBLE || d.reason === REASON.OTHER_CODE) {
       const taken = d.scanned === 1 ? "Shift-JIS" : "BIG5";
+      const failed = d.implausible.map((t) => FAILED[t] || t).join(", ");
       text = "Not " + taken + " after all: the byte 0x" + hex2(d.byte) + " at offset " + number(d.offset) +
-        " points to " + taken + ", but the first 64 KiB do not read as it, so the file " +
-        "looks like another code, such as GB2312, EUC-JP or EUC-KR: copied.";
+        " points to " + taken + ", but the first 64 KiB do not read as it (" + failed + ")";
+      if (d.reason === REASON.OTHER_CODE) {
+        text += "; they read well as " + (d.code === 1 ? "Shift-JIS" : "BIG5") + ", the other code, which is taken instead.";
+      } else {
+        text += ", nor as the other code, so the file looks like another code, such as " +
+          (d.implausible.includes("no-low-trails") ? "GB2312, EUC-JP or EUC-KR"
+            : d.implausible.includes("few-level1") ? "Latin-2 or Cyrillic" : "a code of neither") + ": copied.";
+      }
+    } else if (d.reason === REASON.UTF16_BOM) {
+      text = "Detected UTF-16 or UTF-32: the file starts with a byte-order mark, so it is neither code and is copied byte for byte.";
+    } else if (d.reason === REASON.NUL_BYTES) {
+      text = "Detected UTF-16 or other text with 0x00 bytes: one byte in eight or more of the first 64 KiB is 0x00, " +
+        "so it is neither code and is copied byte for byte.";
     } else if (d.reason === REASON.UTF8_BOM) {
       text = "Detected UTF-8: the file starts with the byte-order mark EF BB BF, so it is neither code.";
     } else if (d.reason === REASON.UTF8) {
-      text = "Detected UTF-8: the start of the file is well-formed UTF-8 with characters of three or four bytes, so it is neither code.";
+      text = "Detected UTF-8: the start of the file is well-formed UTF-8 with characters of three or four bytes, " +
+        "or two of two or more, so it is neither code.";
     } else {
       text = "Nothing decisive: no byte up to the end begins a character of only one of the two codes.";
     }
@@ -134,8 +152,8 @@
     const det = $("detected");
     det.textContent = detectedText(d, mode);
     det.dataset.code = ["NONE", "SJIS", "BIG5"][d.code];
-    det.dataset.reason = ["NOTHING", "BYTE", "UTF8_BOM", "UTF8", "IMPLAUSIBLE"][d.reason];
-    const byteKnown = d.reason === REASON.BYTE || d.reason === REASON.IMPLAUSIBLE;
+    det.dataset.reason = REASON_NAMES[d.reason];
+    const byteKnown = d.reason === REASON.BYTE || d.reason === REASON.IMPLAUSIBLE || d.reason === REASON.OTHER_CODE;
     det.dataset.offset = byteKnown ? String(d.offset) : "";
     det.dataset.byte = byteKnown ? String(d.byte) : "";
     det.dataset.scanned = byteKnown ? ["NONE", "SJIS", "BIG5"][d.scanned] : "";
@@ -144,6 +162,7 @@
     const seconds = (m.ms / 1000).toFixed(m.ms < 10000 ? 2 : 1);
     $("conversion").textContent = (m.direction === 0
       ? copiedText(d, mode) + ": only the text rules applied (CR dropped, 0x1A ends, line ends CR LF)"
+      : m.direction === COPY_AS_STORED ? "Copied byte for byte: no text rules (every CR, 0x1A and line end as it was)"
       : "Converted " + SIDE[m.direction === 1 ? 2 : 1] + " → " + SIDE[m.direction]) +
       ": " + size(m.inSize) + " in, " + size(m.outSize) + " out, " + seconds + " s.";
     const summary = $("summary");
@@ -179,7 +198,8 @@
     const from = m.direction === 1 ? 2 : m.direction === 2 ? 1 : m.detected.code;
     $("src-head").textContent = "Source" + (SIDE[from] ? ": " + SIDE[from] : "") +
       (m.detected.reason === REASON.UTF8_BOM || m.detected.reason === REASON.UTF8 ? ": UTF-8" : "");
-    $("dst-head").textContent = "Result" + (m.direction ? ": " + SIDE[m.direction]
+    $("dst-head").textContent = "Result" + (m.direction === COPY_AS_STORED ? ": copied byte for byte"
+      : m.direction ? ": " + SIDE[m.direction]
       : SIDE[from] ? ": copied, " + SIDE[from] + " as it is" : ": copied");
     const box = $("lines");
     box.textContent = "";

@@ -17,9 +17,9 @@ const PROGRESS_MS = 50;
 
 // The library's flags, as the package names them (set once it is bound).
 let FLAG = null;
-const DIR = { COPY: 0, TO_SJIS: 1, TO_BIG5: 2 };
+const DIR = { COPY: 0, TO_SJIS: 1, TO_BIG5: 2, COPY_AS_STORED: 3 };
 const CODE = { NONE: 0, SJIS: 1, BIG5: 2 };
-const REASON = { nothing: 0, byte: 1, "utf8-bom": 2, utf8: 3, implausible: 4 };
+const REASON = { nothing: 0, byte: 1, "utf8-bom": 2, utf8: 3, implausible: 4, "utf16-bom": 5, "nul-bytes": 6, "other-code": 7 };
 
 // What a pair is written as: the letters of the display data.
 const K = { SAME: 1, FOLD: 2, MISS: 3, USER: 4, INVALID: 5, LONE: 6 };
@@ -379,8 +379,11 @@ function library() {
   return LIB;
 }
 
-// The direction a mode takes for a detected code, as the program does.
-function directionOf(mode, code) {
+// The direction a mode takes for what was detected, as the program does.
+function directionOf(mode, code, reason) {
+  if (mode !== "j" && mode !== "b" && (reason === REASON["utf16-bom"] || reason === REASON["nul-bytes"])) {
+    return DIR.COPY_AS_STORED;
+  }
   switch (mode) {
     case "j": return DIR.TO_SJIS;
     case "b": return DIR.TO_BIG5;
@@ -406,7 +409,7 @@ function progressReporter(total) {
 
 async function detect(z, file, report) {
   // As the program's analysing modes detect.
-  const det = new z.Detector(FLAG.DOS_TEXT | FLAG.DETECT_UTF8 | FLAG.DETECT_PLAUSIBLE);
+  const det = new z.Detector(FLAG.DOS_TEXT | FLAG.DETECT_UTF8 | FLAG.DETECT_PLAUSIBLE | FLAG.DETECT_UTF16);
   try {
     for (let off = 0; off < file.size && !det.answered; off += CHUNK) {
       const bytes = await readChunk(file, off);
@@ -500,7 +503,7 @@ async function run(job) {
   const { file, mode } = job;
   const report = progressReporter(file.size);
   const detected = await detect(z, file, report);
-  const dir = directionOf(mode, detected.code);
+  const dir = directionOf(mode, detected.code, detected.reason);
   const flags = FLAG.DOS_TEXT | (job.user ? FLAG.USER_CHARS : 0) | (job.space ? FLAG.FULLWIDTH_SPACE : 0);
   const side = dir === DIR.TO_SJIS ? T.big5 : dir === DIR.TO_BIG5 ? T.sjis : null;
   const classes = dir === DIR.TO_SJIS ? T.big5.classes[job.user ? 1 : 0] : dir === DIR.TO_BIG5 ? T.sjis.classes[0] : null;
@@ -510,7 +513,8 @@ async function run(job) {
   const out = await convert(z, file, dir, flags, units, report, times);
   report("preview", file.size, true);
   let preview;
-  if (dir === DIR.COPY) {
+  const copy = dir === DIR.COPY || dir === DIR.COPY_AS_STORED;
+  if (copy) {
     const src = await file.slice(0, Math.min(file.size, PREVIEW_BYTES)).arrayBuffer();
     preview = copyPreview(new Uint8Array(src), detected.code, detected.reason === REASON["utf8-bom"] || detected.reason === REASON.utf8);
   } else {
@@ -527,7 +531,7 @@ async function run(job) {
     preview: {
       lines: preview.lines,
       mismatch: preview.mismatch,
-      truncated: dir === DIR.COPY ? file.size > PREVIEW_BYTES : units.full,
+      truncated: copy ? file.size > PREVIEW_BYTES : units.full,
     },
     ms: performance.now() - t0,
     times,

@@ -47,6 +47,9 @@ const inputs = {
   // EUC-JP kana, which the byte scan takes for BIG5: copied in the
   // analysing modes.
   "euc-jp": hex("41 0D 0A " + "A4 CE A5 C6 A5 AD A5 B9 A5 C8 A1 A2 ".repeat(12) + "0A"),
+  // UTF-16 with its byte-order mark, CR LF and a 0x1A (U+4E1A): copied
+  // byte for byte in the analysing modes.
+  "utf-16": Uint8Array.from([0xFF, 0xFE, ...Buffer.from("\u4e1a\r\nline\n", "utf16le")]),
   // Windows Shift-JIS with IBM extension codes and a user-area code.
   "windows-sjis": hex("8E 52 FA B1 82 B3 82 F1 0A FB FC 8B B4 0A FA 40 FA 58 FC 4B F0 40 0A"),
 };
@@ -180,6 +183,16 @@ test("detect answers as the program's detection does", () => {
   // Lead bytes followed by LFs: broken, and too many for BIG5.
   assert.deepEqual(detect(hex("A4 0A ".repeat(4) + "A4 40 ".repeat(15))), { code: "NONE", reason: "implausible",
     offset: 0, byte: 0xA4, scannedCode: "BIG5", implausible: ["broken-leads"] });
+  // A half-width katakana decides BIG5, but the text is Shift-JIS.
+  assert.deepEqual(detect(hex("B1 " + "88 9F E0 40 ".repeat(16))), { code: "SJIS", reason: "other-code", offset: 0,
+    byte: 0xB1, scannedCode: "BIG5", implausible: ["few-level1"] });
+  assert.deepEqual(detect(inputs["utf-16"]), scanned({ code: "NONE", reason: "utf16-bom", offset: null, byte: null }));
+  assert.equal(detect(hex("41 00 42 00")).reason, "nul-bytes");
+  for (const mode of ["a", "aj", "ab"]) {
+    const got = convert(inputs["utf-16"], { mode });
+    assert.equal(got.direction, "copy-as-stored");
+    assert.equal(toHex(got.output), toHex(inputs["utf-16"]));
+  }
   assert.equal(convert(inputs["euc-jp"]).direction, "copy");
   assert.equal(convert(inputs["windows-sjis"]).direction, "sjis-to-big5");
   // What the program then does: a copy.

@@ -9,6 +9,7 @@
 
 #include "tests/support/hex.h"
 #include "zanver.h"
+#include "zanver_private.h"
 
 namespace {
 
@@ -246,7 +247,7 @@ TEST(DetectApi, AnswersAsSoonAsItIsCertain) {
 // know is refused as iconv_open refuses an unknown code.
 TEST(DetectApi, RefusesBadArguments) {
   errno = 0;
-  EXPECT_EQ(zanver_detector_new(0x100u), nullptr);
+  EXPECT_EQ(zanver_detector_new(0x200u), nullptr);
   EXPECT_EQ(errno, EINVAL);
   zanver_detection r{};
   EXPECT_EQ(zanver_detector_result(nullptr, &r), ZANVER_INVALID);
@@ -333,6 +334,104 @@ TEST(DetectApi, PlausibilityWaitsForTheWindow) {
   EXPECT_EQ(zanver_detect_feed(d.get(), "\x88\xEA", 2),
             ZANVER_DETECT_NEED_MORE);
   EXPECT_EQ(zanver_detect_finish(d.get()), ZANVER_SJIS);
+}
+
+// The reasons of the level 1 test, the other code and ZANVER_DETECT_UTF16,
+// with the record's fields.
+TEST(DetectApi, LevelOneOtherCodeAndUtf16Reasons) {
+  const unsigned flags = ZANVER_DOS_TEXT | ZANVER_DETECT_UTF8 |
+                         ZANVER_DETECT_PLAUSIBLE | ZANVER_DETECT_UTF16;
+  // BIG5 level 2 hanzi only: not BIG5, and nothing as Shift-JIS.
+  {
+    const std::string in = "ab\xC9\x40\xC9\x40";
+    Detector d(flags);
+    zanver_detect_feed(d.get(), in.data(), in.size());
+    EXPECT_EQ(zanver_detect_finish(d.get()), ZANVER_NONE);
+    const zanver_detection r = d.result();
+    EXPECT_EQ(r.reason, ZANVER_REASON_IMPLAUSIBLE);
+    EXPECT_EQ(r.scanned_code, ZANVER_BIG5);
+    EXPECT_EQ(r.byte_offset, 2u);
+    EXPECT_EQ(r.implausible, ZANVER_IMPLAUSIBLE_FEW_LEVEL1);
+  }
+  // Shift-JIS after a half-width katakana: the other code.
+  {
+    std::string in = "\xB1";
+    for (int i = 0; i < 16; ++i) in += "\x88\x9F\xE0\x40";
+    Detector d(flags);
+    zanver_detect_feed(d.get(), in.data(), in.size());
+    EXPECT_EQ(zanver_detect_finish(d.get()), ZANVER_SJIS);
+    const zanver_detection r = d.result();
+    EXPECT_EQ(r.reason, ZANVER_REASON_OTHER_CODE);
+    EXPECT_EQ(r.scanned_code, ZANVER_BIG5);
+    EXPECT_EQ(r.byte_value, 0xB1);
+    EXPECT_EQ(r.implausible, ZANVER_IMPLAUSIBLE_FEW_LEVEL1);
+    // Without the plausibility check the scan's code stands.
+    EXPECT_EQ(zanver_detect(in.data(), in.size(), ZANVER_DETECT_UTF8),
+              ZANVER_BIG5);
+  }
+  // UTF-8 with two 2-byte sequences.
+  EXPECT_EQ(detect_whole("caf\xC3\xA9 \xC3\xA0", flags).reason,
+            ZANVER_REASON_UTF8);
+  // Byte-order marks and 0x00 bytes, before the text rules.
+  struct Utf16Case {
+    std::string in;
+    int reason;
+  } cases[] = {
+      {std::string("\xFF\xFE", 2), ZANVER_REASON_UTF16_BOM},
+      {std::string("\xFE\xFF\x00\x41", 4), ZANVER_REASON_UTF16_BOM},
+      {std::string("\x00\x00\xFE\xFF", 4), ZANVER_REASON_UTF16_BOM},
+      {std::string("\x00\x00\xFE", 3), ZANVER_REASON_NUL_BYTES},
+      {std::string("\x1A\x00\xA4\x40", 4), ZANVER_REASON_NUL_BYTES},
+      {std::string("\x00\r\r\r\r\r\r\r", 8), ZANVER_REASON_NUL_BYTES},
+      {std::string("\x00\r\r\r\r\r\r\r\r", 9), ZANVER_REASON_NOTHING},
+      {std::string("\xEF\xBB\xBF\x00\x41\x00\x42\x00\x43", 9),
+       ZANVER_REASON_NUL_BYTES},
+  };
+  for (const Utf16Case& c : cases) {
+    const Answer a = detect_whole(c.in, flags);
+    EXPECT_EQ(a.code, ZANVER_NONE) << hex(c.in);
+    EXPECT_EQ(a.reason, c.reason) << hex(c.in);
+  }
+  // The answer waits for the 0x00 test: a UTF-8 byte-order mark is not
+  // enough until 57,345 bytes but 0x00 have come, and those are taken.
+  Detector d(flags);
+  EXPECT_EQ(zanver_detect_feed(d.get(), "\xEF\xBB\xBF", 3),
+            ZANVER_DETECT_NEED_MORE);
+  const std::string rest(64 * 1024, 'a');
+  EXPECT_EQ(zanver_detect_feed(d.get(), rest.data(), rest.size()), ZANVER_NONE);
+  EXPECT_EQ(d.result().reason, ZANVER_REASON_UTF8_BOM);
+  EXPECT_EQ(zanver_detector_taken(d.get()), 57345u);
+}
+
+// ZANVER_COPY_AS_STORED copies every byte as it stands, whatever the
+// flags, and counts each as a character.
+TEST(DetectApi, CopyAsStored) {
+  const std::string in(
+      "\xFF\xFE"
+      "a\x00\r\x00\n\x00\x1A\x4E",
+      10);
+  std::string out(in.size(), '\0');
+  EXPECT_EQ(zanver_convert_buffer(ZANVER_COPY_AS_STORED,
+                                  ZANVER_DOS_TEXT | ZANVER_CRLF_OUTPUT,
+                                  in.data(), in.size(), &out[0], out.size()),
+            in.size());
+  EXPECT_EQ(out, in);
+  zanver_converter* c = zanver_open(ZANVER_COPY_AS_STORED, ZANVER_DOS_TEXT);
+  ASSERT_NE(c, nullptr);
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(in.data());
+  std::size_t left = in.size();
+  unsigned char buf[32];
+  unsigned char* o = buf;
+  std::size_t room = sizeof buf;
+  EXPECT_EQ(zanver_convert(c, &p, &left, &o, &room), ZANVER_OK);
+  EXPECT_EQ(zanver_flush(c, &o, &room), ZANVER_OK);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buf),
+                        static_cast<std::size_t>(o - buf)),
+            in);
+  zanver_counts n{};
+  EXPECT_EQ(zanver_get_counts(c, &n), ZANVER_OK);
+  EXPECT_EQ(n.characters, in.size());
+  zanver_close(c);
 }
 
 }  // namespace

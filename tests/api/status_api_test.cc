@@ -18,10 +18,10 @@
 namespace {
 
 // Every bit some call takes; any other is unknown everywhere.
-constexpr unsigned KNOWN = ZANVER_DOS_TEXT | ZANVER_USER_CHARS |
-                           ZANVER_FULLWIDTH_SPACE | ZANVER_DETECT_UTF8 |
-                           ZANVER_CRLF_OUTPUT | ZANVER_NO_WIDE |
-                           ZANVER_NO_COUNTS | ZANVER_DETECT_PLAUSIBLE;
+constexpr unsigned KNOWN =
+    ZANVER_DOS_TEXT | ZANVER_USER_CHARS | ZANVER_FULLWIDTH_SPACE |
+    ZANVER_DETECT_UTF8 | ZANVER_CRLF_OUTPUT | ZANVER_NO_WIDE |
+    ZANVER_NO_COUNTS | ZANVER_DETECT_PLAUSIBLE | ZANVER_DETECT_UTF16;
 
 TEST(StatusApi, EveryCallRefusesAnUnknownFlag) {
   const unsigned char text[] = {'a', 0xA4, 0x40, 0x0D, 0x0A};
@@ -83,7 +83,7 @@ TEST(StatusApi, EveryCallRefusesAnUnknownFlag) {
 TEST(StatusApi, OpenRefusesWhatItCannotTake) {
   EXPECT_EQ(zanver_converter_open(nullptr, ZANVER_COPY, 0), ZANVER_INVALID);
   EXPECT_EQ(zanver_detector_open(nullptr, 0), ZANVER_INVALID);
-  for (int direction : {-1, 3, INT_MIN, INT_MAX}) {
+  for (int direction : {-1, 4, INT_MIN, INT_MAX}) {
     zanver_converter* c = nullptr;
     EXPECT_EQ(
         zanver_converter_open(&c, static_cast<zanver_direction>(direction), 0),
@@ -108,26 +108,37 @@ TEST(StatusApi, OpenRefusesWhatItCannotTake) {
   EXPECT_EQ(zanver_apply_reading_rules(nullptr, 0, &ended, 0), 0u);
 }
 
-TEST(StatusApi, TheDirectionAwayFromACode) {
+TEST(StatusApi, TheDirectionForADetection) {
   const struct {
     int code;
+    int reason;
     int status;
     zanver_direction direction;
   } cases[] = {
-      {ZANVER_NONE, ZANVER_OK, ZANVER_COPY},
-      {ZANVER_SJIS, ZANVER_OK, ZANVER_SJIS_TO_BIG5},
-      {ZANVER_BIG5, ZANVER_OK, ZANVER_BIG5_TO_SJIS},
-      {-1, ZANVER_INVALID, static_cast<zanver_direction>(77)},
-      {3, ZANVER_INVALID, static_cast<zanver_direction>(77)},
+      {ZANVER_NONE, ZANVER_REASON_NOTHING, ZANVER_OK, ZANVER_COPY},
+      {ZANVER_NONE, ZANVER_REASON_UTF8, ZANVER_OK, ZANVER_COPY},
+      {ZANVER_NONE, ZANVER_REASON_UTF16_BOM, ZANVER_OK, ZANVER_COPY_AS_STORED},
+      {ZANVER_NONE, ZANVER_REASON_NUL_BYTES, ZANVER_OK, ZANVER_COPY_AS_STORED},
+      {ZANVER_SJIS, ZANVER_REASON_BYTE, ZANVER_OK, ZANVER_SJIS_TO_BIG5},
+      {ZANVER_BIG5, ZANVER_REASON_BYTE, ZANVER_OK, ZANVER_BIG5_TO_SJIS},
+      {ZANVER_SJIS, ZANVER_REASON_OTHER_CODE, ZANVER_OK, ZANVER_SJIS_TO_BIG5},
+      {-1, ZANVER_REASON_BYTE, ZANVER_INVALID,
+       static_cast<zanver_direction>(77)},
+      {3, ZANVER_REASON_BYTE, ZANVER_INVALID,
+       static_cast<zanver_direction>(77)},
   };
   for (const auto& k : cases) {
+    zanver_detection found{};
+    found.code = static_cast<zanver_code>(k.code);
+    found.reason = k.reason;
     zanver_direction d = static_cast<zanver_direction>(77);
-    EXPECT_EQ(zanver_direction_away_from(static_cast<zanver_code>(k.code), &d),
-              k.status)
-        << k.code;
-    EXPECT_EQ(d, k.direction) << k.code;
+    EXPECT_EQ(zanver_direction_for(&found, &d), k.status) << k.code;
+    EXPECT_EQ(d, k.direction) << k.code << " " << k.reason;
   }
-  EXPECT_EQ(zanver_direction_away_from(ZANVER_BIG5, nullptr), ZANVER_INVALID);
+  zanver_detection found{};
+  zanver_direction d = ZANVER_COPY;
+  EXPECT_EQ(zanver_direction_for(&found, nullptr), ZANVER_INVALID);
+  EXPECT_EQ(zanver_direction_for(nullptr, &d), ZANVER_INVALID);
 }
 
 // The bytes a sized call leaves in a buffer of room bytes, all 0xEE before,

@@ -27,11 +27,13 @@ def folder_recipe():
 
 
 def test_folder_recipe_makes_folders_and_names_failures(zanver, tmp_path):
-    files = {"in/a.txt": "春天的早上\n", "in/sub/deeper/b.txt": "我們到山上\n"}
-    for name, text in files.items():
+    files = {"in/a.txt": "春天的早上\n".encode("cp950"),
+             "in/sub/deeper/b.txt": "我們到山上\n".encode("cp950"),
+             "in/c.txt": "春天的早上\n".encode("utf-8")}
+    for name, data in files.items():
         path = tmp_path / name
         path.parent.mkdir(parents=True, exist_ok=True)
-        path.write_bytes(text.encode("cp950"))
+        path.write_bytes(data)
     (tmp_path / "in" / "broken.txt").mkdir()  # can't be read as a file
     env = dict(os.environ, PATH=os.path.dirname(zanver) + os.pathsep
                + os.environ.get("PATH", ""))
@@ -39,9 +41,16 @@ def test_folder_recipe_makes_folders_and_names_failures(zanver, tmp_path):
                        env=env, stdout=subprocess.PIPE,
                        stderr=subprocess.PIPE, check=False, timeout=60)
     assert p.returncode == 123
-    assert p.stderr == b"not converted: in/broken.txt\n"
+    # -v names what each file became, the recipe what failed.
+    assert sorted(p.stderr.decode().splitlines()) == [
+        "in/a.txt: BIG5 -> Shift-JIS: 6 characters, 0 folded, "
+        "0 without a counterpart (**)",
+        "in/c.txt: copied: looks like UTF-8",
+        "in/sub/deeper/b.txt: BIG5 -> Shift-JIS: 6 characters, 0 folded, "
+        "0 without a counterpart (**)",
+        "not converted: in/broken.txt"]
     for name in files:
-        want = run_zanver(zanver, ["-j", name], str(tmp_path)).stdout
+        want = run_zanver(zanver, ["-aj", name], str(tmp_path)).stdout
         out = tmp_path / ("out/" + name[len("in/"):])
         assert out.read_bytes() == want
 

@@ -244,26 +244,29 @@ class Signals(Folder):
     """A signal during a long conversion ends the run at once. An interrupt
     gives exit code 1 and drops what the 1024-byte output buffer holds, so
     only whole blocks have been written; the other signals end it as they
-    usually end a process."""
+    usually end a process. -j converts the zeros as BIG5; -a copies them
+    byte for byte (they are far more than one byte in eight)."""
 
     def test_signal_during_conversion(self):
         sparse_input(self.path("long.txt"), LONG)
-        # (label, signal, expected status, output to a file?)
+        # (label, signal, expected status, output to a file?, mode)
         cases = [
-            ("interrupt-to-file", signal.SIGINT, 1, True),
-            ("interrupt-to-pipe", signal.SIGINT, 1, False),
-            ("terminate-to-file", signal.SIGTERM, -signal.SIGTERM, True),
-            ("hang-up-to-pipe", signal.SIGHUP, -signal.SIGHUP, False),
+            ("interrupt-to-file", signal.SIGINT, 1, True, "-j"),
+            ("interrupt-to-pipe", signal.SIGINT, 1, False, "-j"),
+            ("terminate-to-file", signal.SIGTERM, -signal.SIGTERM, True, "-j"),
+            ("hang-up-to-pipe", signal.SIGHUP, -signal.SIGHUP, False, "-j"),
+            ("interrupt-copy-to-file", signal.SIGINT, 1, True, "-a"),
+            ("interrupt-copy-to-pipe", signal.SIGINT, 1, False, "-a"),
         ]
-        for label, sig, want, to_file in cases:
+        for label, sig, want, to_file, mode in cases:
             with self.subTest(label):
-                self.check_signal(sig, want, to_file)
+                self.check_signal(sig, want, to_file, mode)
 
-    def check_signal(self, sig, want, to_file):
+    def check_signal(self, sig, want, to_file, mode):
         out_path = self.path("o.txt")
         if os.path.exists(out_path):
             os.unlink(out_path)
-        args = [ZANVER, "long.txt"] + (["o.txt"] if to_file else [])
+        args = [ZANVER, mode, "long.txt"] + (["o.txt"] if to_file else [])
         proc = subprocess.Popen(args, cwd=self.dir, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
@@ -297,7 +300,7 @@ class Signals(Folder):
         self.assertGreaterEqual(len(got), 4 << 20)
         if sig == signal.SIGINT:
             self.assertEqual(len(got) % 1024, 0)
-        self.assertEqual(got[:2], SJIS_88EA)
+        self.assertEqual(got[:2], SJIS_88EA if mode == "-j" else BIG5_A440)
         self.assertEqual(got[2:].count(0), len(got) - 2)
 
 
@@ -306,7 +309,7 @@ class EarlyClosedPipe(Folder):
 
     def test_reader_closes_early(self):
         sparse_input(self.path("long.txt"), LONG)
-        script = ('"$1" long.txt | head -c 100 > head.out;'
+        script = ('"$1" -j long.txt | head -c 100 > head.out;'
                   ' echo "${PIPESTATUS[0]}" > status')
         # (label, SIGPIPE left as it is?, statuses the program may end with)
         cases = [

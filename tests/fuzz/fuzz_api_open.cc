@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     const unsigned flags = a.flags();
     const bool no_out = a.null();
     const bool direction_ok =
-        number >= ZANVER_COPY && number <= ZANVER_SJIS_TO_BIG5;
+        number >= ZANVER_COPY && number <= ZANVER_COPY_AS_STORED;
     switch (call) {
       case 0: {
         zanver_converter* c = nullptr;
@@ -64,12 +64,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       }
       default: {
         zanver_direction direction = ZANVER_COPY;
-        const int r = zanver_direction_away_from(
-            static_cast<zanver_code>(number), no_out ? nullptr : &direction);
+        zanver_detection found{};
+        found.code = static_cast<zanver_code>(number);
+        found.reason = static_cast<int>(flags & 7u);
+        const int r =
+            zanver_direction_for(&found, no_out ? nullptr : &direction);
+        const bool stored = found.reason == ZANVER_REASON_UTF16_BOM ||
+                            found.reason == ZANVER_REASON_NUL_BYTES;
         const bool valid =
-            !no_out && number >= ZANVER_NONE && number <= ZANVER_BIG5;
+            !no_out &&
+            (stored || (number >= ZANVER_NONE && number <= ZANVER_BIG5));
         FUZZ_CHECK(r == (valid ? ZANVER_OK : ZANVER_INVALID));
-        if (valid) {
+        if (valid && stored) FUZZ_CHECK(direction == ZANVER_COPY_AS_STORED);
+        if (valid && !stored) {
           const zanver_direction want[] = {ZANVER_COPY, ZANVER_SJIS_TO_BIG5,
                                            ZANVER_BIG5_TO_SJIS};
           FUZZ_CHECK(direction == want[number]);

@@ -1,13 +1,13 @@
 // Fuzzes detect_code: its answer must be NONE for UTF-8 text (the
 // byte-order mark, or well-formed UTF-8 with a sequence of three or four
-// bytes over the first 64 KiB of the delivered input: CRs dropped, nothing
-// from a 0x1A on), else the class of the first decisive byte at a
-// character start, where a byte 0xE0-0xEE takes the next byte along
+// bytes or two of two or more over the first 64 KiB of the delivered input: CRs
+// dropped, nothing from a 0x1A on), else the class of the first decisive byte
+// at a character start, where a byte 0xE0-0xEE takes the next byte along
 // unseen, when the first 64 KiB read as that code (fuzz::plausible), else
-// NONE; and the same when those skipped bytes are replaced by any other
-// bytes. The first byte of the fuzz input
-// chooses the size of the input's buffer (1..256), so that short inputs
-// cross many refills; the rest is the input file.
+// the other code when they read well as it (fuzz::decided), else NONE; and the
+// same when those skipped bytes are replaced by any other bytes. The first byte
+// of the fuzz input chooses the size of the input's buffer (1..256), so that
+// short inputs cross many refills; the rest is the input file.
 
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +52,7 @@ bool is_utf8_text(const std::string& in) {
   const std::string w = in.substr(0, WINDOW);
   const bool window_full = in.size() >= WINDOW;
   bool has_long = false;
+  int multi = 0;
   for (std::size_t i = 0; i < w.size();) {
     const unsigned char b = static_cast<unsigned char>(w[i]);
     if (b < 0x80) {
@@ -64,16 +65,19 @@ bool is_utf8_text(const std::string& in) {
     }
     if (form == nullptr) return false;
     for (std::size_t k = 1; k < static_cast<std::size_t>(form->length); ++k) {
-      if (i + k == w.size()) return window_full && has_long;  // cut off
+      if (i + k == w.size()) {  // cut off
+        return window_full && (has_long || multi >= 2);
+      }
       const unsigned char c = static_cast<unsigned char>(w[i + k]);
       const bool ok = k == 1 ? in_range(c, form->second_lo, form->second_hi)
                              : in_range(c, 0x80, 0xBF);
       if (!ok) return false;
     }
     has_long = has_long || form->length >= 3;
+    ++multi;
     i += static_cast<std::size_t>(form->length);
   }
-  return has_long;
+  return has_long || multi >= 2;
 }
 
 InputKind model(const std::string& in) {
@@ -81,7 +85,7 @@ InputKind model(const std::string& in) {
   for (std::size_t i = 0; i < in.size(); ++i) {
     const unsigned char b = static_cast<unsigned char>(in[i]);
     const InputKind k = byte_class(b);
-    if (k != NONE) return fuzz::plausible(in, k) ? k : NONE;
+    if (k != NONE) return static_cast<InputKind>(fuzz::decided(in, k));
     if (leads_in_both(b)) ++i;
   }
   return NONE;

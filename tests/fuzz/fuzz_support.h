@@ -181,17 +181,17 @@ void check_units(const SourceCode& code, const std::string& in,
   FUZZ_CHECK(o == out.size());
 }
 
-// Whether the first 64 KiB of text (as delivered) read as the code
-// (ZANVER_BIG5 or ZANVER_SJIS): walked from the first byte, a lead byte
-// taking the next byte along; not when at least 4 lead bytes are followed
-// by a byte that is no trail byte and they are more than a fifth of all
-// lead bytes, nor, for BIG5, when at least 32 pairs have a lead byte
-// 0xA4-0xF8 and fewer than a sixteenth of those a trail byte 0x40-0x7E. A
-// lead byte that is the window's last byte is not counted.
-inline bool plausible(const std::string& text, int code) {
+// The first 64 KiB of text (as delivered) walked as the code (ZANVER_BIG5
+// or ZANVER_SJIS) from the first byte, a lead byte taking the next byte
+// along; a lead byte that is the window's last byte is not counted.
+struct Walk {
+  unsigned long pairs = 0, broken = 0, hanzi = 0, low = 0, level1 = 0;
+};
+
+inline Walk walk(const std::string& text, int code) {
   const bool big5 = code == ZANVER_BIG5;
   const std::size_t n = text.size() < 65536 ? text.size() : 65536;
-  unsigned long pairs = 0, broken = 0, hanzi = 0, low = 0;
+  Walk w;
   for (std::size_t i = 0; i < n; ++i) {
     const unsigned c = static_cast<unsigned char>(text[i]);
     const bool lead = big5 ? c >= 0xA1 && c <= 0xFE
@@ -204,17 +204,70 @@ inline bool plausible(const std::string& text, int code) {
     const bool trail = (t >= 0x40 && t <= 0x7E) ||
                        (big5 ? t >= 0xA1 && t <= 0xFE : t >= 0x80 && t <= 0xFC);
     if (!trail) {
-      ++broken;
+      ++w.broken;
       continue;
     }
-    ++pairs;
+    ++w.pairs;
+    const unsigned pair = c << 8 | t;
     if (big5 && c >= 0xA4 && c <= 0xF8) {
-      ++hanzi;
-      if (t <= 0x7E) ++low;
+      ++w.hanzi;
+      if (t <= 0x7E) ++w.low;
+      if (pair <= 0xC67E) ++w.level1;
+    }
+    if (!big5 && ((pair >= 0x889F && pair <= 0x9FFC) ||
+                  (pair >= 0xE040 && pair <= 0xEAA4))) {
+      ++w.hanzi;
+      if (pair <= 0x9872) ++w.level1;
     }
   }
-  if (broken >= 4 && 5 * broken > pairs + broken) return false;
-  return !(big5 && hanzi >= 32 && 16 * low < hanzi);
+  return w;
+}
+
+// Whether the window reads as the code: not when at least 4 lead bytes are
+// followed by a byte that is no trail byte and they are more than a fifth
+// of all lead bytes; nor, for BIG5, when at least 32 pairs have a lead
+// byte 0xA4-0xF8 and fewer than a sixteenth of those a trail byte
+// 0x40-0x7E; nor when at least 2 are hanzi or kanji (BIG5: those pairs;
+// SJIS: 0x889F-0x9FFC, 0xE040-0xEAA4) and fewer than a third of them are
+// in level 1 (BIG5 up to 0xC67E, SJIS up to 0x9872).
+inline bool plausible(const Walk& w, bool big5) {
+  if (w.broken >= 4 && 5 * w.broken > w.pairs + w.broken) return false;
+  if (big5 && w.hanzi >= 32 && 16 * w.low < w.hanzi) return false;
+  return !(w.hanzi >= 2 && 3 * w.level1 < w.hanzi);
+}
+
+inline bool plausible(const std::string& text, int code) {
+  return plausible(walk(text, code), code == ZANVER_BIG5);
+}
+
+// The answer for the byte scan's code: itself when plausible, else the
+// other code when its walk has at least 32 hanzi or kanji, no broken lead
+// byte and is plausible, else ZANVER_NONE.
+inline int decided(const std::string& text, int code) {
+  if (plausible(text, code)) return code;
+  const int other = code == ZANVER_BIG5 ? ZANVER_SJIS : ZANVER_BIG5;
+  const Walk w = walk(text, other);
+  return w.hanzi >= 32 && w.broken == 0 && plausible(w, other == ZANVER_BIG5)
+             ? other
+             : ZANVER_NONE;
+}
+
+// Whether the first 64 KiB of the bytes as stored (the whole input when
+// shorter) start with FF FE, FE FF or 00 00 FE FF, or hold at least one
+// 0x00 byte in eight.
+inline bool utf16_like(const std::uint8_t* data, std::size_t size) {
+  if (size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) ||
+                    (data[0] == 0xFE && data[1] == 0xFF))) {
+    return true;
+  }
+  if (size >= 4 && data[0] == 0 && data[1] == 0 && data[2] == 0xFE &&
+      data[3] == 0xFF) {
+    return true;
+  }
+  const std::size_t n = size < 65536 ? size : 65536;
+  std::size_t nuls = 0;
+  for (std::size_t i = 0; i < n; ++i) nuls += data[i] == 0 ? 1 : 0;
+  return nuls > 0 && 8 * nuls >= n;
 }
 
 }  // namespace fuzz

@@ -82,9 +82,11 @@ def sparse_text(path, size, pieces):
     return size + shift, expected
 
 
-def feed_zeros(pipe, size, tail):
-    """Writes size zero bytes and then tail to the pipe, and closes it."""
+def feed_zeros(pipe, size, tail, head=b""):
+    """Writes head, size zero bytes and then tail to the pipe, and closes
+    it."""
     try:
+        pipe.write(head)
         block = bytes(MIB)
         left = size
         while left > 0:
@@ -106,8 +108,8 @@ def convert_streaming(args, cwd, out_len, pieces, feed=None, env=None):
     comes: out_len bytes, zeros but for the pieces. Returns the peak
     memory in KiB, read while the program waits on the full pipe with the
     last 8 MiB (or the second half) of its output not yet read. With feed
-    (size, tail), standard input is a pipe that a thread fills with size
-    zero bytes and then tail."""
+    (size, tail[, head]), standard input is a pipe that a thread fills with
+    head, size zero bytes and then tail."""
     proc = subprocess.Popen([ZANVER] + args, cwd=cwd,
                             stdin=subprocess.PIPE if feed else
                             subprocess.DEVNULL, stdout=subprocess.PIPE,
@@ -183,8 +185,9 @@ class HugeInput(Folder):
                                     3 * GIB - 100, 3 * GIB - 1])]:
             name = self.path("in.txt")
             out_len, expected = sparse_text(name, size, pieces)
-            peaks[label] = convert_streaming(["in.txt"], self.dir, out_len,
-                                             expected)
+            # -j: under -a so many zeros would be copied byte for byte.
+            peaks[label] = convert_streaming(["-j", "in.txt"], self.dir,
+                                             out_len, expected)
             os.unlink(name)
         print("\npeak memory (VmHWM): %s" % ", ".join(
             "%s input %d KiB" % kv for kv in peaks.items()), file=sys.stderr)
@@ -198,15 +201,20 @@ class HugeInput(Folder):
     def test_undecided_pipe_constant_memory(self):
         """Through a pipe in -a mode, an input that nothing decides is read
         to its end by the detection and kept for the copy: beyond a small
-        part in memory, in a temporary file (here in the test's folder)."""
+        part in memory, in a temporary file (here in the test's folder).
+        Its first 64 KiB are letters, so that the zeros after them (fewer
+        than one byte in eight of those 64 KiB) are copied with the text
+        rules, not byte for byte."""
         peaks = {}
         env = dict(os.environ, TMPDIR=self.dir)
+        head = b"a" * (64 * 1024)
         for label, size in [("1 MiB", MIB), ("300 MiB", 300 * MIB)]:
             tail = b"end\n"
-            expected = [(size, b"end\r\n")]
+            expected = [(0, head), (len(head) + size, b"end\r\n")]
             peaks[label] = convert_streaming(
-                ["-a", "/dev/stdin"], self.dir, size + len(tail) + 1,
-                expected, feed=(size, tail), env=env)
+                ["-a", "/dev/stdin"], self.dir,
+                len(head) + size + len(tail) + 1, expected,
+                feed=(size, tail, head), env=env)
         print("\npeak memory (VmHWM) through a pipe: %s" % ", ".join(
             "%s input %d KiB" % kv for kv in peaks.items()), file=sys.stderr)
         for label, kib in peaks.items():

@@ -128,16 +128,16 @@ async function checkCase(page, file, mode, user, space) {
   const saved = fs.readFileSync(got.savedPath);
   assert.ok(sameBytes(saved, want), what + ": saved bytes differ from the program's at " + firstDifference(saved, want));
 
-  const det = lib.detect([source], FLAG.DOS_TEXT | FLAG.DETECT_UTF8 | FLAG.DETECT_PLAUSIBLE);
+  const det = lib.detect([source], FLAG.DOS_TEXT | FLAG.DETECT_UTF8 | FLAG.DETECT_PLAUSIBLE | FLAG.DETECT_UTF16);
   assert.equal(got.detected.code, ["NONE", "SJIS", "BIG5"][det.code], what + ": detected code");
-  assert.equal(got.detected.reason, ["NOTHING", "BYTE", "UTF8_BOM", "UTF8", "IMPLAUSIBLE"][det.reason],
-    what + ": reason");
-  if (det.reason === REASON.BYTE || det.reason === REASON.IMPLAUSIBLE) {
+  assert.equal(got.detected.reason, Object.keys(REASON).find((k) => REASON[k] === det.reason), what + ": reason");
+  if (det.reason === REASON.BYTE || det.reason === REASON.IMPLAUSIBLE || det.reason === REASON.OTHER_CODE) {
     const offset = Number(got.detected.offset);
     assert.equal(offset, det.offset, what + ": offset");
     assert.equal(Number(got.detected.byte), source[offset], what + ": the byte at the offset");
   }
-  const dir = DIRECTION_OF[mode](det.code);
+  const asStored = (det.reason === REASON.UTF16_BOM || det.reason === REASON.NUL_BYTES) && mode !== "j" && mode !== "b";
+  const dir = asStored ? DIR.COPY_AS_STORED : DIRECTION_OF[mode](det.code);
   assert.equal(Number(got.summary.direction), dir, what + ": direction");
   assert.equal(Number(got.summary.outSize), want.length, what + ": size shown");
   assert.equal(got.mismatch, 0, what + ": the preview lost its way");
@@ -145,14 +145,15 @@ async function checkCase(page, file, mode, user, space) {
   // No counterpart: the places where -s changes the program's output, two
   // bytes each. Converted and folded: the program's output read back.
   let missing = 0;
-  if (dir !== DIR.COPY) {
+  const copied = dir === DIR.COPY || dir === DIR.COPY_AS_STORED;
+  if (!copied) {
     const other = programOutput(zanver, file, programOptions(mode, user, !space));
     assert.equal(other.length, want.length);
     for (let i = 0; i < want.length; i++) if (want[i] !== other[i]) missing++;
     missing /= 2;
   }
   assert.equal(got.counts.missing, missing, what + ": without a counterpart");
-  const ref = referenceCounts(source, want, dir, space, display);
+  const ref = referenceCounts(source, want, copied ? DIR.COPY : dir, space, display);
   assert.equal(ref.missing, missing, what + ": the reference reading of the output");
   assert.deepEqual({ converted: got.counts.converted, folded: got.counts.folded },
     { converted: ref.converted, folded: ref.folded }, what + ": counts");
@@ -180,10 +181,13 @@ test("the guard sees a request that is not the page's", { timeout: 60000 }, asyn
 
 test("the example files, in every mode and setting", { timeout: 600000 }, async () => {
   const page = await openPage();
-  for (const name of ["sample-big5.txt", "sample-sjis.txt"]) {
+  // And UTF-16, which the analysing modes copy byte for byte.
+  const utf16 = path.join(tmp, "utf-16.txt");
+  fs.writeFileSync(utf16, Buffer.concat([Buffer.from([0xFF, 0xFE]), Buffer.from("\u4e1a\r\nline\n", "utf16le")]));
+  for (const file of [path.join(top, "examples", "sample-big5.txt"), path.join(top, "examples", "sample-sjis.txt"), utf16]) {
     for (const mode of MODES) {
       for (const [user, space] of [[false, false], [true, false], [false, true], [true, true]]) {
-        await checkCase(page, path.join(top, "examples", name), mode, user, space);
+        await checkCase(page, file, mode, user, space);
       }
     }
   }

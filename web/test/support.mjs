@@ -6,10 +6,10 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 
-export const FLAG = { DOS_TEXT: 1, USER_CHARS: 2, FULLWIDTH_SPACE: 4, DETECT_UTF8: 8, DETECT_PLAUSIBLE: 128 };
-export const DIR = { COPY: 0, TO_SJIS: 1, TO_BIG5: 2 };
+export const FLAG = { DOS_TEXT: 1, USER_CHARS: 2, FULLWIDTH_SPACE: 4, DETECT_UTF8: 8, DETECT_PLAUSIBLE: 128, DETECT_UTF16: 256 };
+export const DIR = { COPY: 0, TO_SJIS: 1, TO_BIG5: 2, COPY_AS_STORED: 3 };
 export const CODE = { NONE: 0, SJIS: 1, BIG5: 2 };
-export const REASON = { NOTHING: 0, BYTE: 1, UTF8_BOM: 2, UTF8: 3, IMPLAUSIBLE: 4 };
+export const REASON = { NOTHING: 0, BYTE: 1, UTF8_BOM: 2, UTF8: 3, IMPLAUSIBLE: 4, UTF16_BOM: 5, NUL_BYTES: 6, OTHER_CODE: 7 };
 
 export const here = path.dirname(new URL(import.meta.url).pathname);
 export const top = path.resolve(here, "../..");
@@ -107,7 +107,7 @@ export async function loadLibrary(file) {
         if (m._zanver_detector_result(d, r) !== 1) throw new Error("no answer after the end");
         const at = r >> 2;
         const reason = m.HEAP32[at + 1];
-        const byteKnown = reason === REASON.BYTE || reason === REASON.IMPLAUSIBLE;
+        const byteKnown = reason === REASON.BYTE || reason === REASON.IMPLAUSIBLE || reason === REASON.OTHER_CODE;
         return {
           code, reason,
           offset: byteKnown ? m.HEAPU32[at + 2] + m.HEAPU32[at + 3] * 4294967296 : null,
