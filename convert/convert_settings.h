@@ -11,7 +11,9 @@ struct ConvertSettings {
   bool user_chars;   // BIG5 hanzi that JIS lacks as PC-98 user-defined codes
   bool space_subst;  // the target's full-width space in place of "**"
   bool crlf;         // every LF written as CR LF
-  bool wide;         // the AVX-512 code; only where cpu_has_wide_blocks()
+  bool wide;  // the AVX-512 reading rules; only where cpu_has_wide_blocks()
+  unsigned char loop;  // the block loop, a BlockLoop (convert/cpu_features.h)
+                       // that cpu_has_block_loop allows
 };
 
 // What a unit is, for the counts: the kinds of the table cells

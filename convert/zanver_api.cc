@@ -289,6 +289,8 @@ ConvertSettings settings_for(unsigned flags) {
   s.space_subst = (flags & ZANVER_FULLWIDTH_SPACE) != 0;
   s.crlf = (flags & (ZANVER_DOS_TEXT | ZANVER_CRLF_OUTPUT)) != 0;
   s.wide = (flags & ZANVER_NO_WIDE) == 0 && cpu_has_wide_blocks();
+  // Without the processor's wider code, the loop every build has.
+  s.loop = (flags & ZANVER_NO_WIDE) == 0 ? fastest_block_loop() : LOOP_NARROW;
   return s;
 }
 
@@ -307,6 +309,7 @@ bool init_converter(zanver_converter* c, int direction,
   c->direction = direction;
   c->settings = settings;
   c->settings.wide = settings.wide && cpu_has_wide_blocks();
+  c->settings.loop = usable_block_loop(static_cast<BlockLoop>(settings.loop));
   c->reading_rules = reading_rules;
   c->unit_fn = nullptr;
   c->unit_context = nullptr;
