@@ -89,16 +89,60 @@ ZANVER_AVX2_TARGET inline void avx2_block_positions(
 }
 
 // Writes the cells of the pairs that start at the set bits of pairs, each
-// at made + k for the pair at bit k, from cells at positions[k]; returns the
-// sum of their tally bits.
+// at o + k + the LFs before bit k (the CRs written before them), for the
+// pair at bit k, from cells at positions[k]; returns the sum of their tally
+// bits.
 inline std::uint64_t store_positioned_cells(const RunCell* cells,
                                             const std::uint16_t* positions,
-                                            unsigned char* made,
-                                            std::uint64_t pairs) {
+                                            unsigned char* o,
+                                            std::uint64_t pairs,
+                                            std::uint64_t lfs) {
   std::uint64_t kinds = 0;
+  if (lfs == 0) {
+    for (std::uint64_t left = pairs; left != 0; left &= left - 1) {
+      const std::size_t k = static_cast<unsigned>(__builtin_ctzll(left));
+      kinds += put_run_cell(cells[positions[k]], o + k);
+    }
+    return kinds;
+  }
   for (std::uint64_t left = pairs; left != 0; left &= left - 1) {
     const std::size_t k = static_cast<unsigned>(__builtin_ctzll(left));
-    kinds += put_run_cell(cells[positions[k]], made + k);
+    const std::size_t crs = bit_count(lfs & ((std::uint64_t{1} << k) - 1));
+    kinds += put_run_cell(cells[positions[k]], o + k + crs);
+  }
+  return kinds;
+}
+
+// Copies the block at p to o with a CR before each LF at the set bits of
+// lfs (none at bit 63 of a block of 63 bytes); returns the number of CRs.
+// The copy from an LF reads on 64 bytes past it.
+inline std::size_t copy_with_crs(unsigned char* o, const unsigned char* p,
+                                 std::uint64_t lfs) {
+  std::memcpy(o, p, BLOCK_BYTES);
+  std::size_t crs = 0;
+  for (; lfs != 0; lfs &= lfs - 1) {
+    const unsigned k = static_cast<unsigned>(__builtin_ctzll(lfs));
+    o[k + crs] = 13;
+    ++crs;
+    std::memcpy(o + k + crs, p + k, BLOCK_BYTES);
+  }
+  return crs;
+}
+
+// Writes with blocks.put_slow_cell the cells of the pairs at the set bits
+// of slow_pairs, each where store_positioned_cells would; returns the sum of
+// their tally bits.
+template <class Blocks>
+inline std::uint64_t store_slow_pairs_between_crs(const Blocks& blocks,
+                                                  const unsigned char* p,
+                                                  unsigned char* o,
+                                                  std::uint64_t slow_pairs,
+                                                  std::uint64_t lfs) {
+  std::uint64_t kinds = 0;
+  for (std::uint64_t left = slow_pairs; left != 0; left &= left - 1) {
+    const std::size_t k = static_cast<unsigned>(__builtin_ctzll(left));
+    const std::size_t crs = bit_count(lfs & ((std::uint64_t{1} << k) - 1));
+    kinds += blocks.put_slow_cell(p[k], p[k + 1], o + k + crs);
   }
   return kinds;
 }
@@ -114,9 +158,6 @@ ZANVER_AVX2_TARGET unsigned char* convert_blocks_avx2(
     const unsigned char* const end, unsigned char* o) {
   const unsigned char* p = p_ref;
   BlockTally whole;
-  // As in convert_blocks: the block's output without the CRs, then the 64
-  // bytes after the block.
-  alignas(32) unsigned char made[2 * BLOCK_BYTES];
   alignas(32) std::uint16_t positions[BLOCK_BYTES];
   while (static_cast<std::size_t>(end - p) >= 2 * BLOCK_BYTES) {
     const BlockMasks m = avx2_masks<Blocks>(p);
@@ -128,19 +169,19 @@ ZANVER_AVX2_TARGET unsigned char* convert_blocks_avx2(
     }
     const std::uint64_t pairs = starts & (m.trails >> 1);
     const std::uint64_t slow = pairs & m.slow;
-    for (unsigned k = 0; k < 2 * BLOCK_BYTES; k += 32) {
-      _mm256_store_si256(
-          reinterpret_cast<__m256i*>(made + k),
-          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k)));
-    }
+    // The block's bytes as they stand, with the CRs, straight from the
+    // input; then the cells over the pairs' bytes. (Nothing written is read
+    // back.)
+    const std::size_t crs = copy_with_crs(o, p, m.lfs);
     avx2_block_positions<Blocks>(p, positions);
-    std::uint64_t kinds =
-        store_positioned_cells(blocks.cells, positions, made, pairs & ~slow);
-    if (slow != 0) kinds += store_slow_pairs(blocks, p, made, slow);
+    std::uint64_t kinds = store_positioned_cells(blocks.cells, positions, o,
+                                                 pairs & ~slow, m.lfs);
+    if (slow != 0) {
+      kinds += store_slow_pairs_between_crs(blocks, p, o, slow, m.lfs);
+    }
     if constexpr (Blocks::COUNT) {
       count_block(blocks, &whole, kinds, starts, pairs, length);
     }
-    const std::size_t crs = put_with_crs(o, made, m.lfs);
     p += length;
     o += length + crs;
   }
