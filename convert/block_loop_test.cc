@@ -87,6 +87,11 @@ void expect_same_as_step(const Direction& d, unsigned first_lead,
           ASSERT_EQ(fields(block_counts), fields(step_counts))
               << "lead " << c << " offset " << offset << " -u " << u << " -s "
               << s << " loop " << int{loop};
+          // The same bytes from the loop that keeps no counts.
+          ASSERT_EQ(hex(convert_in_memory(d.convert, in, u, s, false, loop)),
+                    hex(step))
+              << "lead " << c << " offset " << offset << " -u " << u << " -s "
+              << s << " loop " << int{loop} << " without counts";
         }
       }
     }
