@@ -89,35 +89,34 @@ ZANVER_AVX2_TARGET inline void avx2_block_positions(
 }
 
 // Writes the cells of the pairs that start at the set bits of pairs, each
-// at o + k + the LFs before bit k (the CRs written before them), for the
-// pair at bit k, from cells at positions[k]; returns the sum of their tally
-// bits.
+// at o + where[k] for the pair at bit k, from cells at positions[k];
+// returns the sum of their tally bits.
 inline std::uint64_t store_positioned_cells(const RunCell* cells,
                                             const std::uint16_t* positions,
+                                            const unsigned char* where,
                                             unsigned char* o,
-                                            std::uint64_t pairs,
-                                            std::uint64_t lfs) {
+                                            std::uint64_t pairs) {
   std::uint64_t kinds = 0;
-  if (lfs == 0) {
-    for (std::uint64_t left = pairs; left != 0; left &= left - 1) {
-      const std::size_t k = static_cast<unsigned>(__builtin_ctzll(left));
-      kinds += put_run_cell(cells[positions[k]], o + k);
-    }
-    return kinds;
-  }
   for (std::uint64_t left = pairs; left != 0; left &= left - 1) {
     const std::size_t k = static_cast<unsigned>(__builtin_ctzll(left));
-    const std::size_t crs = bit_count(lfs & ((std::uint64_t{1} << k) - 1));
-    kinds += put_run_cell(cells[positions[k]], o + k + crs);
+    kinds += put_run_cell(cells[positions[k]], o + where[k]);
   }
   return kinds;
 }
 
 // Copies the block at p to o with a CR before each LF at the set bits of
-// lfs (none at bit 63 of a block of 63 bytes); returns the number of CRs.
-// The copy from an LF reads on 64 bytes past it.
-inline std::size_t copy_with_crs(unsigned char* o, const unsigned char* p,
-                                 std::uint64_t lfs) {
+// lfs (none at bit 63 of a block of 63 bytes), and sets where[k] to the
+// place of byte k in what is written: k and the CRs before it. Returns the
+// number of CRs. The copy from an LF reads on 64 bytes past it.
+ZANVER_AVX2_TARGET inline std::size_t avx2_copy_with_crs(
+    unsigned char* o, const unsigned char* p, std::uint64_t lfs,
+    unsigned char where[BLOCK_BYTES]) {
+  __m256i low = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13,
+                                 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
+                                 26, 27, 28, 29, 30, 31);
+  __m256i high = _mm256_add_epi8(low, _mm256_set1_epi8(32));
+  const __m256i low_k = low;
+  const __m256i high_k = high;
   std::memcpy(o, p, BLOCK_BYTES);
   std::size_t crs = 0;
   for (; lfs != 0; lfs &= lfs - 1) {
@@ -125,24 +124,29 @@ inline std::size_t copy_with_crs(unsigned char* o, const unsigned char* p,
     o[k + crs] = 13;
     ++crs;
     std::memcpy(o + k + crs, p + k, BLOCK_BYTES);
+    // Each byte after the LF one place on (0xFF is -1).
+    const __m256i at = _mm256_set1_epi8(static_cast<char>(k));
+    low = _mm256_sub_epi8(low, _mm256_cmpgt_epi8(low_k, at));
+    high = _mm256_sub_epi8(high, _mm256_cmpgt_epi8(high_k, at));
   }
+  _mm256_store_si256(reinterpret_cast<__m256i*>(where), low);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(where + 32), high);
   return crs;
 }
 
 // Writes with blocks.put_slow_cell the cells of the pairs at the set bits
-// of slow_pairs, each where store_positioned_cells would; returns the sum of
-// their tally bits.
+// of slow_pairs, each at o + where[k] for the pair at bit k; returns the sum
+// of their tally bits.
 template <class Blocks>
-inline std::uint64_t store_slow_pairs_between_crs(const Blocks& blocks,
-                                                  const unsigned char* p,
-                                                  unsigned char* o,
-                                                  std::uint64_t slow_pairs,
-                                                  std::uint64_t lfs) {
+inline std::uint64_t store_slow_pairs_at(const Blocks& blocks,
+                                         const unsigned char* p,
+                                         const unsigned char* where,
+                                         unsigned char* o,
+                                         std::uint64_t slow_pairs) {
   std::uint64_t kinds = 0;
   for (std::uint64_t left = slow_pairs; left != 0; left &= left - 1) {
     const std::size_t k = static_cast<unsigned>(__builtin_ctzll(left));
-    const std::size_t crs = bit_count(lfs & ((std::uint64_t{1} << k) - 1));
-    kinds += blocks.put_slow_cell(p[k], p[k + 1], o + k + crs);
+    kinds += blocks.put_slow_cell(p[k], p[k + 1], o + where[k]);
   }
   return kinds;
 }
@@ -159,6 +163,7 @@ ZANVER_AVX2_TARGET unsigned char* convert_blocks_avx2(
   const unsigned char* p = p_ref;
   BlockTally whole;
   alignas(32) std::uint16_t positions[BLOCK_BYTES];
+  alignas(32) unsigned char where[BLOCK_BYTES];
   while (static_cast<std::size_t>(end - p) >= 2 * BLOCK_BYTES) {
     const BlockMasks m = avx2_masks<Blocks>(p);
     const std::uint64_t starts = pair_starts(m.leads);
@@ -172,13 +177,11 @@ ZANVER_AVX2_TARGET unsigned char* convert_blocks_avx2(
     // The block's bytes as they stand, with the CRs, straight from the
     // input; then the cells over the pairs' bytes. (Nothing written is read
     // back.)
-    const std::size_t crs = copy_with_crs(o, p, m.lfs);
+    const std::size_t crs = avx2_copy_with_crs(o, p, m.lfs, where);
     avx2_block_positions<Blocks>(p, positions);
-    std::uint64_t kinds = store_positioned_cells(blocks.cells, positions, o,
-                                                 pairs & ~slow, m.lfs);
-    if (slow != 0) {
-      kinds += store_slow_pairs_between_crs(blocks, p, o, slow, m.lfs);
-    }
+    std::uint64_t kinds = store_positioned_cells(blocks.cells, positions, where,
+                                                 o, pairs & ~slow);
+    if (slow != 0) kinds += store_slow_pairs_at(blocks, p, where, o, slow);
     if constexpr (Blocks::COUNT) {
       count_block(blocks, &whole, kinds, starts, pairs, length);
     }
