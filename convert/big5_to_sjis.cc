@@ -189,6 +189,8 @@ struct Big5Blocks {
     return _mm512_add_epi16(
         row, _mm512_mask_sub_epi16(cell, upper, cell, _mm512_set1_epi16(0x22)));
   }
+#endif
+#if ZANVER_AVX2_BLOCKS
   ZANVER_AVX2_TARGET static Avx2Classes avx2_classes(__m256i v) {
     const __m256i leads = avx2_in_range(v, 0xA1, 0xFE);
     return {leads, _mm256_or_si256(avx2_in_range(v, 0x40, 0x7E), leads),

@@ -19,7 +19,7 @@
 
 namespace zanver {
 
-#if ZANVER_WIDE_BLOCKS
+#if ZANVER_AVX2_BLOCKS
 
 // 0xFF in each byte where lo <= v[k] <= hi, else 0.
 ZANVER_AVX2_TARGET inline __m256i avx2_in_range(__m256i v, unsigned lo,

@@ -16,7 +16,7 @@ bool processor_has_wide_blocks() {
 }
 
 bool processor_has_avx2_blocks() {
-#if ZANVER_WIDE_BLOCKS
+#if ZANVER_AVX2_BLOCKS
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
          __builtin_cpu_supports("popcnt");
 #else

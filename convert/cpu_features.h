@@ -8,11 +8,17 @@
 // the converters' block loop (convert/block_loop_avx2.h). Builds for other
 // machines, for Windows (where GCC does not align the stack for 32- and
 // 64-byte values) leave both out; so do ZANVER_SIMD_SSE2 and
-// ZANVER_SIMD_NONE (CMake: -DZANVER_SIMD=SSE2 or NONE). ZANVER_SIMD_AVX512
-// makes a target without them an error.
+// ZANVER_SIMD_NONE (CMake: -DZANVER_SIMD=SSE2 or NONE), and
+// ZANVER_SIMD_AVX2 leaves out the AVX-512 code. ZANVER_SIMD_AVX512 and
+// ZANVER_SIMD_AVX2 make a target without that code an error.
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32) && \
     !defined(ZANVER_SIMD_SSE2) && !defined(ZANVER_SIMD_NONE)
+#define ZANVER_AVX2_BLOCKS 1
+#else
+#define ZANVER_AVX2_BLOCKS 0
+#endif
+#if ZANVER_AVX2_BLOCKS && !defined(ZANVER_SIMD_AVX2)
 #define ZANVER_WIDE_BLOCKS 1
 #else
 #define ZANVER_WIDE_BLOCKS 0
@@ -20,6 +26,10 @@
 #if defined(ZANVER_SIMD_AVX512) && !ZANVER_WIDE_BLOCKS
 #error \
     "ZANVER_SIMD=AVX512: this target has no AVX-512 code (x86-64, GCC or Clang, not Windows)"
+#endif
+#if defined(ZANVER_SIMD_AVX2) && !ZANVER_AVX2_BLOCKS
+#error \
+    "ZANVER_SIMD=AVX2: this target has no AVX2 code (x86-64, GCC or Clang, not Windows)"
 #endif
 
 namespace zanver {
@@ -50,7 +60,7 @@ BlockLoop usable_block_loop(BlockLoop loop);
 
 }  // namespace zanver
 
-#if ZANVER_WIDE_BLOCKS
+#if ZANVER_AVX2_BLOCKS
 // GCC 12 warns of its own AVX-512 intrinsics ("may be used
 // uninitialized") once they are inlined.
 #if defined(__GNUC__) && !defined(__clang__)

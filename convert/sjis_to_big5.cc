@@ -201,6 +201,8 @@ struct SjisBlocks {
         _mm512_mullo_epi16(row, _mm512_set1_epi16(188)),
         _mm512_mask_sub_epi16(cell, upper, cell, _mm512_set1_epi16(1)));
   }
+#endif
+#if ZANVER_AVX2_BLOCKS
   ZANVER_AVX2_TARGET static Avx2Classes avx2_classes(__m256i v) {
     return {
         _mm256_andnot_si256(avx2_equal(v, 0xEF),
