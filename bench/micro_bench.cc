@@ -249,7 +249,6 @@ void BM_loop_ticks(benchmark::State& state) {
   zanver::ConvertSettings settings =
       zanver::settings_for(rules ? ZANVER_DOS_TEXT : ZANVER_CRLF_OUTPUT);
   settings.loop = loop;
-  settings.wide = settings.wide && loop == zanver::LOOP_AVX512;
   zanver_converter c;
   zanver::init_converter(&c, direction, settings, rules);
   c.counting = state.range(4) != 0;

@@ -21,15 +21,14 @@ inline int count_units(void* context, int, int) {
 // Converts the bytes in direction (a zanver_direction) with -u and -s as
 // given, the reading rules and LF as CR LF. With paged every character
 // goes through the character step, as on the pager's path; loop is the
-// block loop for the rest (where the processor has it, else the narrow
-// one), and the AVX-512 reading rules go with the AVX-512 loop. With
-// counts, the converter's counts are added to *counts.
+// block loop for the rest and the code of the reading rules (where the
+// processor has it, else the narrow one). With counts, the converter's
+// counts are added to *counts.
 inline std::string convert_in_memory(
     int direction, const std::string& in, bool u, bool s, bool paged,
     zanver::BlockLoop loop = zanver::fastest_block_loop(),
     zanver_counts* counts = nullptr) {
-  zanver::ConvertSettings settings{u, s, true, loop == zanver::LOOP_AVX512,
-                                   loop};
+  zanver::ConvertSettings settings{u, s, true, loop};
   zanver_converter c;
   zanver::init_converter(&c, direction, settings, true);
   c.counting = counts != nullptr;
