@@ -230,7 +230,7 @@ inline unsigned long long ticks() {
 // (range 0: 0 BIG5 to SJIS, 1 back; range 2: 1 or 16 MiB) with the
 // reading rules and CR LF (range 3: 1), or only CR LF on text the rules
 // have been through (0), counting (range 4: 1) or not; its median TSC
-// ticks per input byte as ticks/B.
+// ticks per input byte as ticks/B, and the least as least.
 void BM_loop_ticks(benchmark::State& state) {
   const int direction =
       state.range(0) == 0 ? ZANVER_BIG5_TO_SJIS : ZANVER_SJIS_TO_BIG5;
@@ -269,6 +269,8 @@ void BM_loop_ticks(benchmark::State& state) {
   }
   std::sort(per_byte.begin(), per_byte.end());
   state.counters["ticks/B"] = per_byte[per_byte.size() / 2];
+  // The least, which a busy machine disturbs least.
+  state.counters["least"] = per_byte.front();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(text.size()));
 }
