@@ -33,9 +33,11 @@ std::string by_the_rules(const std::string& in, bool* stopped) {
 }
 
 std::string applied(const std::string& in, BlockLoop loop, bool* stopped) {
+  // One byte more, so that even the empty text has a buffer.
   std::vector<unsigned char> buffer(in.begin(), in.end());
+  buffer.push_back(0);
   unsigned char* end = apply_reading_rules(
-      buffer.data(), buffer.data() + buffer.size(), stopped, loop);
+      buffer.data(), buffer.data() + in.size(), stopped, loop);
   return std::string(buffer.data(), end);
 }
 
