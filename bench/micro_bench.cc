@@ -91,8 +91,9 @@ void run_converter(benchmark::State& state,
     return;
   }
   allow_wide_blocks(state.range(1) != 0);
-  if (state.range(1) != 0 && !zanver::cpu_has_wide_blocks()) {
-    state.SkipWithError("no AVX-512 code on this processor");
+  if (state.range(1) != 0 &&
+      zanver::fastest_block_loop() == zanver::LOOP_NARROW) {
+    state.SkipWithError("no AVX2 or AVX-512 code on this processor");
     allow_wide_blocks(true);
     return;
   }
@@ -121,8 +122,7 @@ void BM_sjis_to_big5(benchmark::State& state) {
 }
 
 // zanver_convert_buffer over the input with the MS-DOS rules, into a
-// buffer kept between iterations; the AVX-512 code wherever the processor
-// has it.
+// buffer kept between iterations; the widest code the processor has.
 void run_convert_buffer(benchmark::State& state,
                         const std::vector<unsigned char>& text, int direction) {
   const unsigned flags =
@@ -148,7 +148,7 @@ void BM_convert_buffer_sjis_to_big5(benchmark::State& state) {
 
 // A converter of zanver_open, which counts as it converts, over the input
 // with the MS-DOS rules into a buffer kept between iterations; the counts
-// read at the end. The AVX-512 code wherever the processor has it.
+// read at the end. The widest code the processor has.
 void run_counting(benchmark::State& state,
                   const std::vector<unsigned char>& text, int direction) {
   if (text.empty()) {
@@ -294,7 +294,8 @@ void BM_detect_code(benchmark::State& state) {
 }  // namespace
 
 // Arguments: us, -u and -s both off (0) or both on (1); wide, the block
-// loop and the reading rules without (0) or with (1) AVX-512.
+// loop and the reading rules without (0) or with (1) the widest code the
+// processor has (AVX-512, else AVX2).
 BENCHMARK(BM_big5_to_sjis)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"us", "wide"})
