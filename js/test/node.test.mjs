@@ -16,8 +16,8 @@ import { createConvertStream } from "../node.js";
 
 const js = path.resolve(path.dirname(new URL(import.meta.url).pathname), "..");
 const top = path.resolve(js, "..");
-const zanver = process.env.ZANVER;
-if (!zanver) throw new Error("set ZANVER to the zanver program");
+if (!process.env.ZANVER) throw new Error("set ZANVER to the zanver program");
+const zanver = path.resolve(process.env.ZANVER);
 const bin = path.join(js, "bin/zanver.js");
 const tmp = fs.mkdtempSync(path.join(os.tmpdir(), "zanver-js-node-"));
 process.on("exit", () => fs.rmSync(tmp, { recursive: true, force: true }));
