@@ -3,6 +3,8 @@
 // Every misuse throws: a call after free() or finish(), a direction or
 // flags out of range, WebAssembly memory running out.
 
+import type { Transform } from "node:stream";
+
 /** The input: bytes, as a Uint8Array, an ArrayBuffer or a view of one. */
 export type Input = Uint8Array | ArrayBuffer | ArrayBufferView;
 
@@ -86,7 +88,7 @@ export class ZanverStream extends TransformStream<Input, Uint8Array> {
 
 /** The Node stream of createConvertStream: a stream.Transform of bytes
  * (Buffer or Uint8Array chunks; a string is refused). */
-export interface ConvertStream extends import("node:stream").Transform {
+export interface ConvertStream extends Transform {
   readonly counts: Counts | null;
   readonly detected: Detection | null;
   readonly direction: Direction | null;
