@@ -8,7 +8,9 @@ export function bindNodeStream(openConversion, Transform) {
       const conversion = openConversion(options);
       super({ decodeStrings: false });
       this.conversion = conversion;
-      this.put = (bytes) => { if (bytes.length > 0) this.push(bytes); };
+      // Each piece is copied out of the WebAssembly's memory into a
+      // Buffer of its own.
+      this.put = (bytes) => { if (bytes.length > 0) this.push(Buffer.from(bytes)); };
     }
 
     _transform(chunk, encoding, done) {

@@ -106,8 +106,9 @@ export function bindLibrary(m) {
     m.HEAPU32[(s.args >> 2) + 2] = s.output;
     m.HEAPU32[(s.args >> 2) + 3] = s.outputRoom;
   }
-  // The bytes written into the output room since outputRoom.
-  const written = () => m.HEAPU8.slice(scratch.output, scratch.output + scratch.outputRoom - m.HEAPU32[(scratch.args >> 2) + 3]);
+  // The bytes written into the output room since outputRoom: a view of
+  // the WebAssembly's memory, good until the next call.
+  const written = () => m.HEAPU8.subarray(scratch.output, scratch.output + scratch.outputRoom - m.HEAPU32[(scratch.args >> 2) + 3]);
 
   // Why zanver_open or zanver_detector_new gave NULL.
   function refused(what) {
@@ -214,7 +215,8 @@ export function bindLibrary(m) {
     }
 
     // zanver_convert or zanver_flush until it has written everything,
-    // each piece of output given to put.
+    // each piece of output given to put as a view of the WebAssembly's
+    // memory (copied by put where it is kept).
     run(call, inputLeft, put) {
       const s = scratch;
       for (;;) {
@@ -245,7 +247,7 @@ export function bindLibrary(m) {
 
     push(input) {
       const parts = [];
-      this.pushTo(input, (bytes) => parts.push(bytes));
+      this.pushTo(input, (bytes) => parts.push(bytes.slice()));
       return joinBytes(parts);
     }
 
@@ -258,7 +260,7 @@ export function bindLibrary(m) {
 
     end() {
       const parts = [];
-      this.endTo((bytes) => parts.push(bytes));
+      this.endTo((bytes) => parts.push(bytes.slice()));
       return joinBytes(parts);
     }
 
@@ -335,7 +337,8 @@ export function bindLibrary(m) {
   }
 
   // What both streams run: write(bytes, put) and end(put) give the output
-  // to put; destroy() releases everything (after an error or a cancel;
+  // to put (views of the WebAssembly's memory, as Converter.pushTo gives
+  // them); destroy() releases everything (after an error or a cancel;
   // end() releases it too); result is set once it has ended. In the
   // analysing modes the input is held until the detector has answered
   // (at most the whole input, when no byte decides).
@@ -416,7 +419,7 @@ export function bindLibrary(m) {
     constructor(options) {
       const conversion = openConversion(options);
       let controller = null;
-      const put = (bytes) => { if (bytes.length > 0) controller.enqueue(bytes); };
+      const put = (bytes) => { if (bytes.length > 0) controller.enqueue(bytes.slice()); };
       super({
         start(c) { controller = c; },
         transform(chunk) { conversion.write(chunk, put); },

@@ -77,8 +77,10 @@ for (const mode of ["a", "aj", "ab", "j", "b"]) {
   }
 }
 
-test("version", () => {
-  assert.match(version, /^2\.\d+\.\d+$/);
+test("version: the program's", () => {
+  const usage = execFileSync(zanver, ["-h"]).toString("latin1");
+  assert.equal(usage.split(/[ :]/)[1], version);
+  assert.match(version, /^\d+\.\d+\.\d+$/);
 });
 
 test("convert gives the program's output file", () => {
