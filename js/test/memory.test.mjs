@@ -5,6 +5,7 @@
 //   node --test js/test/memory.test.mjs
 import test from "node:test";
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { Readable, Transform, Writable } from "node:stream";
@@ -49,6 +50,23 @@ function trackedLibrary() {
   const z = bindLibrary(m);
   z.createConvertStream = bindNodeStream(z.openConversion, Transform);
   return { z, live, failMalloc: (n) => { failing = n; } };
+}
+
+// Run by the test "converters and detectors dropped ..." in a Node of its own with --expose-gc.
+if (process.env.ZANVER_TEST_DROPPED) {
+  const { z, live } = trackedLibrary();
+  z.convert(big5);
+  const before = live.size;
+  for (let i = 0; i < 100; i++) {
+    new z.Converter(z.DIRECTION.BIG5_TO_SJIS, z.FLAG.DOS_TEXT).push(big5);
+    new z.Detector().feed(big5);
+  }
+  for (let round = 0; round < 20 && live.size > before; round++) {
+    globalThis.gc();
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  process.stdout.write(String(live.size - before));
+  process.exit(0);
 }
 
 async function drain(readable) {
@@ -135,6 +153,13 @@ test("every way a stream or call ends gives its memory back", async () => {
     await run(z);
     assert.deepEqual([...live].sort(), before, name);
   }
+});
+
+test("converters and detectors dropped without free() are released once collected", () => {
+  const file = new URL(import.meta.url).pathname;
+  const left = execFileSync(process.execPath, ["--expose-gc", file], {
+    env: { ...process.env, ZANVER_TEST_DROPPED: "1" }, encoding: "utf8" });
+  assert.equal(left, "0");
 });
 
 test("a failed allocation throws and leaves nothing behind", () => {
