@@ -1,7 +1,7 @@
 #include "cli/detect_input.h"
 
 #include "cli/exit_codes.h"
-#include "zanver.h"
+#include "zanver_private.h"
 
 static_assert(int{NONE} == int{ZANVER_NONE} && int{SJIS} == int{ZANVER_SJIS} &&
                   int{BIG5} == int{ZANVER_BIG5},

@@ -1,12 +1,15 @@
 // The library's C call over the screen decoder (convert/screen_decoder.h).
 
 #include "convert/screen_decoder.h"
-#include "zanver.h"
+#include "zanver_private.h"
 
 extern "C" size_t zanver_screen_text(int code, int* pending, const void* in,
                                      size_t size, void* out) {
+  // The decoder indexes its tables with the lead byte it keeps: a caller's
+  // state that is no lead byte of the code is refused, not read.
   if ((code != ZANVER_SJIS && code != ZANVER_BIG5) || pending == nullptr ||
-      out == nullptr || (in == nullptr && size > 0)) {
+      out == nullptr || (in == nullptr && size > 0) ||
+      (*pending != -1 && !zanver::is_screen_lead(code, *pending))) {
     return static_cast<size_t>(-1);
   }
   zanver::ScreenDecoder d;

@@ -4,17 +4,17 @@
 
 namespace zanver {
 
-namespace {
-
-constexpr char32_t NO_CHAR = 0xFFFD;
-
-bool is_lead(int code, unsigned b) {
+bool is_screen_lead(int code, int b) {
   if (code == SCREEN_BIG5) return b >= 0xA1 && b <= 0xFE;
   // With the Windows lead bytes 0xF0..0xFC, whose IBM extension codes
   // show as Windows shows them.
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEE) ||
          (b >= 0xF0 && b <= 0xFC);
 }
+
+namespace {
+
+constexpr char32_t NO_CHAR = 0xFFFD;
 
 // The trail's place in a row of the display data, or -1.
 int trail_index(int code, unsigned t) {
@@ -88,7 +88,7 @@ std::size_t decode_for_screen(ScreenDecoder* d, const unsigned char* in,
       }
       out = put_utf8(NO_CHAR, out);  // the lead alone; b is read afresh
     }
-    if (is_lead(d->code, b)) {
+    if (is_screen_lead(d->code, static_cast<int>(b))) {
       d->pending = static_cast<int>(b);
     } else {
       out = put_utf8(single_char(d->code, b), out);

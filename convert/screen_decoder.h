@@ -32,6 +32,10 @@ constexpr std::size_t screen_room(std::size_t n) { return 4 * (n + 1); }
 
 void init_screen_decoder(ScreenDecoder* d, int code);
 
+// Whether b is a lead byte of code (a ScreenCode): the only values, with
+// -1, that ScreenDecoder::pending may hold.
+bool is_screen_lead(int code, int b);
+
 // Decodes the n bytes at in into out (at least screen_room(n) bytes) and
 // returns the number of bytes stored there.
 std::size_t decode_for_screen(ScreenDecoder* d, const unsigned char* in,

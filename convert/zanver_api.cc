@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "convert/big5_to_sjis.h"
 #include "convert/char_step.h"
 #include "convert/cpu_features.h"
+#include "convert/sized_result.h"
 #include "convert/sjis_to_big5.h"
 #include "convert/text_rules.h"
 #include "convert/zanver_internal.h"
@@ -331,25 +333,49 @@ const char* zanver_version_string(void) {
                              ZANVER_VERSION_PATCH);
 }
 
-zanver_converter* zanver_open(int direction, unsigned flags) {
-  if ((flags & ~zanver::ALL_FLAGS) != 0 || direction < ZANVER_COPY ||
-      direction > ZANVER_SJIS_TO_BIG5) {
-    errno = EINVAL;
-    return nullptr;
+int zanver_converter_open(zanver_converter** out, zanver_direction direction,
+                          unsigned flags) {
+  if (out == nullptr) return ZANVER_INVALID;
+  *out = nullptr;
+  const int d = static_cast<int>(direction);
+  if ((flags & ~zanver::ALL_FLAGS) != 0 || d < ZANVER_COPY ||
+      d > ZANVER_SJIS_TO_BIG5) {
+    return ZANVER_INVALID;
   }
   zanver_converter* c =
       static_cast<zanver_converter*>(std::malloc(sizeof(zanver_converter)));
-  if (c == nullptr) {
-    errno = ENOMEM;
-    return nullptr;
-  }
-  zanver::init_converter(c, direction, zanver::settings_for(flags),
+  if (c == nullptr) return ZANVER_NO_MEMORY;
+  zanver::init_converter(c, d, zanver::settings_for(flags),
                          (flags & ZANVER_DOS_TEXT) != 0);
   c->counting = (flags & ZANVER_NO_COUNTS) == 0;
+  *out = c;
+  return ZANVER_OK;
+}
+
+void zanver_converter_close(zanver_converter* c) { std::free(c); }
+
+int zanver_direction_away_from(zanver_code code, zanver_direction* out) {
+  if (out == nullptr) return ZANVER_INVALID;
+  switch (code) {
+    case ZANVER_NONE: *out = ZANVER_COPY; return ZANVER_OK;
+    case ZANVER_SJIS: *out = ZANVER_SJIS_TO_BIG5; return ZANVER_OK;
+    case ZANVER_BIG5: *out = ZANVER_BIG5_TO_SJIS; return ZANVER_OK;
+  }
+  return ZANVER_INVALID;
+}
+
+zanver_converter* zanver_open(int direction, unsigned flags) {
+  // Only the int is checked here; a value out of range is refused below.
+  zanver_converter* c = nullptr;
+  const int r = direction < ZANVER_COPY || direction > ZANVER_SJIS_TO_BIG5
+                    ? ZANVER_INVALID
+                    : zanver_converter_open(
+                          &c, static_cast<zanver_direction>(direction), flags);
+  if (r != ZANVER_OK) errno = r == ZANVER_NO_MEMORY ? ENOMEM : EINVAL;
   return c;
 }
 
-void zanver_close(zanver_converter* c) { std::free(c); }
+void zanver_close(zanver_converter* c) { zanver_converter_close(c); }
 
 void zanver_reset(zanver_converter* c) {
   if (c == nullptr) return;
@@ -371,17 +397,29 @@ size_t zanver_max_output(const zanver_converter* c, size_t input_size) {
   return pending + 2 * (held + input_size);
 }
 
-int zanver_get_counts(const zanver_converter* c, zanver_counts* out) {
-  if (c == nullptr || out == nullptr || !c->counting) return ZANVER_INVALID;
+int zanver_converter_counts(const zanver_converter* c, zanver_counts* out,
+                            size_t struct_size) {
+  constexpr std::size_t MIN_SIZE =
+      offsetof(zanver_counts, lone) + sizeof(unsigned long long);
+  if (c == nullptr || out == nullptr || !c->counting ||
+      !zanver::sized_result_fits(struct_size, MIN_SIZE)) {
+    return ZANVER_INVALID;
+  }
   const zanver::Tally& t = c->tally;
-  out->characters = t.characters;
-  out->converted = t.tabled - t.folded - t.unmapped;
-  out->folded = t.folded;
-  out->unmapped = t.unmapped;
-  out->user_defined = t.user;
-  out->invalid = t.invalid;
-  out->lone = t.lone;
+  zanver_counts n{};
+  n.characters = t.characters;
+  n.converted = t.tabled - t.folded - t.unmapped;
+  n.folded = t.folded;
+  n.unmapped = t.unmapped;
+  n.user_defined = t.user;
+  n.invalid = t.invalid;
+  n.lone = t.lone;
+  zanver::put_sized_result(out, struct_size, &n, sizeof n);
   return ZANVER_OK;
+}
+
+int zanver_get_counts(const zanver_converter* c, zanver_counts* out) {
+  return zanver_converter_counts(c, out, sizeof *out);
 }
 
 void zanver_set_unit_callback(zanver_converter* c, zanver_unit_fn fn,
@@ -451,7 +489,11 @@ size_t zanver_convert_buffer(int direction, unsigned flags, const void* in,
 
 size_t zanver_apply_reading_rules(unsigned char* data, size_t size, int* ended,
                                   unsigned flags) {
-  if (data == nullptr || ended == nullptr) return 0;
+  if ((data == nullptr && size != 0) || ended == nullptr ||
+      (flags & ~zanver::ALL_FLAGS) != 0) {
+    return static_cast<size_t>(-1);
+  }
+  if (size == 0) return 0;
   bool stopped = false;
   unsigned char* end = zanver::apply_reading_rules(
       data, data + size, &stopped,

@@ -8,7 +8,7 @@
 
 #include "convert/convert_settings.h"
 #include "tables/code_cell.h"
-#include "zanver.h"
+#include "zanver_private.h"
 
 namespace zanver {
 

@@ -6,7 +6,7 @@
 // makes one, and the program keeps its own on the stack through
 // init_detector.
 
-#include "zanver.h"
+#include "zanver_private.h"
 
 // The detection window walked as one code's characters.
 struct zanver_detect_walk {

@@ -26,10 +26,12 @@
 // characters: a lead byte followed by a byte that cannot end it.
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
 #include "convert/byte_ranges.h"
+#include "convert/sized_result.h"
 #include "detect/detector_internal.h"
 
 namespace {
@@ -345,6 +347,21 @@ void try_answer(zanver_detector* d, bool at_end) {
   }
 }
 
+// Every flag a detector takes: its own, and the converter's, which change
+// nothing here (so that one set of flags serves both).
+bool known_flags(unsigned flags) {
+  constexpr unsigned ALL_FLAGS = ZANVER_DOS_TEXT | ZANVER_USER_CHARS |
+                                 ZANVER_FULLWIDTH_SPACE | ZANVER_DETECT_UTF8 |
+                                 ZANVER_DETECT_PLAUSIBLE | ZANVER_CRLF_OUTPUT |
+                                 ZANVER_NO_WIDE | ZANVER_NO_COUNTS;
+  return (flags & ~ALL_FLAGS) == 0;
+}
+
+// The smallest zanver_detection a caller may give: the members of version
+// 2, up to and with implausible.
+constexpr std::size_t MIN_DETECTION_SIZE =
+    offsetof(zanver_detection, implausible) + sizeof(unsigned);
+
 }  // namespace
 
 namespace zanver {
@@ -363,38 +380,51 @@ void init_detector(zanver_detector* d, unsigned flags) {
 
 extern "C" {
 
-zanver_detector* zanver_detector_new(unsigned flags) {
-  constexpr unsigned ALL_FLAGS = ZANVER_DOS_TEXT | ZANVER_USER_CHARS |
-                                 ZANVER_FULLWIDTH_SPACE | ZANVER_DETECT_UTF8 |
-                                 ZANVER_DETECT_PLAUSIBLE | ZANVER_CRLF_OUTPUT |
-                                 ZANVER_NO_WIDE | ZANVER_NO_COUNTS;
-  if ((flags & ~ALL_FLAGS) != 0) {
-    errno = EINVAL;
-    return nullptr;
-  }
+int zanver_detector_open(zanver_detector** out, unsigned flags) {
+  if (out == nullptr) return ZANVER_INVALID;
+  *out = nullptr;
+  if (!known_flags(flags)) return ZANVER_INVALID;
   zanver_detector* d =
       static_cast<zanver_detector*>(std::malloc(sizeof(zanver_detector)));
-  if (d == nullptr) {
-    errno = ENOMEM;
-    return nullptr;
-  }
+  if (d == nullptr) return ZANVER_NO_MEMORY;
   zanver::init_detector(d, flags);
+  *out = d;
+  return ZANVER_OK;
+}
+
+void zanver_detector_close(zanver_detector* d) { std::free(d); }
+
+zanver_detector* zanver_detector_new(unsigned flags) {
+  zanver_detector* d = nullptr;
+  const int r = zanver_detector_open(&d, flags);
+  if (r != ZANVER_OK) errno = r == ZANVER_NO_MEMORY ? ENOMEM : EINVAL;
   return d;
 }
 
-void zanver_detector_free(zanver_detector* d) { std::free(d); }
+void zanver_detector_free(zanver_detector* d) { zanver_detector_close(d); }
 
-int zanver_detector_result(const zanver_detector* d, zanver_detection* out) {
-  if (d == nullptr || out == nullptr) return -1;
-  out->code = d->done ? d->code : ZANVER_NONE;
-  out->reason = d->done ? d->reason : ZANVER_REASON_NOTHING;
+int zanver_detector_get(const zanver_detector* d, zanver_detection* out,
+                        size_t struct_size) {
+  if (d == nullptr || out == nullptr ||
+      !zanver::sized_result_fits(struct_size, MIN_DETECTION_SIZE)) {
+    return ZANVER_INVALID;
+  }
+  zanver_detection r{};
+  r.code = d->done ? static_cast<zanver_code>(d->code) : ZANVER_NONE;
+  r.reason = d->done ? d->reason : ZANVER_REASON_NOTHING;
   const bool byte = d->done && (d->reason == ZANVER_REASON_BYTE ||
                                 d->reason == ZANVER_REASON_IMPLAUSIBLE);
-  out->byte_offset = byte ? d->byte_offset : 0;
-  out->byte_value = byte ? d->byte_value : -1;
-  out->scanned_code = byte ? d->scanned_code : ZANVER_NONE;
-  out->implausible = d->done ? d->implausible : 0u;
+  r.byte_offset = byte ? d->byte_offset : 0;
+  r.byte_value = byte ? d->byte_value : -1;
+  r.scanned_code =
+      byte ? static_cast<zanver_code>(d->scanned_code) : ZANVER_NONE;
+  r.implausible = d->done ? d->implausible : 0u;
+  zanver::put_sized_result(out, struct_size, &r, sizeof r);
   return d->done ? 1 : 0;
+}
+
+int zanver_detector_result(const zanver_detector* d, zanver_detection* out) {
+  return zanver_detector_get(d, out, sizeof *out);
 }
 
 unsigned long long zanver_detector_taken(const zanver_detector* d) {
@@ -476,7 +506,24 @@ int zanver_detect_finish(zanver_detector* d) {
   return d->code;
 }
 
+int zanver_detect_buffer(const void* data, size_t size, unsigned flags,
+                         zanver_detection* out, size_t struct_size) {
+  if (out == nullptr || (data == nullptr && size != 0) || !known_flags(flags) ||
+      !zanver::sized_result_fits(struct_size, MIN_DETECTION_SIZE)) {
+    return ZANVER_INVALID;
+  }
+  zanver_detector d;
+  zanver::init_detector(&d, flags);
+  zanver_detect_feed(&d, data, size);
+  zanver_detect_finish(&d);
+  zanver_detector_get(&d, out, struct_size);
+  return ZANVER_OK;
+}
+
 int zanver_detect(const void* data, size_t size, unsigned flags) {
+  if ((data == nullptr && size != 0) || !known_flags(flags)) {
+    return ZANVER_INVALID;
+  }
   zanver_detector d;
   zanver::init_detector(&d, flags);
   zanver_detect_feed(&d, data, size);

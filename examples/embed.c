@@ -2,11 +2,13 @@
  * the zanver program converts it (MS-DOS text rules: CRs dropped, the
  * first 0x1A ends the input, LF written as CR LF).
  *
- *   embed -j|-b [-u] [-s] INPUT OUTPUT
+ *   embed -a|-j|-b [-u] [-s] [-c] INPUT OUTPUT
  *
- * -j: BIG5 to Shift-JIS, -b: Shift-JIS to BIG5, -u: the PC-98 user-defined
- * characters, -s: a full-width space for a character without a
- * counterpart. Built against an installed libzanver:
+ * -a: the direction away from the code the input is detected in, as
+ * zanver -a chooses it, -j: BIG5 to Shift-JIS, -b: Shift-JIS to BIG5, -u:
+ * the PC-98 user-defined characters, -s: a full-width space for a
+ * character without a counterpart, -c: the counts on standard error.
+ * Built against an installed libzanver:
  *
  *   cc embed.c $(pkg-config --cflags --libs zanver) -o embed
  *
@@ -51,8 +53,30 @@ static int convert_file(zanver_converter* c, FILE* in, FILE* out) {
   return 1;
 }
 
+/* The direction zanver -a takes for the file: detected with the program's
+ * flags, the file read a piece at a time until the answer is certain, then
+ * put back to its start. */
+static int detect_direction(FILE* in, zanver_direction* direction) {
+  zanver_detector* d;
+  zanver_detection found = {ZANVER_NONE};
+  unsigned char buf[4096];
+  size_t n;
+  int status = zanver_detector_open(&d, ZANVER_PROGRAM_FLAGS);
+  if (status != ZANVER_OK) return status;
+  while ((n = fread(buf, 1, sizeof buf, in)) > 0 &&
+         zanver_detect_feed(d, buf, n) == ZANVER_DETECT_NEED_MORE) {
+  }
+  zanver_detect_finish(d);
+  status = zanver_detector_get(d, &found, sizeof found);
+  zanver_detector_close(d);
+  if (status < 0 || ferror(in) || fseek(in, 0, SEEK_SET) != 0) return -1;
+  return zanver_direction_away_from(found.code, direction);
+}
+
 int main(int argc, char** argv) {
-  int direction = -1;
+  zanver_direction direction = ZANVER_COPY;
+  int chosen = 0; /* 1: -j or -b, 2: -a */
+  int counts = 0;
   unsigned flags = ZANVER_DOS_TEXT;
   const char* names[2];
   int named = 0;
@@ -60,8 +84,14 @@ int main(int argc, char** argv) {
   for (i = 1; i < argc; ++i) {
     if (strcmp(argv[i], "-j") == 0) {
       direction = ZANVER_BIG5_TO_SJIS;
+      chosen = 1;
     } else if (strcmp(argv[i], "-b") == 0) {
       direction = ZANVER_SJIS_TO_BIG5;
+      chosen = 1;
+    } else if (strcmp(argv[i], "-a") == 0) {
+      chosen = 2;
+    } else if (strcmp(argv[i], "-c") == 0) {
+      counts = 1;
     } else if (strcmp(argv[i], "-u") == 0) {
       flags |= ZANVER_USER_CHARS;
     } else if (strcmp(argv[i], "-s") == 0) {
@@ -72,9 +102,9 @@ int main(int argc, char** argv) {
       named = 3;
     }
   }
-  if (direction < 0 || named != 2) {
+  if (chosen == 0 || named != 2) {
     fprintf(stderr,
-            "usage: embed -j|-b [-u] [-s] INPUT OUTPUT\n"
+            "usage: embed -a|-j|-b [-u] [-s] [-c] INPUT OUTPUT\n"
             "(libzanver %s)\n",
             zanver_version_string());
     return 2;
@@ -91,15 +121,34 @@ int main(int argc, char** argv) {
     fclose(in);
     return 1;
   }
-  zanver_converter* c = zanver_open(direction, flags);
-  if (c == NULL) {
-    perror("zanver_open"); /* EINVAL or ENOMEM, as iconv_open sets */
+  zanver_converter* c = NULL;
+  int status = ZANVER_OK;
+  if (chosen == 2) {
+    status = detect_direction(in, &direction);
+    flags |= ZANVER_PROGRAM_FLAGS;
+  }
+  if (status == ZANVER_OK) {
+    status = zanver_converter_open(&c, direction, flags);
+  }
+  if (status != ZANVER_OK) {
+    fprintf(stderr, "embed: %s\n",
+            status == ZANVER_NO_MEMORY ? "no memory" : "can't read the input");
     fclose(in);
     fclose(out);
     return 1;
   }
   int ok = convert_file(c, in, out);
-  zanver_close(c);
+  if (ok && counts) {
+    zanver_counts n;
+    ok = zanver_converter_counts(c, &n, sizeof n) == ZANVER_OK;
+    if (ok) {
+      fprintf(stderr,
+              "%llu characters: %llu converted, %llu folded, "
+              "%llu unmapped\n",
+              n.characters, n.converted, n.folded, n.unmapped);
+    }
+  }
+  zanver_converter_close(c);
   fclose(in);
   if (fclose(out) != 0) ok = 0;
   if (!ok) {

@@ -1,6 +1,6 @@
 #include "io/avx512_switch.h"
 
-#include "zanver.h"
+#include "zanver_private.h"
 
 namespace {
 

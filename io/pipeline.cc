@@ -18,6 +18,7 @@ void set_converter_threads(int, int) {}
 #include <mutex>
 
 #include "io/platform.h"
+#include "zanver_private.h"
 
 namespace {
 

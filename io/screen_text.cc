@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "zanver.h"
+#include "zanver_private.h"
 
 namespace {
 

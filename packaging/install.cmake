@@ -113,7 +113,7 @@ endif()
 
 if(ZANVER_LIBRARY AND NOT WIN32)
   # Three Debian packages, by component: zanver (the program, which holds
-  # its own copy of the converters), libzanver2 (the shared library) and
+  # its own copy of the converters), libzanver3 (the shared library) and
   # libzanver-dev (what building against the library needs).
   set(CPACK_DEB_COMPONENT_INSTALL ON)
   set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)

@@ -1,10 +1,10 @@
 # libzanver: the converters, the detector and the tables as a C library
 # (include/zanver.h), static and shared, with what other builds need to
-# find it: a pkg-config file (zanver.pc) and a CMake package
+# find it: pkg-config files (zanver.pc, zanver-static.pc) and a CMake package
 # (find_package(zanver), then link zanver::zanver or zanver::zanver_static).
 #
 # The shared library exports the functions the header marks ZANVER_API and
-# nothing else; its soname carries the major version (libzanver.so.2).
+# nothing else; its soname carries the major version (libzanver.so.3).
 # Components for the packages: "library" (the shared library alone) and
 # "dev" (header, static library, the libzanver.so link, pkg-config file,
 # CMake package).
@@ -94,10 +94,16 @@ if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
 else()
   set(ZANVER_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
 endif()
-configure_file(${CMAKE_CURRENT_LIST_DIR}/zanver.pc.in
-               ${PROJECT_BINARY_DIR}/zanver.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/zanver.pc DESTINATION ${ZANVER_PC_DIR}
-        COMPONENT dev)
+# Two files: zanver for the shared library (its Libs.private name the C++
+# runtime the archive needs, but -lzanver finds the shared library first
+# wherever both are), and zanver-static, which names the archive itself,
+# so that a program linked with it runs where the shared library is not.
+foreach(pc zanver zanver-static)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in
+                 ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${ZANVER_PC_DIR}
+          COMPONENT dev)
+endforeach()
 
 # The CMake package.
 include(CMakePackageConfigHelpers)

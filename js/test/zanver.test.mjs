@@ -83,7 +83,7 @@ for (const mode of ["a", "aj", "ab", "j", "b"]) {
 test("version: the program's", () => {
   const usage = execFileSync(zanver, ["-h"]).toString("latin1");
   assert.equal(usage.split(/[ :]/)[1], version);
-  assert.match(version, /^\d+\.\d+\.\d+$/);
+  assert.match(version, /^3\.\d+\.\d+$/);
 });
 
 test("convert gives the program's output file", () => {
@@ -204,10 +204,10 @@ test("inputs and options that are not bytes or a mode are refused", () => {
 });
 
 test("the flags have the values of the C header", () => {
-  const header = fs.readFileSync(path.join(top, "include", "zanver.h"), "utf8");
+  const header = fs.readFileSync(path.join(top, "include", "zanver.h.in"), "utf8");
   for (const [name, value] of Object.entries(FLAG)) {
     const m = header.match(new RegExp("#define ZANVER_" + name + " (0x[0-9a-f]+)u"));
-    assert.ok(m, "ZANVER_" + name + " is not in include/zanver.h");
+    assert.ok(m, "ZANVER_" + name + " is not in include/zanver.h.in");
     assert.equal(value, parseInt(m[1], 16), name);
   }
 });

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "tests/support/hex.h"
-#include "zanver.h"
+#include "zanver_private.h"
 
 namespace {
 

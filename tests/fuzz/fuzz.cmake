@@ -4,7 +4,8 @@
 # fuzzer's main.
 # tests/fuzz/run_fuzz.sh builds and runs them for a bounded time.
 set(ZANVER_FUZZ_TARGETS detect_code big5_to_sjis sjis_to_big5 arg_scan
-    round_trip api_stream api_detect)
+    round_trip api_stream api_detect api_open api_converter api_detector
+    api_buffers api_screen)
 
 if(NOT ZANVER_FUZZ)
   # Without libFuzzer: each target's committed corpus (seeds and past

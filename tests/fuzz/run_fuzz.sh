@@ -35,7 +35,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD="${FUZZ_BUILD:-build-fuzz}"
 ALL_TARGETS=(detect_code big5_to_sjis sjis_to_big5 arg_scan round_trip api_stream
-  api_detect)
+  api_detect api_open api_converter api_detector api_buffers api_screen)
 targets=("$@")
 [ "${#targets[@]}" -gt 0 ] || targets=("${ALL_TARGETS[@]}")
 JOBS="${FUZZ_JOBS:-${#targets[@]}}"

@@ -7,11 +7,14 @@
     python3 tests/layering/check_layers.py self-test NM CXX
 
 includes: no file of the core (convert/, detect/, tables/) or of the
-public header (include/) includes anything from cli/ or io/, tables/
+library's headers (include/) includes anything from cli/ or io/, tables/
 includes nothing from convert/ or detect/, and the program (cli/, io/)
-reaches the core only through include/zanver.h: it includes nothing from
-convert/, detect/ or tables/. Unit tests (*_test.cc) that
-live beside the code are no part of the layer and are left out.
+reaches the core only through the library's two headers, zanver.h (made
+from include/zanver.h.in) and include/zanver_private.h: it includes
+nothing from convert/, detect/ or tables/, nor any other file of
+include/. The public header includes no file of the project (above all
+not the private header, which is not installed). Unit tests (*_test.cc)
+that live beside the code are no part of the layer and are left out.
 
 globals: no object file of ARCHIVE (the core's static library) defines a
 writable variable: no symbol of nm type B, b, D, d or C (nor the GNU
@@ -49,7 +52,10 @@ FORBIDDEN = {
     "cli": ("convert", "detect", "tables"),
     "io": ("convert", "detect", "tables"),
 }
-SOURCE_SUFFIXES = (".h", ".cc", ".c", ".inc")
+SOURCE_SUFFIXES = (".h", ".cc", ".c", ".inc", ".h.in")
+# The headers of include/ the program may include, as it names them.
+LIBRARY_HEADERS = ("zanver.h", "zanver_private.h")
+PUBLIC_HEADER = "include/zanver.h.in"
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 
 WRITABLE_TYPES = set("BbDdCGgSsVvu")
@@ -70,9 +76,10 @@ def folder_of(root, path):
 def included_folder(root, including, name):
     """The top folder of the file #include names: as the compiler finds it
     beside the including file or from the root, else as written."""
-    for base in (os.path.dirname(including), root):
+    for base in (os.path.dirname(including), root,
+                 os.path.join(root, "include")):
         candidate = os.path.normpath(os.path.join(base, name))
-        if os.path.isfile(candidate):
+        if os.path.isfile(candidate) or os.path.isfile(candidate + ".in"):
             return folder_of(root, candidate)
     parts = os.path.normpath(name).replace(os.sep, "/").split("/")
     return parts[0] if len(parts) > 1 else ""
@@ -95,11 +102,22 @@ def check_includes(root):
                         m = INCLUDE.match(line)
                         if not m:
                             continue
-                        target = included_folder(root, path, m.group(1))
+                        name = m.group(1)
+                        target = included_folder(root, path, name)
+                        rel = os.path.relpath(path, root).replace(os.sep, "/")
                         if target in banned:
                             found.append("%s:%d: %s/ includes %s (from %s/)"
-                                         % (os.path.relpath(path, root),
-                                            number, top, m.group(1), target))
+                                         % (rel, number, top, name, target))
+                        elif (top in ("cli", "io") and target == "include"
+                              and name not in LIBRARY_HEADERS):
+                            found.append("%s:%d: %s/ includes %s, not one of "
+                                         "the library's headers %s"
+                                         % (rel, number, top, name,
+                                            ", ".join(LIBRARY_HEADERS)))
+                        elif rel == PUBLIC_HEADER and target != "":
+                            found.append("%s:%d: the public header includes "
+                                         "%s (from %s/)"
+                                         % (rel, number, name, target))
     return found
 
 
@@ -207,9 +225,16 @@ def self_test(nm, cxx):
         write("tables/up.h", '#include "convert/lookup.h"\n')
         write("include/up.h", "#include <io/console.h>\n")
         write("tables/up_test.cc", '#include "convert/lookup.h"\n')
+        write("include/zanver_private.h", '#include "zanver.h"\n')
+        write("include/zanver_other.h", "\n")
+        write("include/zanver.h.in",
+              '#include <stddef.h>\n#include "zanver_private.h"\n')
+        write("io/fine.cc",
+              '#include "zanver.h"\n#include "zanver_private.h"\n')
+        write("cli/other.cc", '#include "zanver_other.h"\n')
         got = sorted(line.split(":")[0] for line in check_includes(scratch))
-        want = ["convert/up.cc", "detect/up.cc", "include/up.h",
-                "tables/up.h"]
+        want = ["cli/other.cc", "convert/up.cc", "detect/up.cc",
+                "include/up.h", "include/zanver.h.in", "tables/up.h"]
         if got != want:
             failures.append("includes: found %s, want %s" % (got, want))
 
