@@ -6,10 +6,66 @@
 
 #include "convert/cpu_features.h"
 
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
 namespace zanver {
 
 namespace {
 
+#if defined(__wasm_simd128__)
+// Drops every CR from [p, end) and cuts the bytes at the first 0x1A.
+// Returns the new end; sets *stopped when a 0x1A was met. With WebAssembly
+// SIMD, 16 bytes at a time: a block without a CR or a 0x1A is moved whole,
+// one with a single CR moved with the bytes after the CR shifted down a
+// place (a byte shuffle), stored never past the bytes just read; any other
+// block a byte at a time.
+unsigned char* apply_reading_rules_simd128(unsigned char* p, unsigned char* end,
+                                           bool* stopped) {
+  const v128_t crs = wasm_i8x16_splat(13);
+  const v128_t eofs = wasm_i8x16_splat(26);
+  const v128_t lanes =
+      wasm_i8x16_make(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  unsigned char* out = p;
+  while (p < end) {
+    const std::ptrdiff_t left = end - p;
+    if (left >= 16) {
+      const v128_t v = wasm_v128_load(p);
+      const v128_t cr = wasm_i8x16_eq(v, crs);
+      const unsigned cr_bits = static_cast<unsigned>(wasm_i8x16_bitmask(cr));
+      if (!wasm_v128_any_true(wasm_i8x16_eq(v, eofs)) &&
+          (cr_bits & (cr_bits - 1)) == 0) {
+        if (cr_bits == 0) {
+          wasm_v128_store(out, v);
+          out += 16;
+        } else {
+          // Lanes from the CR's on take the byte one place up.
+          const v128_t from = wasm_i8x16_sub(
+              lanes,
+              wasm_u8x16_ge(lanes, wasm_i8x16_splat(static_cast<std::int8_t>(
+                                       __builtin_ctz(cr_bits)))));
+          wasm_v128_store(out, wasm_i8x16_swizzle(v, from));
+          out += 15;
+        }
+        p += 16;
+        continue;
+      }
+    }
+    for (const unsigned char* stop = p + (left < 16 ? left : 16); p < stop;
+         ++p) {
+      const unsigned char c = *p;
+      if (c == 26) {
+        *stopped = true;
+        return out;
+      }
+      *out = c;
+      out += c != 13 ? 1 : 0;
+    }
+  }
+  return out;
+}
+#else
 // Drops every CR from [p, end) and cuts the bytes at the first 0x1A.
 // Returns the new end; sets *stopped when a 0x1A was met. Works a run at a
 // time: memchr finds the next CR, memmove closes the gap.
@@ -34,6 +90,7 @@ unsigned char* apply_reading_rules_by_runs(unsigned char* p, unsigned char* end,
   }
   return out;
 }
+#endif
 
 #if ZANVER_AVX2_BLOCKS
 // For each set of 8 bytes, the bytes to keep as the bits of a byte: the
@@ -141,7 +198,11 @@ unsigned char* apply_reading_rules(unsigned char* p, unsigned char* end,
   if (loop == LOOP_AVX2) return apply_reading_rules_avx2(p, end, stopped);
 #endif
   (void)loop;
+#if defined(__wasm_simd128__)
+  return apply_reading_rules_simd128(p, end, stopped);
+#else
   return apply_reading_rules_by_runs(p, end, stopped);
+#endif
 }
 
 }  // namespace zanver

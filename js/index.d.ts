@@ -1,5 +1,9 @@
 // zanver: BIG5 <-> Shift-JIS (NEC PC-98) conversion, the zanver program's
-// bytes, in browsers and in Node 18 or later.
+// bytes, in browsers and in Node 18 or later (import and require alike).
+// Every misuse throws: a call after free() or finish(), a direction or
+// flags out of range, WebAssembly memory running out.
+
+import type { Transform } from "node:stream";
 
 /** The input: bytes, as a Uint8Array, an ArrayBuffer or a view of one. */
 export type Input = Uint8Array | ArrayBuffer | ArrayBufferView;
@@ -91,6 +95,19 @@ export class ZanverStream extends TransformStream<Input, Uint8Array> {
   readonly direction: Direction | null;
 }
 
+/** The Node stream of createConvertStream: a stream.Transform of bytes
+ * (Buffer or Uint8Array chunks; a string is refused). */
+export interface ConvertStream extends Transform {
+  readonly counts: Counts | null;
+  readonly detected: Detection | null;
+  readonly direction: Direction | null;
+}
+
+/** Node only: a stream.Transform giving the bytes convert gives for the
+ * whole input, for pipeline(). counts, detected and direction are null
+ * until it has ended; an error or destroy() releases it. */
+export function createConvertStream(options?: Options): ConvertStream;
+
 /** The detector beneath detect: the text rules, the UTF-8 check and the
  * plausibility of the byte scan's decision (the flags by default). */
 export class Detector {
@@ -98,13 +115,17 @@ export class Detector {
   /** true once the answer is certain. */
   readonly answered: boolean;
   feed(input: Input): boolean;
-  /** The answer; releases the detector. */
+  /** The answer; releases the detector (a call after it throws). */
   finish(): Detection;
+  /** Releases the detector; once more does nothing. */
   free(): void;
 }
 
-/** The converter beneath convert, for one direction; free() releases it. */
+/** The converter beneath convert, for one direction; free() releases it
+ * (once more does nothing; any other call after it throws). */
 export class Converter {
+  /** direction: a DIRECTION value; flags: FLAG bits (and 0x40: keep no
+   * counts). */
   constructor(direction: number, flags: number);
   /** true once a 0x1A has ended the input (with FLAG.DOS_TEXT): whatever
    * is pushed after it is dropped. */
@@ -112,6 +133,7 @@ export class Converter {
   push(input: Input): Uint8Array;
   /** The end of the input: what the converter still holds. */
   end(): Uint8Array;
+  /** Throws for a converter opened with the flag 0x40 (no counts). */
   counts(): Counts;
   free(): void;
 }

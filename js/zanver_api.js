@@ -7,6 +7,8 @@ const FLAG = { DOS_TEXT: 1, USER_CHARS: 2, FULLWIDTH_SPACE: 4, DETECT_UTF8: 8, D
 const DIRECTION = { COPY: 0, BIG5_TO_SJIS: 1, SJIS_TO_BIG5: 2, COPY_AS_STORED: 3 };
 const RESULT = { OK: 0, OUTPUT_FULL: 1, END: 2 };
 const CODE_NAMES = ["NONE", "SJIS", "BIG5"];
+// The names of zanver_reason's values, in their order: the one table of
+// them (a value past its end is named "reason <n>").
 const REASON_NAMES = ["nothing", "byte", "utf8-bom", "utf8", "implausible", "utf16-bom", "nul-bytes", "other-code"];
 // The reasons whose input the analysing modes copy byte for byte.
 const AS_STORED = ["utf16-bom", "nul-bytes"];
@@ -29,8 +31,12 @@ function directionOf(mode, detected) {
   if (analysing && AS_STORED.includes(detected.reason)) return DIRECTION.COPY_AS_STORED;
   return MODES[mode][CODE_NAMES.indexOf(detected.code)];
 }
+// What a conversion starts from before anything is detected.
+const NOTHING_FOUND = { code: "NONE", reason: "nothing" };
 // Input bytes given to the library at a time.
 const CHUNK = 1 << 18;
+// errno as the WebAssembly's C library numbers it.
+const EINVAL = 28;
 // zanver_detection: code, reason (int32 each), byte_offset (uint64),
 // byte_value, scanned_code (int32 each), implausible (uint32), 4 bytes of
 // padding; zanver_counts: seven uint64.
@@ -72,29 +78,93 @@ export function bindLibrary(m) {
   // A 64-bit count at p, exact below 2^53.
   const u64 = (p) => m.HEAPU32[p >> 2] + m.HEAPU32[(p >> 2) + 1] * 4294967296;
 
+  function allocate(size) {
+    const p = m._malloc(size);
+    if (!p) throw new RangeError("zanver: out of WebAssembly memory (" + size + " bytes wanted)");
+    return p;
+  }
+
+  // The buffers every call shares (JavaScript runs one call at a time):
+  // the four in/out values of zanver_convert, room for a zanver_detection
+  // or a zanver_counts, the input bytes of one call and the output room.
+  // A converter or detector owns nothing else but its state inside the
+  // library.
+  const scratch = { args: 0, result: 0, input: 0, output: 0, outputRoom: 0 };
+  function shared() {
+    if (!scratch.args) {
+      const args = allocate(16 + 64);
+      try {
+        scratch.input = allocate(CHUNK);
+      } catch (e) {
+        m._free(args);
+        throw e;
+      }
+      scratch.args = args;
+      scratch.result = args + 16;
+    }
+    return scratch;
+  }
+  // Output room for at least need bytes; sets *out and *out_left.
+  function outputRoom(need) {
+    const s = shared();
+    if (need > s.outputRoom) {
+      const room = Math.max(need, 2 * CHUNK + 64);
+      const p = allocate(room);
+      if (s.output) m._free(s.output);
+      s.output = p;
+      s.outputRoom = room;
+    }
+    m.HEAPU32[(s.args >> 2) + 2] = s.output;
+    m.HEAPU32[(s.args >> 2) + 3] = s.outputRoom;
+  }
+  // The bytes written into the output room since outputRoom: a view of
+  // the WebAssembly's memory, good until the next call.
+  const written = () => m.HEAPU8.subarray(scratch.output, scratch.output + scratch.outputRoom - m.HEAPU32[(scratch.args >> 2) + 3]);
+
+  // Why zanver_open or zanver_detector_new gave NULL.
+  function refused(what) {
+    const errno = m.___errno_location ? m.HEAP32[m.___errno_location() >> 2] : 0;
+    if (errno === EINVAL) return new RangeError("zanver: " + what + " out of range");
+    return new RangeError("zanver: out of WebAssembly memory for a " + (what.startsWith("flags") ? "detector" : "converter"));
+  }
+  function checkFlags(flags) {
+    if (!Number.isInteger(flags) || flags < 0 || flags > 0xFFFFFFFF) {
+      throw new TypeError("zanver: flags must be an integer from 0 to 0xFFFFFFFF, not " + String(flags));
+    }
+  }
+
+  // The safety net for a converter or detector dropped without free(): the
+  // library's state is released once it is garbage collected.
+  const lost = typeof FinalizationRegistry === "function" ? new FinalizationRegistry((release) => release()) : null;
+
   // The incremental detector, as the program's analysing modes run it: the
   // text rules, the UTF-8 check, the plausibility of the byte scan's
   // decision and the UTF-16 test.
   class Detector {
     constructor(flags = FLAG.DOS_TEXT | FLAG.DETECT_UTF8 | FLAG.DETECT_PLAUSIBLE | FLAG.DETECT_UTF16) {
-      this.d = m._zanver_detector_new(flags);
-      if (!this.d) throw new Error("zanver: no memory for a detector");
+      checkFlags(flags);
+      shared();
+      const d = m._zanver_detector_new(flags);
+      if (!d) throw refused("flags " + flags);
+      this.d = d;
       this.answered = false;
+      if (lost) lost.register(this, () => m._zanver_detector_free(d), this);
+    }
+
+    live(call) {
+      if (!this.d) throw new Error("zanver: Detector." + call + "() after finish() or free()");
     }
 
     // Gives the next bytes; true once the answer is certain (the rest
     // need not be given).
     feed(input) {
+      this.live("feed");
       const bytes = bytesOf(input);
+      const s = shared();
       for (let at = 0; at < bytes.length && !this.answered; at += CHUNK) {
         const piece = bytes.subarray(at, at + CHUNK);
-        const p = m._malloc(Math.max(1, piece.length));
-        try {
-          m.HEAPU8.set(piece, p);
-          this.answered = m._zanver_detect_feed(this.d, p, piece.length) >= 0;
-        } finally {
-          m._free(p);
-        }
+        m.HEAPU8.set(piece, s.input);
+        this.answered = m._zanver_detect_feed(this.d, s.input, piece.length) >= 0;
       }
       return this.answered;
     }
@@ -102,10 +172,11 @@ export function bindLibrary(m) {
     // The end of the input: { code, reason, offset, byte, scannedCode,
     // implausible }; the detector is released.
     finish() {
-      m._zanver_detect_finish(this.d);
-      const r = m._malloc(DETECTION_SIZE);
+      this.live("finish");
       try {
-        m._zanver_detector_result(this.d, r);
+        m._zanver_detect_finish(this.d);
+        const r = shared().result;
+        if (m._zanver_detector_result(this.d, r) !== 1) throw new Error("zanver: the detector gave no answer");
         const code = m.HEAP32[r >> 2];
         const reason = m.HEAP32[(r >> 2) + 1];
         const byte = m.HEAP32[(r >> 2) + 4];
@@ -120,173 +191,254 @@ export function bindLibrary(m) {
           implausible: IMPLAUSIBLE_NAMES.filter((name, i) => (failed >> i) & 1),
         };
       } finally {
-        m._free(r);
         this.free();
       }
     }
 
+    // Releases the detector; once more does nothing.
     free() {
-      if (this.d) m._zanver_detector_free(this.d);
+      if (!this.d) return;
+      m._zanver_detector_free(this.d);
       this.d = 0;
+      if (lost) lost.unregister(this);
     }
   }
 
   // One converter: push gives the output of the bytes so far, end the rest.
   class Converter {
     constructor(direction, flags) {
-      this.c = m._zanver_open(direction, flags);
-      if (!this.c) throw new Error("zanver: the converter could not be opened");
-      this.direction = direction;
-      this.ended = false; // a 0x1A has ended the input: the rest is dropped
-      this.args = m._malloc(16); // in, in_left, out, out_left
-      this.inPtr = m._malloc(CHUNK);
-      this.outRoom = 2 * CHUNK + 64;
-      this.outPtr = m._malloc(this.outRoom);
-    }
-
-    // Room for need output bytes.
-    room(need) {
-      if (need > this.outRoom) {
-        m._free(this.outPtr);
-        this.outRoom = need;
-        this.outPtr = m._malloc(need);
+      if (!Number.isInteger(direction)) {
+        throw new TypeError("zanver: the direction must be an integer (DIRECTION), not " + String(direction));
       }
-      m.HEAPU32[(this.args >> 2) + 2] = this.outPtr;
-      m.HEAPU32[(this.args >> 2) + 3] = this.outRoom;
+      checkFlags(flags);
+      shared();
+      const c = m._zanver_open(direction, flags);
+      if (!c) throw refused("direction " + direction + " or flags " + flags);
+      this.c = c;
+      this.direction = direction;
+      this.flags = flags;
+      this.ended = false; // a 0x1A has ended the input: the rest is dropped
+      if (lost) lost.register(this, () => m._zanver_close(c), this);
     }
 
-    written() {
-      const n = this.outRoom - m.HEAPU32[(this.args >> 2) + 3];
-      return m.HEAPU8.slice(this.outPtr, this.outPtr + n);
+    live(call) {
+      if (!this.c) throw new Error("zanver: Converter." + call + "() after free()");
+    }
+
+    // zanver_convert or zanver_flush until it has written everything,
+    // each piece of output given to put as a view of the WebAssembly's
+    // memory (copied by put where it is kept).
+    run(call, inputLeft, put) {
+      const s = scratch;
+      for (;;) {
+        outputRoom(m._zanver_max_output(this.c, inputLeft ? m.HEAPU32[(s.args >> 2) + 1] : 0) >>> 0);
+        const r = inputLeft ? m._zanver_convert(this.c, s.args, s.args + 4, s.args + 8, s.args + 12)
+          : m._zanver_flush(this.c, s.args + 8, s.args + 12);
+        put(written());
+        if (r === RESULT.OUTPUT_FULL) continue;
+        if (r === RESULT.END) this.ended = true;
+        if (r === RESULT.OK || r === RESULT.END) return;
+        throw new Error("zanver: " + call + " failed (" + r + ")");
+      }
+    }
+
+    // The output of the next input bytes, each piece given to put.
+    pushTo(input, put) {
+      this.live("push");
+      const bytes = bytesOf(input);
+      const s = shared();
+      for (let at = 0; at < bytes.length; at += CHUNK) {
+        const piece = bytes.subarray(at, at + CHUNK);
+        m.HEAPU8.set(piece, s.input);
+        m.HEAPU32[s.args >> 2] = s.input;
+        m.HEAPU32[(s.args >> 2) + 1] = piece.length;
+        this.run("zanver_convert", true, put);
+      }
     }
 
     push(input) {
-      const bytes = bytesOf(input);
       const parts = [];
-      for (let at = 0; at < bytes.length; at += CHUNK) {
-        const piece = bytes.subarray(at, at + CHUNK);
-        m.HEAPU8.set(piece, this.inPtr);
-        m.HEAPU32[this.args >> 2] = this.inPtr;
-        m.HEAPU32[(this.args >> 2) + 1] = piece.length;
-        for (;;) {
-          this.room(m._zanver_max_output(this.c, m.HEAPU32[(this.args >> 2) + 1]) >>> 0);
-          const r = m._zanver_convert(this.c, this.args, this.args + 4, this.args + 8, this.args + 12);
-          parts.push(this.written());
-          if (r === RESULT.OUTPUT_FULL) continue;
-          if (r === RESULT.END) this.ended = true;
-          if (r === RESULT.OK || r === RESULT.END) break;
-          throw new Error("zanver: the converter failed (" + r + ")");
-        }
-      }
+      this.pushTo(input, (bytes) => parts.push(bytes.slice()));
       return joinBytes(parts);
     }
 
     // The end of the input: what the converter still holds.
+    endTo(put) {
+      this.live("end");
+      shared();
+      this.run("zanver_flush", false, put);
+    }
+
     end() {
       const parts = [];
-      for (;;) {
-        this.room(Math.max(16, m._zanver_max_output(this.c, 0) >>> 0));
-        const r = m._zanver_flush(this.c, this.args + 8, this.args + 12);
-        parts.push(this.written());
-        if (r === RESULT.OK) break;
-        if (r !== RESULT.OUTPUT_FULL) throw new Error("zanver: the converter failed (" + r + ")");
-      }
+      this.endTo((bytes) => parts.push(bytes.slice()));
       return joinBytes(parts);
     }
 
     // { characters, converted, folded, unmapped, userDefined, invalid, lone }
     counts() {
-      const p = m._malloc(8 * COUNT_FIELDS.length);
-      try {
-        m._zanver_get_counts(this.c, p);
-        const counts = {};
-        COUNT_FIELDS.forEach((name, i) => { counts[name] = u64(p + 8 * i); });
-        return counts;
-      } finally {
-        m._free(p);
+      this.live("counts");
+      const p = shared().result;
+      if (m._zanver_get_counts(this.c, p) !== RESULT.OK) {
+        throw new Error("zanver: this converter keeps no counts (opened with the flag 0x40)");
       }
+      const counts = {};
+      COUNT_FIELDS.forEach((name, i) => { counts[name] = u64(p + 8 * i); });
+      return counts;
     }
 
+    // Releases the converter; once more does nothing.
     free() {
       if (!this.c) return;
       m._zanver_close(this.c);
-      m._free(this.args);
-      m._free(this.inPtr);
-      m._free(this.outPtr);
       this.c = 0;
+      if (lost) lost.unregister(this);
     }
   }
 
   function detect(input) {
     const d = new Detector();
-    d.feed(input);
-    return d.finish();
+    try {
+      d.feed(input);
+      return d.finish();
+    } finally {
+      d.free();
+    }
+  }
+
+  // The output, gathered into one buffer as it comes.
+  function gather(expected) {
+    let out = new Uint8Array(Math.max(64, expected));
+    let size = 0;
+    return {
+      put(bytes) {
+        if (size + bytes.length > out.length) {
+          const grown = new Uint8Array(Math.max(2 * out.length, size + bytes.length));
+          grown.set(out.subarray(0, size));
+          out = grown;
+        }
+        out.set(bytes, size);
+        size += bytes.length;
+      },
+      bytes: () => (size * 4 < out.length * 3 ? out.slice(0, size) : out.subarray(0, size)),
+    };
+  }
+
+  // The direction and flags options give for input of the code detected
+  // ("NONE", "SJIS" or "BIG5"), and whether that code chooses them.
+  // What was detected: { code, reason } as detect gives them.
+  function conversionFor(options, detected) {
+    const { mode, flags } = settingsOf(options);
+    return { direction: directionOf(mode, detected), flags, analysing: mode === "a" || mode === "aj" || mode === "ab" };
   }
 
   function convert(input, options) {
     const bytes = bytesOf(input);
-    const { mode, flags } = settingsOf(options);
+    settingsOf(options);
     const detected = detect(bytes);
-    const direction = directionOf(mode, detected);
+    const { direction, flags } = conversionFor(options, detected);
     const c = new Converter(direction, flags);
     try {
-      const output = joinBytes([c.push(bytes), c.end()]);
-      return { output, counts: c.counts(), detected, direction: DIRECTION_NAMES[direction] };
+      const output = gather(bytes.length + (bytes.length >> 4));
+      c.pushTo(bytes, output.put);
+      c.endTo(output.put);
+      return { output: output.bytes(), counts: c.counts(), detected, direction: DIRECTION_NAMES[direction] };
     } finally {
       c.free();
     }
   }
 
+  // What both streams run: write(bytes, put) and end(put) give the output
+  // to put (views of the WebAssembly's memory, as Converter.pushTo gives
+  // them); destroy() releases everything (after an error or a cancel;
+  // end() releases it too); result is set once it has ended. In the
+  // analysing modes the input is held until the detector has answered
+  // (at most the whole input, when no byte decides).
+  function openConversion(options) {
+    const { analysing } = conversionFor(options, NOTHING_FOUND);
+    const state = { detector: null, held: [], converter: null, detected: null, result: null };
+    const start = (detected, put) => {
+      const { direction, flags } = conversionFor(options, detected);
+      state.converter = new Converter(direction, flags);
+      const held = state.held;
+      state.held = [];
+      for (const chunk of held) state.converter.pushTo(chunk, put);
+    };
+    const destroy = () => {
+      if (state.detector) state.detector.free();
+      if (state.converter) state.converter.free();
+      state.detector = null;
+      state.held = [];
+    };
+    // With -j and -b the detector's answer chooses nothing: it only runs
+    // beside the converter, as in the program.
+    state.detector = new Detector();
+    try {
+      if (!analysing) {
+        const { direction, flags } = conversionFor(options, NOTHING_FOUND);
+        state.converter = new Converter(direction, flags);
+      }
+    } catch (e) {
+      destroy();
+      throw e;
+    }
+    const guarded = (f) => (...args) => {
+      try {
+        return f(...args);
+      } catch (e) {
+        destroy();
+        throw e;
+      }
+    };
+    const answer = () => {
+      state.detected = state.detector.finish();
+      state.detector = null;
+    };
+    return {
+      write: guarded((chunk, put) => {
+        const bytes = bytesOf(chunk);
+        if (state.detector && !state.detector.answered) state.detector.feed(bytes);
+        if (state.converter) {
+          state.converter.pushTo(bytes, put);
+          return;
+        }
+        state.held.push(bytes.slice()); // the caller may reuse its buffer
+        if (state.detector.answered) {
+          answer();
+          start(state.detected, put);
+        }
+      }),
+      end: guarded((put) => {
+        if (state.detector) answer();
+        if (!state.converter) start(state.detected, put);
+        state.converter.endTo(put);
+        state.result = {
+          counts: state.converter.counts(),
+          detected: state.detected,
+          direction: DIRECTION_NAMES[state.converter.direction],
+        };
+        destroy();
+      }),
+      destroy,
+      state,
+    };
+  }
+
   // A TransformStream of Uint8Array chunks: the bytes convert gives for the
-  // whole input, whatever the chunks. In the analysing modes the input is
-  // held until the detector has answered (at most the whole input, when no
-  // byte decides); counts, detected and direction are set once the stream
-  // has ended.
+  // whole input, whatever the chunks; counts, detected and direction are
+  // set once the stream has ended. An error or a cancel releases it.
   class ZanverStream extends TransformStream {
     constructor(options) {
-      const { mode, flags } = settingsOf(options);
-      const state = { detector: new Detector(), held: [], converter: null, result: null };
-      const start = (detected, controller) => {
-        state.converter = new Converter(directionOf(mode, detected), flags);
-        for (const chunk of state.held) put(controller, state.converter.push(chunk));
-        state.held = [];
-      };
-      const put = (controller, bytes) => { if (bytes.length > 0) controller.enqueue(bytes); };
-      // With -j and -b the detector's answer chooses nothing: it only runs
-      // beside the converter, as in the program.
-      const analysing = mode === "a" || mode === "aj" || mode === "ab";
-      if (!analysing) state.converter = new Converter(MODES[mode][0], flags);
+      const conversion = openConversion(options);
+      let controller = null;
+      const put = (bytes) => { if (bytes.length > 0) controller.enqueue(bytes.slice()); };
       super({
-        transform(chunk, controller) {
-          const bytes = bytesOf(chunk);
-          if (state.detector && !state.detector.answered) state.detector.feed(bytes);
-          if (state.converter) {
-            put(controller, state.converter.push(bytes));
-            return;
-          }
-          state.held.push(bytes.slice()); // the caller may reuse its buffer
-          if (state.detector.answered) {
-            state.detected = state.detector.finish();
-            state.detector = null;
-            start(state.detected, controller);
-          }
-        },
-        flush(controller) {
-          if (state.detector) {
-            state.detected = state.detector.finish();
-            state.detector = null;
-          }
-          if (!state.converter) start(state.detected, controller);
-          put(controller, state.converter.end());
-          state.result = {
-            counts: state.converter.counts(),
-            detected: state.detected,
-            direction: DIRECTION_NAMES[state.converter.direction],
-          };
-          state.converter.free();
-        },
+        start(c) { controller = c; },
+        transform(chunk) { conversion.write(chunk, put); },
+        flush() { conversion.end(put); },
+        cancel() { conversion.destroy(); },
       });
-      this.state = state;
+      this.state = conversion.state;
     }
 
     get counts() { return this.state.result ? this.state.result.counts : null; }
@@ -294,5 +446,5 @@ export function bindLibrary(m) {
     get direction() { return this.state.result ? this.state.result.direction : null; }
   }
 
-  return { version, detect, convert, ZanverStream, Detector, Converter, FLAG, DIRECTION };
+  return { version, detect, convert, conversionFor, openConversion, ZanverStream, Detector, Converter, FLAG, DIRECTION };
 }

@@ -32,6 +32,8 @@ test("in Chromium, without fetching anything", { skip, timeout: 120000 }, async 
   // The package's files, and the page that uses them.
   const files = {
     "/index.js": path.join(js, "index.js"),
+    "/library.js": path.join(js, "library.js"),
+    "/instantiate.js": path.join(js, "instantiate.js"),
     "/zanver_api.js": path.join(js, "zanver_api.js"),
     "/dist/zanver_wasm.js": path.join(js, "dist/zanver_wasm.js"),
   };
@@ -87,5 +89,6 @@ test("in Chromium, without fetching anything", { skip, timeout: 120000 }, async 
     server.close();
   }
   assert.deepEqual(errors, []);
-  assert.deepEqual(asked.sort(), ["/", "/dist/zanver_wasm.js", "/index.js", "/zanver_api.js"]);
+  assert.deepEqual(asked.sort(), ["/", "/dist/zanver_wasm.js", "/index.js", "/instantiate.js", "/library.js",
+    "/zanver_api.js"]);
 });

@@ -44,6 +44,9 @@ const inputs = {
   // Lead bytes, LFs and CRs among every byte value but 0x1A, then a 0x1A.
   "bytes": Uint8Array.from([...randomBytes(20000, 7, (x) => [x & 0xFF, 0x0A, 0x0D, 0xA4, 0x82, 0xEB][x % 6])]
     .filter((b) => b !== 0x1A).concat([0x1A, 0xA4, 0x40])),
+  // CRs alone, in pairs and in runs at every place of a 16-byte block,
+  // then a 0x1A in the middle of one.
+  "crs": Uint8Array.from([...randomBytes(3000, 11, (x) => (x % 5 < 2 ? 0x0D : 0x41 + (x % 26))), 0x41, 0x1A, 0x0D, 0x42]),
   // EUC-JP kana, which the byte scan takes for BIG5: copied in the
   // analysing modes.
   "euc-jp": hex("41 0D 0A " + "A4 CE A5 C6 A5 AD A5 B9 A5 C8 A1 A2 ".repeat(12) + "0A"),
@@ -80,7 +83,9 @@ for (const mode of ["a", "aj", "ab", "j", "b"]) {
   }
 }
 
-test("version", () => {
+test("version: the program's", () => {
+  const usage = execFileSync(zanver, ["-h"]).toString("latin1");
+  assert.equal(usage.split(/[ :]/)[1], version);
   assert.match(version, /^3\.\d+\.\d+$/);
 });
 
