@@ -12,8 +12,8 @@ extern "C" {
 #endif
 
 /* Never use the processor's AVX2 or AVX-512 code, even where it has it (the
- * 16-byte code writes the same bytes; for trying both on one processor). Allowed
- * wherever flags are, the one bit zanver.h keeps for it. */
+ * 16-byte code writes the same bytes; for trying both on one processor).
+ * Allowed wherever flags are, the one bit zanver.h keeps for it. */
 #define ZANVER_NO_WIDE 0x20u
 
 /* The input bytes d has taken so far: zanver_detect_feed takes bytes only
