@@ -11,7 +11,7 @@ import fs from "node:fs";
 
 import { library } from "../library.js";
 
-const { Converter, Detector, conversionFor, version } = library;
+const { Converter, Detector, DIRECTION, conversionFor, version } = library;
 
 const USAGE = [
   "ZANVER " + version + ": BIG5 <-> Shift-JIS text converter. Copyright (C) 2026 the ZANVER authors.",
@@ -37,6 +37,7 @@ const WORDS = {
   H: "usage", "?": "usage",
   A: ["mode", "a"], AJ: ["mode", "aj"], AB: ["mode", "ab"], J: ["mode", "j"], B: ["mode", "b"],
   Y: ["assumeYes", true], P: ["pause", true], U: ["userChars", true], S: ["fullWidthSpace", true],
+  V: ["verbose", true],
 };
 // Input bytes read at a time, and what the analysing modes keep of them
 // for the conversion before they read a file a second time instead.
@@ -53,7 +54,9 @@ const isOption = (arg) => arg[0] === "-" ||
   (arg[0] === "/" && (process.platform === "win32" || arg.length === 1 || wordOf(arg) !== null));
 
 function scan(args) {
-  const run = { mode: "a", assumeYes: false, pause: false, userChars: false, fullWidthSpace: false, files: [] };
+  const run = {
+    mode: "a", assumeYes: false, pause: false, userChars: false, fullWidthSpace: false, verbose: false, files: [],
+  };
   for (const arg of args) {
     if (!isOption(arg)) {
       run.files.push(arg);
@@ -102,6 +105,55 @@ function readKey() {
     }
   } finally {
     if (tty) process.stdin.setRawMode(false);
+  }
+}
+
+const CODE_WORDS = { BIG5: "BIG5", SJIS: "Shift-JIS" };
+// The detector's failed tests, in the detector's order, as -v names them.
+const TEST_WORDS = { "broken-leads": "broken characters", "no-low-trails": "no second bytes 0x40-0x7E",
+  "few-level1": "few level 1 characters" };
+const number = (n) => String(n).replace(/\B(?=(\d{3})+$)/g, ",");
+const countOf = (n, noun) => number(n) + " " + noun + (n === 1 ? "" : "s");
+
+// What -v says of a run that ended well: the conversion and its counts,
+// or why the input was copied. first: the input's first 4 bytes as
+// stored (0 past its end), which name a byte-order mark.
+function summaryLine(run, found, direction, counts, first) {
+  const code = CODE_WORDS[found.code];
+  const failed = () => (found.implausible || []).map((t) => TEST_WORDS[t]).join(", ");
+  const secondChoice = () => "not " + CODE_WORDS[found.scannedCode] + " after all: " + failed();
+  if (direction === DIRECTION.BIG5_TO_SJIS || direction === DIRECTION.SJIS_TO_BIG5) {
+    let line = direction === DIRECTION.BIG5_TO_SJIS ? "BIG5 -> Shift-JIS" : "Shift-JIS -> BIG5";
+    if (run.mode === "j" || run.mode === "b") line += " (-" + run.mode + ")";
+    else if (found.reason === "other-code") line += " (" + secondChoice() + ")";
+    line += ": " + countOf(counts.characters, "character") + ", " + number(counts.folded) + " folded, " +
+      number(counts.unmapped) + " without a counterpart" + (run.fullWidthSpace ? " (full-width space)" : " (**)");
+    if (counts.userDefined > 0) line += ", " + countOf(counts.userDefined, "PC-98 user-defined character");
+    const broken = counts.invalid + counts.lone;
+    if (broken > 0) line += ", " + countOf(broken, "broken character") + " copied as they stand";
+    return line;
+  }
+  switch (found.reason) {
+    case "utf16-bom": {
+      const [b0, b1, b2, b3] = first;
+      const mark = b0 === 0 && b1 === 0 ? "UTF-32 (byte-order mark 00 00 FE FF)"
+        : b0 === 0xFF && b2 === 0 && b3 === 0 ? "UTF-32 (byte-order mark FF FE 00 00)"
+          : b0 === 0xFF ? "UTF-16 (byte-order mark FF FE)" : "UTF-16 (byte-order mark FE FF)";
+      return "copied byte for byte: " + mark;
+    }
+    case "nul-bytes": return "copied byte for byte: UTF-16 or other text with 0x00 bytes (1 in 8 or more)";
+    case "utf8-bom": return "copied: UTF-8 with a byte-order mark";
+    case "utf8": return "copied: looks like UTF-8";
+    case "implausible": {
+      const bits = found.implausible;
+      const likely = bits.includes("no-low-trails") ? "such as GB2312, EUC-JP or EUC-KR"
+        : bits.includes("few-level1") ? "such as Latin-2 or Cyrillic" : "some other code";
+      return "copied: not " + CODE_WORDS[found.scannedCode] + " after all (" + failed() + "), " + likely;
+    }
+    // -aj or -ab, on the code it does not convert from.
+    case "byte": return "copied: " + code + ", which -" + run.mode + " does not convert";
+    case "other-code": return "copied: " + code + " (" + secondChoice() + "), which -" + run.mode + " does not convert";
+    default: return "copied: nothing decisive, such as plain ASCII";
   }
 }
 
@@ -174,11 +226,14 @@ function convertFile(run, input, inputStat, output, inputName, outputName) {
   let readFailed = false;
   let position = inputStat.isFile() ? 0 : null;
   const buffer = Buffer.alloc(READ);
+  const first = new Uint8Array(4); // for -v
+  let firstSize = 0;
   const read = () => {
     if (readFailed) return null;
     try {
       const n = fs.readSync(input, buffer, 0, READ, position);
       if (position !== null) position += n;
+      for (let i = 0; firstSize < first.length && i < n;) first[firstSize++] = buffer[i++];
       return n > 0 ? buffer.subarray(0, n) : null;
     } catch {
       readFailed = true;
@@ -215,10 +270,12 @@ function convertFile(run, input, inputStat, output, inputName, outputName) {
     if (!writeFailed && bytes.length > 0 && !writeAll(output, bytes)) writeFailed = true;
   };
   const converter = new Converter(direction, flags);
+  let counts = null;
   try {
     for (const bytes of kept) converter.pushTo(bytes, put);
     for (let bytes; !converter.ended && !writeFailed && (bytes = read()) !== null;) converter.pushTo(bytes, put);
     converter.endTo(put);
+    counts = converter.counts();
   } finally {
     converter.free();
   }
@@ -234,16 +291,13 @@ function convertFile(run, input, inputStat, output, inputName, outputName) {
     say(run, "can't read '", inputName, "'\n");
     return EXIT.NO_INPUT;
   }
-  if (outputName !== undefined) {
-    if (writeFailed) {
-      say(run, "can't write '", outputName, "'\n");
-      return EXIT.NO_OUTPUT;
-    }
-    say(run, "Converted OK !!\n");
-  } else if (writeFailed) {
-    say(run, "can't write standard output\n");
+  if (writeFailed) {
+    say(run, outputName !== undefined ? "can't write '" + outputName + "'\n" : "can't write standard output\n");
     return EXIT.NO_OUTPUT;
   }
+  // -v: what was done, once it is done (also with -y).
+  if (run.verbose) text(2, summaryLine(run, found, direction, counts, first) + "\n");
+  if (outputName !== undefined) say(run, "Converted OK !!\n");
   return EXIT.DONE;
 }
 

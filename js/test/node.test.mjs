@@ -1,7 +1,8 @@
 // The package's Node side against the program: createConvertStream in a
 // pipeline writes the program's output file, `zanver` (bin/zanver.js)
 // runs the program's command line (output, messages, exit codes, the
-// overwrite question), and the README's examples run as written.
+// overwrite question, what -v says), and the README's examples run as
+// written.
 //
 //   ZANVER=build/zanver node --test js/test/node.test.mjs
 import test from "node:test";
@@ -83,6 +84,91 @@ test("npx zanver runs the program's command line", () => {
   for (const [args, input] of cases) {
     const what = JSON.stringify(args) + (input === undefined ? "" : " with " + JSON.stringify(input));
     assert.deepEqual(run("bin", args, input), run("program", args, input), what);
+  }
+});
+
+// IBM866 Cyrillic: А..п at 0x80..0xAF, р..я at 0xE0..0xEF, ё at 0xF1.
+const ibm866 = (s) => Buffer.from([...s].map((c) => {
+  const u = c.codePointAt(0);
+  return u < 0x80 ? u : u === 0x451 ? 0xF1 : u < 0x440 ? u - 0x410 + 0x80 : u - 0x440 + 0xE0;
+}));
+// ISO-8859-2, of which these letters with accents are all a Hungarian text needs.
+const LATIN2 = { "á": 0xE1, "é": 0xE9, "í": 0xED, "ó": 0xF3, "ö": 0xF6, "ő": 0xF5, "ú": 0xFA, "ü": 0xFC, "ű": 0xFB };
+const latin2 = (s) => Buffer.from([...s].map((c) => LATIN2[c] ?? c.codePointAt(0)));
+const bytes = (...parts) => Buffer.concat(parts.map((p) => (typeof p === "string" ? Buffer.from(p, "latin1") : p)));
+// Shift-JIS that starts with a half-width katakana: BIG5 to the byte scan,
+// but with few level 1 hanzi, so the detection takes Shift-JIS after all.
+const kanaFirst = bytes("\xb1", "\x88\x9f".repeat(16), "\xe0\x40".repeat(16), "\n");
+const verboseInputs = {
+  "unmapped.txt": bytes("\xa4\xa4\xba\xd0\n"), // 0xBAD0 has no counterpart in Shift-JIS
+  "user.txt": bytes("\xa7A\xa6n\n"), // 0xA741 is a PC-98 user-defined character with -u
+  "broken.txt": bytes("\xa4\n\xa4"),
+  "kana-first.txt": kanaFirst,
+  "cyrillic.txt": ibm866("Вчера мы долго гуляли по старому парку, и ветер гнал листья к реке.\n" +
+    "Утром пошёл дождь, поэтому я остался дома и читал книгу.\n"),
+  "latin-2.txt": latin2("Tegnap délután sokáig sétáltunk a folyóparton, és a szél fújta a leveleket.\n" +
+    "Ma reggel esett az eső, ezért otthon olvastam egy könyvet az utazásokról.\n"),
+  "euc-jp.txt": bytes("A\r\n", "\xa4\xce\xa5\xc6\xa5\xad\xa5\xb9\xa5\xc8\xa1\xa2".repeat(12), "\n"),
+  "broken-only.txt": bytes("\xa4\n".repeat(4), "\xa4\x40\n"),
+  "utf-8.txt": Buffer.from("\u65e5\u672c\u8a9e\n"),
+  "utf-8-bom.txt": Buffer.from("\ufeffabc\n"),
+  // U+4E00 first, stored 00 4E: FF FE 00 4E is the mark of UTF-16, not of UTF-32 (FF FE 00 00).
+  "utf-16le.txt": bytes("\xff\xfe", Buffer.from("\u4e00\u4e2d\r\n", "utf16le")),
+  "utf-16be.txt": bytes("\xfe\xff", Buffer.from("\u4e2d\r\n", "utf16le").swap16()),
+  "utf-32be.txt": bytes("\0\0\xfe\xff\0\0\0a"),
+  "utf-32le.txt": bytes("\xff\xfe\0\0a\0\0\0"),
+  "nuls.txt": bytes("a\0b\0\r\0\n\0"),
+};
+for (const [name, data] of Object.entries(verboseInputs)) fs.writeFileSync(path.join(tmp, name), data);
+
+test("npx zanver -v says what the program says", () => {
+  // Options, input and how the line starts: each kind of line once.
+  const cases = [
+    [["-a"], "big5.txt", "BIG5 -> Shift-JIS: "],
+    [[], "sjis.txt", "Shift-JIS -> BIG5: "],
+    [["-j"], "mixed.txt", "BIG5 -> Shift-JIS (-j): 114,288 characters"],
+    [["-b", "-s"], "big5.txt", "Shift-JIS -> BIG5 (-b): "],
+    [["-s"], "unmapped.txt", "BIG5 -> Shift-JIS: 3 characters, 0 folded, 1 without a counterpart (full-width"],
+    [["-u"], "user.txt", "BIG5 -> Shift-JIS: 3 characters, 0 folded, 0 without a counterpart (**), 1 PC-98"],
+    [["-aj"], "broken.txt", "BIG5 -> Shift-JIS: 2 characters, 0 folded, 0 without a counterpart (**), 2 broken"],
+    [["-a"], "kana-first.txt", "Shift-JIS -> BIG5 (not BIG5 after all: few level 1 characters): "],
+    [["-aj"], "kana-first.txt", "copied: Shift-JIS (not BIG5 after all: few level 1 characters), which -aj"],
+    [["-aj"], "sjis.txt", "copied: Shift-JIS, which -aj"],
+    [["-ab"], "big5.txt", "copied: BIG5, which -ab"],
+    [["-a"], "cyrillic.txt", "copied: not Shift-JIS after all (broken characters, few level 1 characters), such"],
+    [["-ab"], "latin-2.txt", "copied: not BIG5 after all (few level 1 characters), such"],
+    [["-a"], "euc-jp.txt", "copied: not BIG5 after all (no second bytes 0x40-0x7E), such"],
+    [["-a"], "broken-only.txt", "copied: not BIG5 after all (broken characters), some other code"],
+    [["-a"], "utf-8.txt", "copied: looks like UTF-8"],
+    [["-aj"], "utf-8-bom.txt", "copied: UTF-8 with a byte-order mark"],
+    [["-a"], "ascii.txt", "copied: nothing decisive"],
+    [["-a"], "empty.txt", "copied: nothing decisive"],
+    [["-a"], "utf-16le.txt", "copied byte for byte: UTF-16 (byte-order mark FF FE)"],
+    [["-ab"], "utf-16be.txt", "copied byte for byte: UTF-16 (byte-order mark FE FF)"],
+    [["-a"], "utf-32be.txt", "copied byte for byte: UTF-32 (byte-order mark 00 00 FE FF)"],
+    [["-aj"], "utf-32le.txt", "copied byte for byte: UTF-32 (byte-order mark FF FE 00 00)"],
+    [["-a"], "nuls.txt", "copied byte for byte: UTF-16 or other text with 0x00 bytes"],
+    [["-j"], "utf-8.txt", "BIG5 -> Shift-JIS (-j): "],
+  ];
+  const same = (args, input) => {
+    const program = run("program", args, input);
+    assert.deepEqual(run("bin", args, input), program, JSON.stringify(args));
+    return program;
+  };
+  for (const [options, name, line] of cases) {
+    // To a new file, to an existing one with -y, to standard output (/v
+    // as the option) and from a pipe: the line after the run.
+    const r = same(["-v", ...options, name, "new.txt"]);
+    assert.ok(r.stderr.startsWith(line), name + " " + options + ": " + r.stderr);
+    assert.ok(r.stderr.endsWith("\r\nConverted OK !!\r\n"), r.stderr);
+    same(["-y", ...options, "-V", name, "old.txt"]);
+    same([...options, "/v", name]);
+    same(["-v", ...options, "/dev/stdin"], fs.readFileSync(path.join(tmp, name)));
+  }
+  // Nothing after a run that failed or was declined.
+  for (const [args, input] of [[["-v", "-y", "big5.txt", "/dev/full"]], [["-v", "nofile"]],
+    [["-v", "big5.txt", "nodir/new.txt"]], [["-v", "big5.txt", "old.txt"], "n"], [["-v", "big5.txt", "old.txt"], "y"]]) {
+    same(args, input);
   }
 });
 
