@@ -7,27 +7,28 @@
 
 #include "io/avx512_switch.h"
 #include "io/platform.h"
+#include "io/screen_text.h"
 #include "io/stream_parts.h"
 #include "io/text_stream.h"
 #include "zanver.h"
 
 namespace {
 
-// Takes the next raw block into buf; the number of bytes, 0 at the end, -1
-// on failure.
-long take_block(TextStream* s) {
-  if (s->kind == STREAM_MEMORY) {
-    std::size_t n = s->mem_size - s->mem_pos;
-    if (n > s->buf_size) n = s->buf_size;
-    if (n > 0) std::memcpy(s->buf, s->mem_data + s->mem_pos, n);
+// The one read: up to n raw bytes of h (of the memory source for a memory
+// stream) into p; the number of bytes, 0 at the end, -1 on failure. The
+// interrupt ends the run here; only the run's thread meets it (the other
+// threads block it).
+long read_raw(TextStream* s, PlatformHandle h, unsigned char* p,
+              std::size_t n) {
+  if (s->kind == STREAM_MEMORY && h == s->handle) {
+    if (n > s->mem_size - s->mem_pos) n = s->mem_size - s->mem_pos;
+    if (n > 0) std::memcpy(p, s->mem_data + s->mem_pos, n);
     s->mem_pos += n;
     return static_cast<long>(n);
   }
-  for (;;) {
-    const long got = platform_read(s->handle, s->buf, s->buf_size);
-    if (got != PLATFORM_INTERRUPTED) return got;
-    end_on_interrupt();
-  }
+  const long got = platform_read(h, p, n);
+  if (got == PLATFORM_INTERRUPTED) end_on_interrupt();
+  return got;
 }
 
 // An input that failed to keep what it read: it ends at the last byte
@@ -40,8 +41,12 @@ void fail_keeping(TextStream* s) {
 }
 
 // True for a byte that every converter writes as it stands (0x00..0x80,
-// 0xA0): it is no lead byte of either code and no half-width katakana.
-bool same_in_every_converter(unsigned char b) { return b <= 0x80 || b == 0xA0; }
+// 0xA0): it is no lead byte of either code and no half-width katakana. A
+// screen that shows characters shows 0x80 and 0xA0 as the code the run
+// writes tells, which is not known yet: there only ASCII goes out.
+bool same_in_every_converter(unsigned char b, bool ascii_only) {
+  return ascii_only ? b < 0x80 : b <= 0x80 || b == 0xA0;
+}
 
 // Keeps the delivered bytes [p, end) of an input that keeps what it reads:
 // in memory while they fit, in the temporary file from then on. Before
@@ -52,9 +57,16 @@ bool keep_bytes(TextStream* s, const unsigned char* p,
                 const unsigned char* end) {
   if (s->keep_failed) return false;
   if (s->direct != nullptr) {
+    const bool ascii_only = screen_shows_characters(s->direct);
     const unsigned char* first = p;
-    while (first < end && same_in_every_converter(*first)) ++first;
+    while (first < end && same_in_every_converter(*first, ascii_only)) ++first;
     write_copied(s->direct, p, static_cast<std::size_t>(first - p));
+    if (s->direct->write_failed) {
+      // Nothing more can be written: the input need not be read further
+      // (the run reports the failed write).
+      s->at_stop = true;
+      return true;
+    }
     if (first == end) return true;
     s->direct = nullptr;  // from here on, everything is kept
     p = first;
@@ -76,7 +88,10 @@ bool keep_bytes(TextStream* s, const unsigned char* p,
       return false;
     }
   }
-  if (!platform_write_all(s->spill, p, n)) {
+  std::size_t done = 0;
+  const int status = write_handle(s->spill, p, n, nullptr, 0, &done);
+  if (status == WRITE_INTERRUPTED) end_on_interrupt();
+  if (status != WRITE_DONE) {
     fail_keeping(s);
     return false;
   }
@@ -107,12 +122,7 @@ bool refill_from_kept(TextStream* s) {
     if (s->spill_size - s->spill_pos < want) {
       want = static_cast<std::size_t>(s->spill_size - s->spill_pos);
     }
-    long n = 0;
-    if (want > 0) {
-      do {
-        n = platform_read(s->spill, s->buf, want);
-      } while (n == PLATFORM_INTERRUPTED && (check_interrupt(), true));
-    }
+    const long n = want > 0 ? read_raw(s, s->spill, s->buf, want) : 0;
     if (n > 0) {
       s->spill_pos += static_cast<unsigned long long>(n);
       s->next = s->buf;
@@ -140,7 +150,7 @@ bool can_seek(const TextStream* s) {
 int refill_and_read(TextStream* s) {
   if (s->replay != REPLAY_NONE && refill_from_kept(s)) return *s->next++;
   while (!s->at_stop) {
-    const long n = take_block(s);
+    const long n = read_raw(s, s->handle, s->buf, s->buf_size);
     if (n <= 0) {
       if (n < 0) s->read_failed = true;
       s->at_stop = true;
@@ -174,20 +184,7 @@ long read_unruled(TextStream* s, unsigned char* p, std::size_t n) {
     return static_cast<long>(take);
   }
   if (s->at_stop) return 0;
-  long got;
-  if (s->kind == STREAM_MEMORY) {
-    got = static_cast<long>(
-        n < s->mem_size - s->mem_pos ? n : s->mem_size - s->mem_pos);
-    if (got > 0)
-      std::memcpy(p, s->mem_data + s->mem_pos, static_cast<std::size_t>(got));
-    s->mem_pos += static_cast<std::size_t>(got);
-  } else {
-    for (;;) {
-      got = platform_read(s->handle, p, n);
-      if (got != PLATFORM_INTERRUPTED) break;
-      end_on_interrupt();
-    }
-  }
+  const long got = read_raw(s, s->handle, p, n);
   if (got <= 0) {
     if (got < 0) s->read_failed = true;
     s->at_stop = true;

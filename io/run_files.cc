@@ -15,7 +15,6 @@ TextStream* g_stdout = nullptr;
 TextStream* g_stderr = nullptr;
 bool g_input_read_failed = false;
 bool g_output_write_failed = false;
-WriteFailureHandler g_write_failure_handler = nullptr;
 
 TextStream* std_stream(TextStream** slot, PlatformHandle h) {
   if (*slot == nullptr) {
@@ -44,17 +43,6 @@ void close_file_stream(TextStream** slot, bool* failed) {
 TextStream* run_output_file() { return g_output_file; }
 TextStream* run_standard_output() { return g_stdout; }
 
-void after_write_failure(const TextStream* s) {
-  // Going on would only convert the rest of the input into nothing.
-  if (g_write_failure_handler != nullptr && s != g_stderr) {
-    g_write_failure_handler(s);
-  }
-}
-
-void set_write_failure_handler(WriteFailureHandler handler) {
-  g_write_failure_handler = handler;
-}
-
 TextStream* standard_output() {
   return std_stream(&g_stdout, platform_stdout());
 }
@@ -64,6 +52,7 @@ TextStream* standard_error() {
 
 TextStream* open_text_input(const char* name) {
   const PlatformHandle h = platform_open_read(name);
+  if (h == INTERRUPTED_HANDLE) end_on_interrupt();
   if (h == NO_HANDLE) return nullptr;
   TextStream* s = new_stream(STREAM_FILE, h, name, INPUT_BLOCK, 0);
   if (s == nullptr) {
@@ -76,6 +65,7 @@ TextStream* open_text_input(const char* name) {
 
 TextStream* open_text_output(const char* name) {
   const PlatformHandle h = platform_open_write(name);
+  if (h == INTERRUPTED_HANDLE) end_on_interrupt();
   if (h == NO_HANDLE) return nullptr;
   TextStream* s = new_stream(STREAM_FILE, h, name, OUTPUT_GROUP + OUTPUT_SLACK,
                              OUTPUT_GROUP);

@@ -64,8 +64,10 @@ struct TextStream {
   // between.
   unsigned char* fill;
   std::size_t capacity;
-  std::size_t block;           // the unit passed on: capacity but in tests
-  bool write_failed;           // a write failed; later bytes are dropped
+  std::size_t block;  // the unit passed on: capacity but in tests
+  // A write failed: later bytes are dropped, and whoever writes to the
+  // stream stops there; the run reports it.
+  bool write_failed;
   unsigned long long written;  // bytes passed on so far
 
   unsigned char* buf;
@@ -132,15 +134,9 @@ inline std::size_t held_bytes(const TextStream* s) {
   return static_cast<std::size_t>(s->fill - s->buf);
 }
 
-// Moves s->fill to new_fill once the bytes before it are stored.
-inline void advance_fill(TextStream* s, unsigned char* new_fill) {
-  s->fill = new_fill;
-}
-
 inline void put_raw_byte(TextStream* s, unsigned char b) {
   if (held_bytes(s) >= s->capacity) flush_blocks(s);
-  *s->fill = b;
-  advance_fill(s, s->fill + 1);
+  *s->fill++ = b;
 }
 
 // Writes b; an LF is written as CR LF.
@@ -158,7 +154,7 @@ inline void write_byte(TextStream* s, unsigned char b) {
 // console: the number of bytes that may be stored at s->fill without any
 // check, at least OUTPUT_SLACK. Call it only when at least one byte will
 // be written next (it may pass on the full blocks first), store the bytes
-// and move s->fill past them with advance_fill.
+// and move s->fill past them.
 inline std::size_t output_room(TextStream* s) {
   if (held_bytes(s) >= s->capacity) flush_blocks(s);
   return s->buf_size - held_bytes(s);
@@ -206,8 +202,8 @@ constexpr std::size_t WRITE_THROUGH_UNIT = 4 * OUTPUT_BLOCK;
 // Gives the bytes [p, p + n) to out as they stand: through its buffer
 // when they are few, else written at once from where they are together
 // with what out holds, in whole units of WRITE_THROUGH_UNIT (the rest,
-// less than a unit, is held).
-void write_through(TextStream* out, const unsigned char* p, std::size_t n);
+// less than a unit, is held). False once a write to out has failed.
+bool write_through(TextStream* out, const unsigned char* p, std::size_t n);
 
 // Writes the bytes [p, p + n) to out as the copy converts them: every LF
 // as CR LF, every other byte unchanged (on a console, each line at once).
@@ -251,12 +247,6 @@ bool output_file_write_failed();
 // Writes out what standard output holds; false when any write to it has
 // failed during the run.
 bool flush_standard_output();
-
-// A handler for a failed write to any stream but the error stream, given
-// the stream; it ends the run and does not return. Without one, a failure
-// is only recorded (write_failed) and later bytes are dropped.
-using WriteFailureHandler = void (*)(const TextStream* s);
-void set_write_failure_handler(WriteFailureHandler handler);
 
 // Ends the run: writes out the standard streams, closes every open file
 // (writing its buffer first) and ends the process with the exit code.
