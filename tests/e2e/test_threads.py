@@ -112,3 +112,50 @@ def test_same_bytes_as_one_thread(tmp_path, name):
         want = convert(probe, 0, [mode], data, True)
         got = convert(probe, 3, [mode], data, True)
         assert got == want, mode
+
+
+def run_probe(probe, args, env, stdout=subprocess.PIPE):
+    done = subprocess.run([probe] + args, stdout=stdout,
+                          stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                          env=dict(os.environ, **env), timeout=HANG)
+    return done.returncode, done.stdout, done.stderr
+
+
+@pytest.mark.parametrize("failing", [0x1, 0x2, 0x4, 0x7, 0x100, 0x107])
+def test_no_memory_on_a_thread(tmp_path, failing):
+    """A converting thread that gets no converter (no memory for one)
+    leaves its chunks to the run's thread, which converts them the same
+    way; with no memory for the chunks the run converts on its own thread.
+    Either way: the same bytes, exit code 0, nothing said."""
+    probe = probe_path()
+    src = tmp_path / "in.txt"
+    src.write_bytes(INPUTS["mixed"] + INPUTS["no_lf"])
+    for options in (["-j"], ["-b", "-u", "-s"]):
+        args = ["-y"] + options + [str(src)]
+        want = run_probe(probe, args, {"ZANVER_THREADS": "0"})
+        got = run_probe(probe, args, {"ZANVER_THREADS": "3",
+                                      "ZANVER_FAILING_CONVERTERS":
+                                      hex(failing)})
+        assert want[0] == 0
+        assert got == want, (options, hex(failing))
+
+
+@pytest.mark.parametrize("named", [False, True])
+def test_write_failure_while_the_reader_runs(tmp_path, named):
+    """The first write of the converted chunks fails (/dev/full) while the
+    reader still reads a large input: the threads are stopped and joined
+    before the input is closed (ThreadSanitizer sees no use after free),
+    then "can't write" and exit code 3."""
+    probe = probe_path()
+    src = tmp_path / "in.txt"
+    src.write_bytes(INPUTS["mixed"] * 8)
+    for threads in ("1", "3"):
+        env = {"ZANVER_THREADS": threads}
+        if named:
+            got = run_probe(probe, ["-y", "-j", str(src), "/dev/full"], env)
+            want_err = b""
+        else:
+            with open("/dev/full", "wb") as full:
+                got = run_probe(probe, ["-j", str(src)], env, stdout=full)
+            want_err = b"can't write standard output\r\n"
+        assert (got[0], got[2]) == (3, want_err)

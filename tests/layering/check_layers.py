@@ -8,7 +8,10 @@
 
 includes: no file of the core (convert/, detect/, tables/) or of the
 public header (include/) includes anything from cli/ or io/, tables/
-includes nothing from convert/ or detect/, and the program (cli/, io/)
+includes nothing from convert/ or detect/, io/ (the platform and the
+streams) includes nothing from cli/ (the run), only a host's own files
+(*_posix.cc, *_win32.cc) in io/ and cli/ include the host's headers, and
+the program (cli/, io/)
 reaches the core only through include/zanver.h: it includes nothing from
 convert/, detect/ or tables/. Unit tests (*_test.cc) that
 live beside the code are no part of the layer and are left out.
@@ -47,8 +50,15 @@ FORBIDDEN = {
     "tables": ("cli", "io", "convert", "detect"),
     "include": ("cli", "io"),
     "cli": ("convert", "detect", "tables"),
-    "io": ("convert", "detect", "tables"),
+    "io": ("cli", "convert", "detect", "tables"),
 }
+# Folders in which only a host's own files (named *_posix.cc, *_win32.cc)
+# include the host's headers (an include in angle brackets that ends in
+# .h): io/ is the platform files and the streams over them, and the
+# streams, the converting threads and the program see no host header.
+HOST_HEADERS_ONLY_IN_HOST_FILES = ("io", "cli")
+HOST_FILE = re.compile(r"_(posix|win32)\.cc$")
+HOST_HEADER = re.compile(r'^\s*#\s*include\s*<[^>]+\.h>')
 SOURCE_SUFFIXES = (".h", ".cc", ".c", ".inc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 
@@ -95,6 +105,12 @@ def check_includes(root):
                         m = INCLUDE.match(line)
                         if not m:
                             continue
+                        if (top in HOST_HEADERS_ONLY_IN_HOST_FILES and
+                                not HOST_FILE.search(file) and
+                                HOST_HEADER.match(line)):
+                            found.append("%s:%d: %s includes the host's %s"
+                                         % (os.path.relpath(path, root),
+                                            number, file, m.group(1)))
                         target = included_folder(root, path, m.group(1))
                         if target in banned:
                             found.append("%s:%d: %s/ includes %s (from %s/)"
@@ -207,9 +223,12 @@ def self_test(nm, cxx):
         write("tables/up.h", '#include "convert/lookup.h"\n')
         write("include/up.h", "#include <io/console.h>\n")
         write("tables/up_test.cc", '#include "convert/lookup.h"\n')
+        write("io/up.cc", '#include "cli/run.h"\n')
+        write("io/stream.cc", '#include <unistd.h>\n#include <cstring>\n')
+        write("io/host_posix.cc", '#include <unistd.h>\n')
         got = sorted(line.split(":")[0] for line in check_includes(scratch))
         want = ["convert/up.cc", "detect/up.cc", "include/up.h",
-                "tables/up.h"]
+                "io/stream.cc", "io/up.cc", "tables/up.h"]
         if got != want:
             failures.append("includes: found %s, want %s" % (got, want))
 
