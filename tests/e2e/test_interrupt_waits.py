@@ -21,6 +21,9 @@ import pytest
 HANG = 20.0
 SOON = 1.0  # the run ends this soon after SIGINT, at the most
 BIG5_A440 = b"\xa4\x40"  # SJIS 88 EA
+# Under ThreadSanitizer, whose exit otherwise waits a second of its own.
+ENV = dict(os.environ, TSAN_OPTIONS=os.environ.get("TSAN_OPTIONS", "") +
+           " atexit_sleep_ms=0")
 
 
 def lines_text(count):
@@ -69,7 +72,7 @@ def test_fifo_nobody_opens(zanver, tmp_path, side):
     args = ([str(fifo), str(tmp_path / "o.txt")] if side == "input"
             else ["-y", str(plain), str(fifo)])
     for _ in range(2):
-        proc = subprocess.Popen([zanver, "-j"] + args,
+        proc = subprocess.Popen([zanver, "-j"] + args, env=ENV,
                                 stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
@@ -102,7 +105,7 @@ def test_pipe_whose_reader_stops(zanver, tmp_path, to):
     args = [zanver, "-y", "-j", str(src)]
     if to == "dev-stdout-named":
         args.append("/dev/stdout")
-    proc = subprocess.Popen(args, stdin=subprocess.DEVNULL,
+    proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, env=ENV,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     got = os.read(proc.stdout.fileno(), 100000)
     # The reader stops: the pipe fills and the run waits in its write.
