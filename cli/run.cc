@@ -106,17 +106,14 @@ TextStream* open_output(const TextStream* in, const char* name,
 
 // The converting threads the run uses, decided here alone. None with the
 // pager (it stops the converter at each screenful) or on a console (each
-// line at once), and none from anything but a file on a disk (a pipe's
-// reads come 64 KiB at a time, and handing such pieces on costs more than
-// it saves: bench/README.md). Otherwise each free processor but one
-// converts (the reader and the run's thread, which writes, take little),
-// up to MAX_CONVERTERS; one CPU, or a machine this busy, and there are
-// none. The Windows build has no threads (free_processors() is 1 there).
-int converting_threads(const TextStream* in, const TextStream* out,
-                       bool paged) {
+// line at once). Otherwise each free processor but one converts (the
+// reader and the run's thread, which writes, take little), up to
+// MAX_CONVERTERS; one CPU, or a machine this busy, and there are none.
+// Files on a disk and pipes alike (bench/README.md). The Windows build
+// has no threads (free_processors() is 1 there).
+int converting_threads(const TextStream* out, bool paged) {
   if (paged || out->kind == STREAM_CONSOLE) return 0;
   if (g_forced_threads >= 0) return g_forced_threads;
-  if (!input_on_disk(in)) return 0;
   const int n = free_processors() - 1;
   return n > MAX_CONVERTERS ? MAX_CONVERTERS : n;
 }
@@ -140,7 +137,7 @@ void convert_text(int direction, const RunOptions& options, TextStream* in,
   if (converter == nullptr) end_run(EXIT_NO_OUTPUT);  // no memory
   const bool paged = pages(options);
   pager_setup(converter, paged);
-  const ConvertJob job = {direction, flags, converting_threads(in, out, paged),
+  const ConvertJob job = {direction, flags, converting_threads(out, paged),
                           g_first_chunks};
   convert_stream(converter, job, in, out, pager_prompt);
   zanver_close(converter);

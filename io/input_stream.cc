@@ -193,6 +193,14 @@ long read_unruled(TextStream* s, unsigned char* p, std::size_t n) {
   return got;
 }
 
+bool input_ready_within(const TextStream* s, int ms) {
+  if (s->next < s->limit || s->replay != REPLAY_NONE || s->at_stop ||
+      s->kind == STREAM_MEMORY) {
+    return true;
+  }
+  return platform_readable_within(s->handle, ms);
+}
+
 bool input_on_disk(const TextStream* s) {
   return s->kind == STREAM_FILE && platform_is_regular_file(s->handle);
 }

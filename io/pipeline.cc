@@ -24,6 +24,8 @@ constexpr std::size_t CHUNK_OUTPUT = ZANVER_MAX_OUTPUT(CHUNK_BYTES);
 constexpr auto SPIN_FOR = std::chrono::microseconds(50);
 // A blocked wait of the run's thread looks at the interrupt this often.
 constexpr auto INTERRUPT_LOOK = std::chrono::milliseconds(10);
+// A reader waiting for a pipe looks whether it is to stop this often.
+constexpr int STOP_LOOK_MS = 10;
 
 // Who owns a slot: the reader while FREE (it fills it), the converting
 // threads while FILLED (the one that takes it, by next_to_convert, converts
@@ -185,6 +187,14 @@ bool fill_next(Threads* t, Reading* r, TextStream* in, bool on_run_thread) {
   r->carried = 0;
   s->ended = false;
   while (n < CHUNK_BYTES) {
+    // The reader of a pipe that has stopped giving bytes looks for the
+    // stop now and then: the run's thread may be waiting to join it.
+    while (!on_run_thread && !input_ready_within(in, STOP_LOOK_MS)) {
+      if (t->stopping.load()) {
+        r->ended = true;
+        return false;
+      }
+    }
     const long got = read_unruled(in, s->in + n, CHUNK_BYTES - n);
     if (on_run_thread) run_step(STEP_READ);
     if (got <= 0) break;

@@ -51,6 +51,13 @@ long platform_read(PlatformHandle h, unsigned char* buf, std::size_t n);
 // PLATFORM_INTERRUPTED).
 long platform_write_two(PlatformHandle h, const unsigned char* a,
                         std::size_t na, const unsigned char* b, std::size_t nb);
+// True when a read of h would not wait (bytes are there, or the end), or
+// no longer does within ms milliseconds.
+bool platform_readable_within(PlatformHandle h, int ms);
+// Makes the buffer of a pipe or FIFO hold size bytes (as far as the host
+// allows), so that reads from it and writes to it come in large pieces;
+// does nothing to anything else.
+void platform_widen_pipe(PlatformHandle h, int size);
 // Sets the position of a file on a disk (0: back to its start); false on
 // failure and for anything else.
 bool platform_seek(PlatformHandle h, std::uint64_t offset);

@@ -160,6 +160,23 @@ long platform_write_two(PlatformHandle h, const unsigned char* a,
   }
 }
 
+bool platform_readable_within(PlatformHandle h, int ms) {
+  struct pollfd ready = {fd_of(h), POLLIN, 0};
+  return poll(&ready, 1, ms) != 0;  // a failure too: the read tells
+}
+
+void platform_widen_pipe(PlatformHandle h, int size) {
+#ifdef F_SETPIPE_SZ
+  struct stat st;
+  if (fstat(fd_of(h), &st) == 0 && S_ISFIFO(st.st_mode)) {
+    fcntl(fd_of(h), F_SETPIPE_SZ, size);  // as far as it goes
+  }
+#else
+  (void)h;
+  (void)size;
+#endif
+}
+
 bool platform_seek(PlatformHandle h, std::uint64_t offset) {
   return lseek(fd_of(h), static_cast<off_t>(offset), SEEK_SET) ==
          static_cast<off_t>(offset);

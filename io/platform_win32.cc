@@ -241,6 +241,12 @@ long platform_write_two(PlatformHandle h, const unsigned char* a,
   return write_one(h, b, nb);
 }
 
+// (The Windows build has no reader thread that would look.)
+bool platform_readable_within(PlatformHandle, int) { return true; }
+
+// A Windows pipe's buffer is set by whoever makes it.
+void platform_widen_pipe(PlatformHandle, int) {}
+
 bool platform_seek(PlatformHandle h, std::uint64_t offset) {
   LARGE_INTEGER at;
   at.QuadPart = static_cast<LONGLONG>(offset);

@@ -7,6 +7,12 @@
 
 namespace {
 
+// The buffers asked for a pipe the run reads (whole chunks at a time for
+// the reader) and one it writes (one group: the writes, a group or a
+// converted chunk each, need not wait for the reader at every 64 KiB).
+constexpr int INPUT_PIPE = 1 << 20;
+constexpr int OUTPUT_PIPE = static_cast<int>(OUTPUT_GROUP);
+
 // The run opens at most one input file and one output file; memory streams
 // are the tests' and are not listed here.
 TextStream* g_input_file = nullptr;
@@ -19,6 +25,7 @@ bool g_output_write_failed = false;
 TextStream* std_stream(TextStream** slot, PlatformHandle h) {
   if (*slot == nullptr) {
     const bool console = platform_is_console(h);
+    if (!console) platform_widen_pipe(h, OUTPUT_PIPE);
     const std::size_t capacity = console ? OUTPUT_BLOCK : OUTPUT_GROUP;
     *slot = new_stream(console ? STREAM_CONSOLE : STREAM_FILE, h, nullptr,
                        capacity + OUTPUT_SLACK, capacity);
@@ -54,6 +61,7 @@ TextStream* open_text_input(const char* name) {
   const PlatformHandle h = platform_open_read(name);
   if (h == INTERRUPTED_HANDLE) end_on_interrupt();
   if (h == NO_HANDLE) return nullptr;
+  platform_widen_pipe(h, INPUT_PIPE);
   TextStream* s = new_stream(STREAM_FILE, h, name, INPUT_BLOCK, 0);
   if (s == nullptr) {
     platform_close(h);
@@ -67,6 +75,7 @@ TextStream* open_text_output(const char* name) {
   const PlatformHandle h = platform_open_write(name);
   if (h == INTERRUPTED_HANDLE) end_on_interrupt();
   if (h == NO_HANDLE) return nullptr;
+  platform_widen_pipe(h, OUTPUT_PIPE);
   TextStream* s = new_stream(STREAM_FILE, h, name, OUTPUT_GROUP + OUTPUT_SLACK,
                              OUTPUT_GROUP);
   if (s == nullptr) {

@@ -219,6 +219,11 @@ void write_copied(TextStream* out, const unsigned char* p, std::size_t n);
 // no step hook.
 long read_unruled(TextStream* s, unsigned char* p, std::size_t n);
 
+// For a reader on a thread of its own: true when read_unruled would not
+// wait for the input (bytes are ready or kept, the end is met, a file on
+// a disk or in memory), or no longer does within ms milliseconds.
+bool input_ready_within(const TextStream* s, int ms);
+
 // True for an input that is a file on a disk (not a pipe, a device or a
 // memory stream).
 bool input_on_disk(const TextStream* s);

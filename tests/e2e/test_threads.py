@@ -159,3 +159,28 @@ def test_write_failure_while_the_reader_runs(tmp_path, named):
                 got = run_probe(probe, ["-j", str(src)], env, stdout=full)
             want_err = b"can't write standard output\r\n"
         assert (got[0], got[2]) == (3, want_err)
+
+
+def test_write_failure_while_the_reader_waits_for_a_pipe():
+    """From a pipe whose writer has stopped (and does not close it), a
+    failed write still ends the run at once: the reader, waiting for the
+    pipe, sees that it is to stop and is joined."""
+    probe = probe_path()
+    for threads in ("1", "3"):
+        with open("/dev/full", "wb") as full:
+            proc = subprocess.Popen(
+                [probe, "-j", "/dev/stdin"], stdin=subprocess.PIPE,
+                stdout=full, stderr=subprocess.PIPE,
+                env=dict(os.environ, ZANVER_THREADS=threads))
+        try:
+            proc.stdin.write(INPUTS["mixed"][:300000])
+            proc.stdin.flush()
+            err = proc.stderr.read()  # at its end, with the pipe still open
+            proc.wait(timeout=HANG)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+            proc.stdin.close()
+            proc.stderr.close()
+        assert (proc.returncode, err) == (3, b"can't write standard output\r\n")
