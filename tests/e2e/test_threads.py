@@ -184,3 +184,31 @@ def test_write_failure_while_the_reader_waits_for_a_pipe():
             proc.stdin.close()
             proc.stderr.close()
         assert (proc.returncode, err) == (3, b"can't write standard output\r\n")
+
+
+@pytest.mark.parametrize("to_file", [True, False])
+def test_write_sizes(tmp_path, to_file):
+    """On the run's thread the output is written 256 KiB at a time; on
+    threads each converted chunk goes out with what the stream holds, in
+    whole 4 KiB units. Only the last write is shorter. (The sizes are the
+    steps between the bytes written that the probe logs at each write.)"""
+    probe = probe_path()
+    src = tmp_path / "in.txt"
+    src.write_bytes(INPUTS["mixed"] * 4)
+    for threads in ("0", "3"):
+        log = tmp_path / ("steps-%s.log" % threads)
+        args = ["-y", "-j", str(src)]
+        if to_file:
+            args.append(str(tmp_path / "o.txt"))
+        code, _, err = run_probe(probe, args, {"ZANVER_THREADS": threads,
+                                               "ZANVER_STEP_LOG": str(log)})
+        assert (code, err) == (0, b"")
+        written = [int(line.split()[2]) for line in
+                   log.read_text().splitlines() if line.startswith("1 ")]
+        sizes = [b - a for a, b in zip([0] + written, written)]
+        assert len(sizes) > 4
+        if threads == "0":
+            assert set(sizes[:-1]) == {256 * 1024}, sizes
+        else:
+            assert all(n % 4096 == 0 for n in sizes[:-1]), sizes
+            assert max(sizes) <= 512 * 1024, sizes
