@@ -205,9 +205,14 @@ constexpr std::size_t WRITE_THROUGH_UNIT = 4 * OUTPUT_BLOCK;
 // less than a unit, is held). False once a write to out has failed.
 bool write_through(TextStream* out, const unsigned char* p, std::size_t n);
 
-// Writes the bytes [p, p + n) to out as the copy converts them: every LF
-// as CR LF, every other byte unchanged (on a console, each line at once).
-void write_copied(TextStream* out, const unsigned char* p, std::size_t n);
+// How the copy writes: under the text rules (every LF as CR LF), or byte
+// for byte.
+enum CopyRules { COPY_TEXT = 0, COPY_RAW = 1 };
+// The one copy: writes the bytes [p, p + n) to out as they are copied:
+// with COPY_TEXT every LF as CR LF, every other byte unchanged (on a
+// console, each line at once); with COPY_RAW every byte as it stands.
+void write_copied(TextStream* out, const unsigned char* p, std::size_t n,
+                  int rules);
 
 // For the converting threads, which apply the reading rules themselves:
 // up to n bytes of the input into p, 0 at its end. The bytes the stream
