@@ -11,6 +11,8 @@ whatever the machine's load.
 
 import os
 import random
+import resource
+import signal
 import subprocess
 
 import pytest
@@ -140,25 +142,42 @@ def test_no_memory_on_a_thread(tmp_path, failing):
         assert got == want, (options, hex(failing))
 
 
-@pytest.mark.parametrize("named", [False, True])
-def test_write_failure_while_the_reader_runs(tmp_path, named):
-    """The first write of the converted chunks fails (/dev/full) while the
-    reader still reads a large input: the threads are stopped and joined
-    before the input is closed (ThreadSanitizer sees no use after free),
-    then "can't write" and exit code 3."""
+def file_size_limit(size):
+    """For preexec_fn: writes past size bytes fail (EFBIG), not kill."""
+    def limit():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+    return limit
+
+
+def test_write_failure_while_the_reader_runs(tmp_path):
+    """A write fails while the reader still reads a large input: the
+    first write of the converted chunks (/dev/full), or one after 3 MiB
+    (a file size limit), when the reader is in the middle of its reads.
+    The threads are stopped and joined before the input is closed
+    (ThreadSanitizer sees no race on it), then "can't write" and exit
+    code 3."""
     probe = probe_path()
     src = tmp_path / "in.txt"
     src.write_bytes(INPUTS["mixed"] * 8)
+    out = tmp_path / "o.txt"
     for threads in ("1", "3"):
-        env = {"ZANVER_THREADS": threads}
-        if named:
-            got = run_probe(probe, ["-y", "-j", str(src), "/dev/full"], env)
-            want_err = b""
-        else:
-            with open("/dev/full", "wb") as full:
-                got = run_probe(probe, ["-j", str(src)], env, stdout=full)
-            want_err = b"can't write standard output\r\n"
-        assert (got[0], got[2]) == (3, want_err)
+        env = dict(os.environ, ZANVER_THREADS=threads)
+        with open("/dev/full", "wb") as full:
+            got = run_probe(probe, ["-j", str(src)], {"ZANVER_THREADS":
+                                                      threads}, stdout=full)
+        assert (got[0], got[2]) == (3, b"can't write standard output\r\n")
+        got = run_probe(probe, ["-y", "-j", str(src), "/dev/full"],
+                        {"ZANVER_THREADS": threads})
+        assert (got[0], got[2]) == (3, b"")
+        for _ in range(10):
+            done = subprocess.run(
+                [probe, "-j", str(src), str(out)], env=env, timeout=HANG,
+                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                stderr=subprocess.PIPE, preexec_fn=file_size_limit(3 << 20))
+            assert (done.returncode, done.stderr) == (
+                3, b"can't write '%s'\r\n" % bytes(out)), threads
+            out.unlink()
 
 
 def test_write_failure_while_the_reader_waits_for_a_pipe():
