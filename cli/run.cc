@@ -8,6 +8,7 @@
 #include "cli/summary.h"
 #include "io/avx512_switch.h"
 #include "io/console.h"
+#include "io/pipeline.h"
 #include "io/screen_text.h"
 #include "io/stream_convert.h"
 
@@ -49,19 +50,22 @@ void report(bool assume_yes, const char* text, const char* name) {
   write_text(err, MSG_LINE_END);
 }
 
-// A failed write ends the run at once: going on would convert the rest of
-// the input into nothing. "can't write" names the output file as typed,
-// or standard output. With -y nothing is said.
-void on_write_failure(const TextStream* s) {
-  if (s->name != nullptr) {
-    report(false, MSG_CANT_WRITE, s->name);
-  } else {
+int g_forced_threads = -1;  // -1: as the machine tells
+int g_first_chunks = 2;
+
+// A failed write ends the run as soon as the stream that met it has
+// returned: going on would convert the rest of the input into nothing.
+// "can't write" names the output file as typed, or standard output. With
+// -y nothing is said.
+void end_if_write_failed(const TextStream* out, bool assume_yes) {
+  if (!out->write_failed) return;
+  if (out->name != nullptr) {
+    report(assume_yes, MSG_CANT_WRITE, out->name);
+  } else if (!assume_yes) {
     write_text(standard_error(), MSG_CANT_WRITE_STDOUT);
   }
   end_run(EXIT_NO_OUTPUT);
 }
-
-void on_write_failure_quietly(const TextStream*) { end_run(EXIT_NO_OUTPUT); }
 
 // True when the pager shows the output a screenful at a time.
 bool pages(const RunOptions& options) {
@@ -101,7 +105,27 @@ TextStream* open_output(const TextStream* in, const char* name,
   return out;
 }
 
+// The converting threads the run uses, decided here alone. None with the
+// pager (it stops the converter at each screenful) or on a console (each
+// line at once). Otherwise each free processor but one converts (the
+// reader and the run's thread, which writes, take little), up to
+// MAX_CONVERTERS; one CPU, or a machine this busy, and there are none.
+// Files on a disk and pipes alike (bench/README.md). The Windows build
+// has no threads (free_processors() is 1 there).
+int converting_threads(const TextStream* out, bool paged) {
+  if (paged || out->kind == STREAM_CONSOLE) return 0;
+  if (g_forced_threads >= 0) return g_forced_threads;
+  const int n = free_processors() - 1;
+  return n > MAX_CONVERTERS ? MAX_CONVERTERS : n;
+}
+
 }  // namespace
+
+void set_converter_threads(int threads, int first_chunks) {
+  g_forced_threads = threads < 0 ? -1 : threads;
+  if (g_forced_threads > MAX_CONVERTERS) g_forced_threads = MAX_CONVERTERS;
+  g_first_chunks = first_chunks > 0 ? first_chunks : 2;
+}
 
 void convert_text(int direction, const RunOptions& options, TextStream* in,
                   TextStream* out, zanver_counts* counts) {
@@ -115,10 +139,12 @@ void convert_text(int direction, const RunOptions& options, TextStream* in,
   if (converter == nullptr) end_run(EXIT_NO_OUTPUT);  // no memory
   const bool paged = pages(options);
   pager_setup(converter, paged);
-  // The converting threads apply the reading rules, and count apart.
-  const ConvertJob job = {
-      direction, flags,
-      !paged && counts == nullptr && direction != ZANVER_COPY_AS_STORED};
+  // The converting threads apply the reading rules themselves and keep no
+  // counts: none for a copy byte for byte, nor when the counts are wanted.
+  const int threads = counts == nullptr && direction != ZANVER_COPY_AS_STORED
+                          ? converting_threads(out, paged)
+                          : 0;
+  const ConvertJob job = {direction, flags, threads, g_first_chunks};
   convert_stream(converter, job, in, out, pager_prompt);
   if (counts != nullptr) zanver_get_counts(converter, counts);
   zanver_close(converter);
@@ -128,11 +154,13 @@ int choose_direction(int mode, InputKind kind) {
   return DISPATCH[mode - ANALYSE][kind];
 }
 
-void print_usage() {
+void print_usage(bool assume_yes) {
   TextStream* out = standard_output();
   for (const char* line : USAGE_LINES) write_text(out, line);
   close_all_files();
-  end_run(flush_standard_output() ? EXIT_DONE : EXIT_NO_OUTPUT);
+  flush_standard_output();
+  end_if_write_failed(out, assume_yes);
+  end_run(EXIT_DONE);
 }
 
 void run(int argc, const char* const* argv) {
@@ -140,9 +168,8 @@ void run(int argc, const char* const* argv) {
   const ScanResult scanned =
       scan_arguments(argc, argv, host_slash_rule(), &options);
   const bool assume_yes = options.assume_yes != 0;
-  set_write_failure_handler(assume_yes ? on_write_failure_quietly
-                                       : on_write_failure);
-  if (scanned == SCAN_USAGE_NOW || options.input_arg == 0) print_usage();
+  if (scanned == SCAN_USAGE_NOW || options.input_arg == 0)
+    print_usage(assume_yes);
   const char* input_name = argv[options.input_arg];
   TextStream* in = open_text_input(input_name);
   if (in == nullptr) {
@@ -177,6 +204,7 @@ void run(int argc, const char* const* argv) {
       // pager must count them.
       keep_input_for_rewind(in, pages(options) ? nullptr : out);
       kind = detect_code(in, &summary.found);
+      end_if_write_failed(out, assume_yes);
       rewind_input(in);
     }
   }
@@ -186,21 +214,23 @@ void run(int argc, const char* const* argv) {
   const bool verbose = options.verbose != 0;
   convert_text(direction, options, in, out,
                verbose ? &summary.counts : nullptr);
+  end_if_write_failed(out, assume_yes);
   // The bytes a pipe wrote at once are characters of one byte each.
   summary.counts.characters += in->direct_taken;
   finish_screen_text(out);
   close_all_files();
 
+  // A write that fails as the output file is closed counts as one during
+  // the run.
+  if (output_name != nullptr && output_file_write_failed()) {
+    report(assume_yes, MSG_CANT_WRITE, output_name);
+    end_run(EXIT_NO_OUTPUT);
+  }
   if (input_file_read_failed()) {
     report(assume_yes, MSG_CANT_READ, input_name);
     end_run(EXIT_NO_INPUT);
   }
-  if (output_name != nullptr) {
-    if (output_file_write_failed()) {
-      report(assume_yes, MSG_CANT_WRITE, output_name);
-      end_run(EXIT_NO_OUTPUT);
-    }
-  } else if (!flush_standard_output()) {
+  if (output_name == nullptr && !flush_standard_output()) {
     if (!assume_yes) write_text(standard_error(), MSG_CANT_WRITE_STDOUT);
     end_run(EXIT_NO_OUTPUT);
   }

@@ -10,8 +10,9 @@
 [[noreturn]] void run(int argc, const char* const* argv);
 
 // Writes the usage text to standard output, closes the files and ends the
-// run (exit code 0, or 3 when standard output can't be written).
-[[noreturn]] void print_usage();
+// run (exit code 0, or 3 and "can't write standard output", not with -y,
+// when standard output can't be written).
+[[noreturn]] void print_usage(bool assume_yes);
 
 // The direction of conversion (a zanver_direction) for a mode and a
 // detected kind; mode is a ConvMode.
@@ -23,5 +24,10 @@ int choose_direction(int mode, InputKind kind);
 // alone, whose converter sees every character).
 void convert_text(int direction, const RunOptions& options, TextStream* in,
                   TextStream* out, zanver_counts* counts = nullptr);
+
+// Test seam: the converting threads to use whatever the machine's load
+// (0: none, the run's thread alone; -1: as the processors free tell), and
+// the chunks of input read before they start (0: the usual 2).
+void set_converter_threads(int threads, int first_chunks);
 
 #endif

@@ -7,30 +7,32 @@
 
 #include "io/avx512_switch.h"
 #include "io/platform.h"
+#include "io/screen_text.h"
 #include "io/stream_parts.h"
 #include "io/text_stream.h"
 #include "zanver.h"
 
 namespace {
 
-// One read of up to n raw bytes of the source into p; the number of
-// bytes, 0 at the end, -1 on failure.
-long read_source(TextStream* s, unsigned char* p, std::size_t n) {
-  if (s->kind == STREAM_MEMORY) {
+// The one read: up to n raw bytes of h (of the memory source for a memory
+// stream) into p; the number of bytes, 0 at the end, -1 on failure. The
+// interrupt ends the run here; only the run's thread meets it (the other
+// threads block it).
+long read_raw(TextStream* s, PlatformHandle h, unsigned char* p,
+              std::size_t n) {
+  if (s->kind == STREAM_MEMORY && h == s->handle) {
     if (n > s->mem_size - s->mem_pos) n = s->mem_size - s->mem_pos;
     if (n > 0) std::memcpy(p, s->mem_data + s->mem_pos, n);
     s->mem_pos += n;
     return static_cast<long>(n);
   }
-  for (;;) {
-    const long got = platform_read(s->handle, p, n);
-    if (got != PLATFORM_INTERRUPTED) return got;
-    end_on_interrupt();
-  }
+  const long got = platform_read(h, p, n);
+  if (got == PLATFORM_INTERRUPTED) end_on_interrupt();
+  return got;
 }
 
 // Up to n of the bytes peek_stored_start read, into p (which may be where
-// they are); then nothing more when the input ended among them.
+// they are).
 long take_stored(TextStream* s, unsigned char* p, std::size_t n) {
   if (n > s->stored_held) n = s->stored_held;
   if (p != s->buf + s->stored_pos) std::memmove(p, s->buf + s->stored_pos, n);
@@ -39,12 +41,13 @@ long take_stored(TextStream* s, unsigned char* p, std::size_t n) {
   return static_cast<long>(n);
 }
 
-// Takes the next raw block into buf; the number of bytes, 0 at the end, -1
-// on failure.
-long take_block(TextStream* s) {
-  if (s->stored_held > 0) return take_stored(s, s->buf, s->buf_size);
+// The next raw bytes of the input, up to n, into p: those peek_stored_start
+// read first, then nothing more when the input ended among them, else
+// read_raw's.
+long read_input(TextStream* s, unsigned char* p, std::size_t n) {
+  if (s->stored_held > 0) return take_stored(s, p, n);
   if (s->stored_ended) return 0;
-  return read_source(s, s->buf, s->buf_size);
+  return read_raw(s, s->handle, p, n);
 }
 
 // An input that failed to keep what it read: it ends at the last byte
@@ -57,8 +60,12 @@ void fail_keeping(TextStream* s) {
 }
 
 // True for a byte that every converter writes as it stands (0x00..0x80,
-// 0xA0): it is no lead byte of either code and no half-width katakana.
-bool same_in_every_converter(unsigned char b) { return b <= 0x80 || b == 0xA0; }
+// 0xA0): it is no lead byte of either code and no half-width katakana. A
+// screen that shows characters shows 0x80 and 0xA0 as the code the run
+// writes tells, which is not known yet: there only ASCII goes out.
+bool same_in_every_converter(unsigned char b, bool ascii_only) {
+  return ascii_only ? b < 0x80 : b <= 0x80 || b == 0xA0;
+}
 
 // Keeps the delivered bytes [p, end) of an input that keeps what it reads:
 // in memory while they fit, in the temporary file from then on. Before
@@ -69,10 +76,17 @@ bool keep_bytes(TextStream* s, const unsigned char* p,
                 const unsigned char* end) {
   if (s->keep_failed) return false;
   if (s->direct != nullptr) {
+    const bool ascii_only = screen_shows_characters(s->direct);
     const unsigned char* first = p;
-    while (first < end && same_in_every_converter(*first)) ++first;
-    write_copied(s->direct, p, static_cast<std::size_t>(first - p));
+    while (first < end && same_in_every_converter(*first, ascii_only)) ++first;
+    write_copied(s->direct, p, static_cast<std::size_t>(first - p), COPY_TEXT);
     s->direct_taken += static_cast<unsigned long long>(first - p);
+    if (s->direct->write_failed) {
+      // Nothing more can be written: the input need not be read further
+      // (the run reports the failed write).
+      s->at_stop = true;
+      return true;
+    }
     if (first == end) return true;
     s->direct = nullptr;  // from here on, everything is kept
     p = first;
@@ -94,7 +108,10 @@ bool keep_bytes(TextStream* s, const unsigned char* p,
       return false;
     }
   }
-  if (!platform_write_all(s->spill, p, n)) {
+  std::size_t done = 0;
+  const int status = write_handle(s->spill, p, n, nullptr, 0, &done);
+  if (status == WRITE_INTERRUPTED) end_on_interrupt();
+  if (status != WRITE_DONE) {
     fail_keeping(s);
     return false;
   }
@@ -125,12 +142,7 @@ bool refill_from_kept(TextStream* s) {
     if (s->spill_size - s->spill_pos < want) {
       want = static_cast<std::size_t>(s->spill_size - s->spill_pos);
     }
-    long n = 0;
-    if (want > 0) {
-      do {
-        n = platform_read(s->spill, s->buf, want);
-      } while (n == PLATFORM_INTERRUPTED && (check_interrupt(), true));
-    }
+    const long n = want > 0 ? read_raw(s, s->spill, s->buf, want) : 0;
     if (n > 0) {
       s->spill_pos += static_cast<unsigned long long>(n);
       s->next = s->buf;
@@ -158,7 +170,7 @@ bool can_seek(const TextStream* s) {
 int refill_and_read(TextStream* s) {
   if (s->replay != REPLAY_NONE && refill_from_kept(s)) return *s->next++;
   while (!s->at_stop) {
-    const long n = take_block(s);
+    const long n = read_input(s, s->buf, s->buf_size);
     if (n <= 0) {
       if (n < 0) s->read_failed = true;
       s->at_stop = true;
@@ -193,15 +205,21 @@ long read_unruled(TextStream* s, unsigned char* p, std::size_t n) {
     return static_cast<long>(take);
   }
   if (s->at_stop) return 0;
-  const long got = s->stored_held > 0 ? take_stored(s, p, n)
-                   : s->stored_ended  ? 0
-                                      : read_source(s, p, n);
+  const long got = read_input(s, p, n);
   if (got <= 0) {
     if (got < 0) s->read_failed = true;
     s->at_stop = true;
     return 0;
   }
   return got;
+}
+
+bool input_ready_within(const TextStream* s, int ms) {
+  if (s->next < s->limit || s->replay != REPLAY_NONE || s->at_stop ||
+      s->kind == STREAM_MEMORY) {
+    return true;
+  }
+  return platform_readable_within(s->handle, ms);
 }
 
 bool input_on_disk(const TextStream* s) {
@@ -229,7 +247,7 @@ void keep_input_for_rewind(TextStream* s, TextStream* direct) {
 const unsigned char* peek_stored_start(TextStream* s, std::size_t* size) {
   std::size_t n = 0;
   while (n < INPUT_BLOCK && n < s->buf_size) {
-    const long got = read_source(s, s->buf + n, s->buf_size - n);
+    const long got = read_raw(s, s->handle, s->buf + n, s->buf_size - n);
     if (s->kind != STREAM_MEMORY) run_step(STEP_READ);
     if (got <= 0) {
       if (got < 0) s->read_failed = true;

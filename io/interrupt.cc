@@ -16,22 +16,17 @@ unsigned long long given(const TextStream* s) {
   return s->written + held_bytes(s);
 }
 
-// Writes the complete blocks of what s was given that are not written yet.
-// Whatever was written before stays; a write that fails ends it.
+// Writes the complete blocks of what s was given that are not written yet,
+// through the one write (a console's through the screen's transcoder).
+// With the interrupt set, a write that would wait gives up: whatever was
+// written before stays.
 void write_whole_blocks(TextStream* s) {
   if (s == nullptr || s->write_failed || s->kind == STREAM_MEMORY) return;
   const unsigned long long whole = given(s) / OUTPUT_BLOCK * OUTPUT_BLOCK;
   if (whole <= s->written) return;
-  const std::size_t n = static_cast<std::size_t>(whole - s->written);
-  const unsigned char* p = s->buf;
-  std::size_t left = n;
-  while (left > 0) {
-    const long put = platform_write(s->handle, p, left);
-    if (put == PLATFORM_INTERRUPTED) continue;  // a second interrupt
-    if (put < 0) return;
-    p += put;
-    left -= static_cast<std::size_t>(put);
-  }
+  std::size_t done = 0;
+  write_parts(s, s->buf, static_cast<std::size_t>(whole - s->written), nullptr,
+              0, &done);
 }
 
 }  // namespace

@@ -1,14 +1,7 @@
+// Converting on several threads (io/DESIGN.md). POSIX only: the Windows
+// build converts on the run's thread (io/pipeline_win32.cc).
+
 #include "io/pipeline.h"
-
-#ifdef _WIN32
-
-// The Windows build converts on the run's thread alone (its toolchain's
-// standard library may have no threads).
-void convert_on_threads(zanver_converter*, const ConvertJob&, TextStream*,
-                        TextStream*) {}
-void set_converter_threads(int, int) {}
-
-#else
 
 #include <atomic>
 #include <chrono>
@@ -32,28 +25,25 @@ constexpr std::size_t CHUNK_OUTPUT = ZANVER_MAX_OUTPUT(CHUNK_BYTES);
 constexpr auto SPIN_FOR = std::chrono::microseconds(50);
 // A blocked wait of the run's thread looks at the interrupt this often.
 constexpr auto INTERRUPT_LOOK = std::chrono::milliseconds(10);
-constexpr std::size_t NOT_CONVERTED = static_cast<std::size_t>(-1);
-
-int g_forced_threads = -1;  // -1: as the machine tells
-int g_min_chunks = 2;
+// A reader waiting for a pipe looks whether it is to stop this often.
+constexpr int STOP_LOOK_MS = 10;
 
 // Who owns a slot: the reader while FREE (it fills it), the converting
-// thread that took it while TAKEN, the run's thread while DONE or UNCUT
-// (it writes or converts it); FILLED is on its way to a converting thread.
+// threads while FILLED (the one that takes it, by next_to_convert, converts
+// it), the run's thread while DONE or UNCUT (it writes or converts it).
 enum SlotState {
   SLOT_FREE = 0,    // the reader may fill it
   SLOT_FILLED = 1,  // input ready for a converting thread
-  SLOT_TAKEN = 2,   // a converting thread converts it
-  SLOT_DONE = 3,    // output ready to be written by the run's thread
-  SLOT_UNCUT = 4    // no LF to cut at: for the run's thread to convert
+  SLOT_DONE = 2,    // output ready to be written by the run's thread
+  SLOT_UNCUT = 3    // no LF to cut at: for the run's thread to convert
 };
 
 struct Slot {
   std::atomic<int> state{SLOT_FREE};
-  long seq = 0;        // the chunk it holds: chunk k is in slot k % slots
-  bool last = false;   // the file ends in it
-  bool ended = false;  // a 0x1A ends the input in it (cut off before it)
-  bool ruled = false;  // the reading rules are applied to in
+  std::atomic<long> seq{0};  // the chunk it holds: chunk k is in slot k % slots
+  bool last = false;         // the file ends in it
+  bool ended = false;        // a 0x1A ends the input in it (cut off before it)
+  bool converted = false;    // out holds its conversion
   std::size_t in_size = 0;
   std::size_t out_size = 0;
   unsigned char* in = nullptr;   // CHUNK_BYTES
@@ -61,10 +51,10 @@ struct Slot {
 };
 
 // What the reader has read: chunks [0, filled) are filled, the bytes after
-// the last cut wait at carry.
+// the last cut wait in carry, a buffer of the reader's own.
 struct Reading {
   long filled = 0;
-  const unsigned char* carry = nullptr;
+  unsigned char* carry = nullptr;  // CHUNK_BYTES
   std::size_t carried = 0;
   bool ended = false;  // nothing more to read into chunks
   bool uncut = false;  // the last chunk filled has no LF to cut at
@@ -88,118 +78,124 @@ struct Threads {
   std::atomic<bool> stopping{false};
   PlatformThread* thread[MAX_CONVERTERS] = {};
   int threads = 0;
+  std::atomic<int> started{0};  // converting threads that have started
 };
 
-// Checks pred() for SPIN_FOR at most; true once it holds.
+unsigned g_failing_converters = 0;  // test seam: set_converter_failures
+
+// The one wait: checks ready() for SPIN_FOR at most, then blocks on cv
+// until it holds. The run's thread (look_at_interrupt) wakes every
+// INTERRUPT_LOOK and gives up once the interrupt is set: false then.
 template <class Pred>
-bool spin_until(Pred pred) {
+bool wait_until(Threads* t, std::condition_variable* cv, Pred ready,
+                bool look_at_interrupt) {
   const auto until = std::chrono::steady_clock::now() + SPIN_FOR;
   for (int i = 0;; ++i) {
-    if (pred()) return true;
-    if ((i & 63) == 63 && std::chrono::steady_clock::now() >= until) {
+    if (ready()) return true;
+    if ((i & 63) == 63 && std::chrono::steady_clock::now() >= until) break;
+  }
+  std::unique_lock<std::mutex> held(t->lock);
+  while (!ready()) {
+    if (!look_at_interrupt) {
+      cv->wait(held);
+    } else if (interrupt_pending()) {
       return false;
+    } else {
+      cv->wait_for(held, INTERRUPT_LOOK);
     }
   }
+  return true;
 }
 
-// Applies the reading rules to the chunk's input, once.
-void apply_rules(Slot* s, unsigned flags) {
-  if (s->ruled) return;
+// The only hand-off: the slot's next state, stored with the lock held, so
+// that whatever the hander wrote to the slot is seen by the taker.
+void set_state(Threads* t, Slot* s, int state, std::condition_variable* cv) {
+  {
+    std::lock_guard<std::mutex> held(t->lock);
+    s->state.store(state);
+  }
+  cv->notify_one();  // one thread takes it: the others sleep on
+}
+
+// The one way to convert a chunk, whatever thread runs it: the reading
+// rules applied to its input, then converted with c started afresh into
+// out, flushed where the input ends. (Nothing c holds crosses the LF
+// before the chunk; where the chunk does not end the input, what c holds
+// at its end is converted on with the bytes that follow.)
+void convert_chunk(zanver_converter* c, unsigned flags, Slot* s) {
+  // (Applied again to a chunk a converter failed on, they change nothing.)
   int ended = 0;
   s->in_size = zanver_apply_reading_rules(s->in, s->in_size, &ended,
                                           flags & ZANVER_NO_WIDE);
-  s->ended = ended != 0;
-  s->ruled = true;
-}
-
-// Converts the chunk with a converter started afresh; the converter is
-// flushed where the input ends.
-bool convert_chunk(zanver_converter* conv, unsigned flags, Slot* s) {
-  apply_rules(s, flags);
-  zanver_reset(conv);
+  if (ended != 0) s->ended = true;
+  zanver_reset(c);
   const unsigned char* p = s->in;
   std::size_t left = s->in_size;
   unsigned char* o = s->out;
   std::size_t room = CHUNK_OUTPUT;
+  bool ok = true;
   // There is room for all of it; a converter may still stop short,
   // keeping room for a whole run, so it is called while it takes bytes.
-  while (left > 0) {
+  while (left > 0 && ok) {
     const std::size_t before = left;
-    const int r = zanver_convert(conv, &p, &left, &o, &room);
-    if (r != ZANVER_OK && (r != ZANVER_OUTPUT_FULL || left == before)) {
-      return false;
-    }
+    const int r = zanver_convert(c, &p, &left, &o, &room);
+    ok = r == ZANVER_OK || (r == ZANVER_OUTPUT_FULL && left < before);
   }
-  if ((s->last || s->ended) && zanver_flush(conv, &o, &room) != ZANVER_OK) {
-    return false;
-  }
+  if (ok && (s->last || s->ended)) ok = zanver_flush(c, &o, &room) == ZANVER_OK;
   s->out_size = static_cast<std::size_t>(o - s->out);
-  return true;
+  s->converted = ok;
 }
 
 void converting_thread(void* arg) {
   Threads* t = static_cast<Threads*>(arg);
-  zanver_converter* conv = zanver_open(t->job->direction, t->job->flags);
+  const int i = t->started.fetch_add(1);
+  zanver_converter* conv = (g_failing_converters >> i & 1u) != 0
+                               ? nullptr
+                               : zanver_open(t->job->direction, t->job->flags);
   const auto ready = [t] {
     const long k = t->next_to_convert.load();
     const Slot& s = t->slot[k % t->slots];
     return t->stopping.load() || (s.state.load() == SLOT_FILLED && s.seq == k);
   };
-  std::unique_lock<std::mutex> held(t->lock);
   for (;;) {
-    if (!ready()) {
-      held.unlock();
-      spin_until(ready);
-      held.lock();
-      t->work.wait(held, ready);
+    wait_until(t, &t->work, ready, false);
+    Slot* s;
+    {
+      std::lock_guard<std::mutex> held(t->lock);
+      if (t->stopping.load()) break;
+      if (!ready()) continue;  // another thread took it
+      const long k = t->next_to_convert.load();
+      s = &t->slot[k % t->slots];
+      t->next_to_convert.store(k + 1);
     }
-    if (t->stopping.load()) break;
-    const long k = t->next_to_convert.load();
-    Slot* s = &t->slot[k % t->slots];
-    t->next_to_convert.store(k + 1);
-    s->state.store(SLOT_TAKEN);
-    held.unlock();
     // A converter that could not be opened leaves the chunk to the run's
-    // thread.
-    if (conv == nullptr || !convert_chunk(conv, t->job->flags, s)) {
-      s->out_size = NOT_CONVERTED;
-    }
-    held.lock();
-    s->state.store(SLOT_DONE);
-    t->done.notify_one();
+    // thread (converted stays false).
+    s->converted = false;
+    if (conv != nullptr) convert_chunk(conv, t->job->flags, s);
+    set_state(t, s, SLOT_DONE, &t->done);
   }
-  held.unlock();
   zanver_close(conv);
-}
-
-// Converts the chunk with c into out on the run's thread; ends in at the
-// chunk's 0x1A (in null: the reader has).
-void convert_here(zanver_converter* c, unsigned flags, Slot* s, TextStream* in,
-                  TextStream* out) {
-  apply_rules(s, flags);
-  const unsigned char* p = s->in;
-  std::size_t n = s->in_size;
-  while (n > 0) {
-    std::size_t room = output_room(out);
-    unsigned char* o = out->fill;
-    zanver_convert(c, &p, &n, &o, &room);
-    advance_fill(out, o);
-  }
-  if (s->ended && in != nullptr) stop_input(in);
 }
 
 // Fills the next slot (free) with the carried bytes and the next bytes of
 // in, up to a 0x1A (which ends the input there), and cuts it after its
-// last LF; false when there was nothing. on_run_thread: the reads are
-// steps of the run's thread.
+// last LF, the rest carried; false when there was nothing. on_run_thread:
+// the reads are steps of the run's thread.
 bool fill_next(Threads* t, Reading* r, TextStream* in, bool on_run_thread) {
   Slot* s = &t->slot[r->filled % t->slots];
   std::size_t n = r->carried;
-  if (n > 0) std::memmove(s->in, r->carry, n);
-  r->carry = nullptr;
+  if (n > 0) std::memcpy(s->in, r->carry, n);
   r->carried = 0;
   s->ended = false;
   while (n < CHUNK_BYTES) {
+    // The reader of a pipe that has stopped giving bytes looks for the
+    // stop now and then: the run's thread may be waiting to join it.
+    while (!on_run_thread && !input_ready_within(in, STOP_LOOK_MS)) {
+      if (t->stopping.load()) {
+        r->ended = true;
+        return false;
+      }
+    }
     const long got = read_unruled(in, s->in + n, CHUNK_BYTES - n);
     if (on_run_thread) run_step(STEP_READ);
     if (got <= 0) break;
@@ -215,7 +211,7 @@ bool fill_next(Threads* t, Reading* r, TextStream* in, bool on_run_thread) {
   }
   s->in_size = n;
   s->last = n < CHUNK_BYTES || s->ended;
-  s->ruled = false;
+  s->converted = false;
   s->out_size = 0;
   if (n == 0 && !s->ended) {
     r->ended = true;
@@ -227,31 +223,19 @@ bool fill_next(Threads* t, Reading* r, TextStream* in, bool on_run_thread) {
     r->ended = true;
     return true;
   }
-  const void* lf = nullptr;
-  for (std::size_t i = n; i > 0 && lf == nullptr; --i) {
-    if (s->in[i - 1] == 10) lf = s->in + i;
-  }
-  if (lf == nullptr) {
+  std::size_t cut = n;
+  while (cut > 0 && s->in[cut - 1] != 10) --cut;
+  if (cut == 0) {
     // No LF to cut at: this chunk and the rest are the run's thread's.
     r->ended = true;
     r->uncut = true;
     return true;
   }
-  // The bytes after the cut open the next chunk; they stay where they
-  // are meanwhile (a converting thread reads only those before the cut).
-  const unsigned char* cut = static_cast<const unsigned char*>(lf);
-  r->carried = static_cast<std::size_t>(s->in + n - cut);
-  r->carry = cut;
-  s->in_size = n - r->carried;
+  // The bytes after the cut open the next chunk.
+  r->carried = n - cut;
+  std::memcpy(r->carry, s->in + cut, r->carried);
+  s->in_size = cut;
   return true;
-}
-
-void set_state(Threads* t, Slot* s, int state, std::condition_variable* cv) {
-  {
-    std::lock_guard<std::mutex> held(t->lock);
-    s->state.store(state);
-  }
-  cv->notify_one();  // one thread takes it: the others sleep on
 }
 
 // The reader's thread: fills each slot once it is free, in order, and
@@ -265,89 +249,61 @@ void reader_thread(void* arg) {
     const auto free_now = [t, next] {
       return t->stopping.load() || next->state.load() == SLOT_FREE;
     };
-    if (!spin_until(free_now)) {
-      std::unique_lock<std::mutex> held(t->lock);
-      t->space.wait(held, free_now);
-    }
+    wait_until(t, &t->space, free_now, false);
     if (t->stopping.load()) break;
     if (!fill_next(t, r, t->in, false)) break;
-    if (r->uncut) {
-      set_state(t, next, SLOT_UNCUT, &t->done);
-    } else {
-      set_state(t, next, SLOT_FILLED, &t->work);
-    }
+    set_state(t, next, r->uncut ? SLOT_UNCUT : SLOT_FILLED,
+              r->uncut ? &t->done : &t->work);
   }
   std::lock_guard<std::mutex> held(t->lock);
   t->filled_in_all.store(r->filled);
   t->done.notify_all();
 }
 
-// Waits until chunk k is ready for the run's thread or the reader has
-// ended before it; meets the interrupt meanwhile.
-void wait_for_chunk(Threads* t, long k) {
-  const Slot* w = &t->slot[k % t->slots];
-  const auto ready = [t, w, k] {
-    const int state = w->state.load();
-    return ((state == SLOT_DONE || state == SLOT_UNCUT) && w->seq == k) ||
-           t->filled_in_all.load() == k;
-  };
-  if (ready()) return;
-  if (!spin_until(ready)) {
-    std::unique_lock<std::mutex> held(t->lock);
-    while (!ready()) {
-      t->done.wait_for(held, INTERRUPT_LOOK);
-      if (interrupt_pending()) {
-        held.unlock();
-        end_on_interrupt();
-      }
-    }
-  }
-  run_step(STEP_WAITED);
+// Converts the chunk on the run's thread with c and gives it to out;
+// false once a write to out has failed.
+bool convert_and_write(zanver_converter* c, const ConvertJob& job, Slot* s,
+                       TextStream* out) {
+  if (!s->converted) convert_chunk(c, job.flags, s);
+  return write_through(out, s->out, s->out_size);
 }
 
 // The run's thread while the others run: writes the converted chunks in
-// order and frees their slots for the reader. Returns the chunk that can't
-// be cut, if there is one, for the run's thread to convert.
-Slot* write_chunks(Threads* t, zanver_converter* c, TextStream* out) {
+// order and frees their slots for the reader, up to the end of the input
+// or a chunk that can't be cut (converted here too); false on a failed
+// write.
+bool write_chunks(Threads* t, zanver_converter* c, TextStream* out) {
   for (long k = 0;; ++k) {
-    wait_for_chunk(t, k);
     Slot* s = &t->slot[k % t->slots];
+    const auto ready = [t, s, k] {
+      const int state = s->state.load();
+      return ((state == SLOT_DONE || state == SLOT_UNCUT) && s->seq == k) ||
+             t->filled_in_all.load() == k;
+    };
+    // The interrupt ends the run at once: a reader that waits for a pipe
+    // might never come back to be joined (the process ends with it).
+    if (!wait_until(t, &t->done, ready, true)) end_on_interrupt();
+    run_step(STEP_WAITED);
     const int state = s->state.load();
     if (s->seq != k || (state != SLOT_DONE && state != SLOT_UNCUT)) {
-      return nullptr;  // the input has ended before chunk k
+      return true;  // the input has ended before chunk k
     }
-    if (state == SLOT_UNCUT) return s;
-    if (s->out_size == NOT_CONVERTED) {
-      // (The reader, still running, has ended the input at a 0x1A.)
-      convert_here(c, t->job->flags, s, nullptr, out);
-    } else {
-      write_through(out, s->out, s->out_size);
-    }
+    if (!convert_and_write(c, *t->job, s, out)) return false;
     run_step(STEP_CHUNK_OUT);
-    if (s->last) return nullptr;
+    if (s->last || state == SLOT_UNCUT) return true;
     set_state(t, s, SLOT_FREE, &t->space);
   }
 }
 
-int threads_to_use(const TextStream* in) {
-  if (g_forced_threads >= 0) return g_forced_threads;
-  // From a pipe the reads come 64 KiB at a time whatever is asked, and
-  // handing such pieces on cost more than it saved (bench/README.md).
-  if (!input_on_disk(in)) return 0;
-  // The reader and the run's thread, which writes, take little; each free
-  // processor but one converts.
-  int n = platform_free_processors() - 1;
-  if (n > MAX_CONVERTERS) n = MAX_CONVERTERS;
-  return n;
-}
-
-void free_slots(Threads* t) {
+void free_buffers(Threads* t) {
   for (Slot& s : t->slot) {
     std::free(s.in);
     std::free(s.out);
   }
+  std::free(t->reading.carry);
 }
 
+// Stops and joins every thread; nothing they use is freed before.
 void stop_threads(Threads* t) {
   {
     std::lock_guard<std::mutex> held(t->lock);
@@ -357,80 +313,82 @@ void stop_threads(Threads* t) {
   t->space.notify_all();
   for (int i = 0; i < t->threads; ++i) platform_join_thread(t->thread[i]);
   if (t->reader != nullptr) platform_join_thread(t->reader);
-  run_step(STEP_THREADS_END);
+  t->threads = 0;
+  t->reader = nullptr;
+}
+
+bool make_buffers(Threads* t) {
+  if ((g_failing_converters & CONVERTER_FAILS_RUN_THREAD) != 0) return false;
+  t->reading.carry = static_cast<unsigned char*>(std::malloc(CHUNK_BYTES));
+  bool made = t->reading.carry != nullptr;
+  for (int i = 0; i < t->slots; ++i) {
+    Slot& s = t->slot[i];
+    s.in = static_cast<unsigned char*>(std::malloc(CHUNK_BYTES));
+    s.out = static_cast<unsigned char*>(std::malloc(CHUNK_OUTPUT));
+    made = made && s.in != nullptr && s.out != nullptr;
+  }
+  return made;
 }
 
 }  // namespace
 
-void set_converter_threads(int threads, int min_chunks) {
-  g_forced_threads = threads < 0 ? -1 : threads;
-  if (g_forced_threads > MAX_CONVERTERS) g_forced_threads = MAX_CONVERTERS;
-  g_min_chunks = min_chunks > 0 ? min_chunks : 2;
-}
+void set_converter_failures(unsigned mask) { g_failing_converters = mask; }
 
 void convert_on_threads(zanver_converter* c, const ConvertJob& job,
                         TextStream* in, TextStream* out) {
-  if (!job.may_use_threads || out->kind == STREAM_CONSOLE) return;
-  const int threads = threads_to_use(in);
-  if (threads < 1) return;
+  if (job.threads < 1) return;
   Threads t;
   t.job = &job;
   t.in = in;
-  t.slots = 2 * threads;
-  for (int i = 0; i < t.slots; ++i) {
-    Slot& s = t.slot[i];
-    s.in = static_cast<unsigned char*>(std::malloc(CHUNK_BYTES));
-    s.out = static_cast<unsigned char*>(std::malloc(CHUNK_OUTPUT));
-    if (s.in == nullptr || s.out == nullptr) {
-      free_slots(&t);
-      return;
-    }
+  t.slots = 2 * (job.threads < MAX_CONVERTERS ? job.threads : MAX_CONVERTERS);
+  if (!make_buffers(&t)) {
+    free_buffers(&t);
+    return;  // all on the run's thread
   }
   // The first chunks are read before any thread starts: an input that
   // ends in them is converted on the run's thread.
   Reading& r = t.reading;
-  const int first = g_min_chunks < t.slots ? g_min_chunks : t.slots;
+  const int first = job.first_chunks < t.slots ? job.first_chunks : t.slots;
   while (r.filled < first && !r.ended) fill_next(&t, &r, in, true);
   if (!r.ended) {
-    for (int i = 0; i < threads; ++i) {
+    for (int i = 0; i < t.slots / 2; ++i) {
       t.thread[i] = platform_start_thread(converting_thread, &t);
       if (t.thread[i] == nullptr) break;
       t.threads = i + 1;
     }
   }
+  bool going = true;
   if (t.threads > 0) {
+    // Handed on before the reader starts, which fills the free slots.
     for (long k = 0; k < r.filled; ++k) {
       set_state(&t, &t.slot[k % t.slots], SLOT_FILLED, &t.work);
       run_step(STEP_HANDED);
     }
     t.reader = platform_start_thread(reader_thread, &t);
   }
-  if (t.reader == nullptr) {
-    // All on the run's thread, in order, then whatever was carried. (A
-    // chunk handed over meanwhile is converted again here: the converting
-    // threads are stopped first.)
+  if (t.reader != nullptr) {
+    going = write_chunks(&t, c, out);
     stop_threads(&t);
-    for (long k = 0; k < r.filled; ++k) {
+    run_step(STEP_THREADS_END);
+  } else {
+    // No threads (an input that ends in the first chunks, or none could
+    // be started): the chunks read, in order, then what was carried, all
+    // on the run's thread (a chunk a converting thread has converted
+    // before it stopped is written as it converted it).
+    stop_threads(&t);
+    for (long k = 0; k < r.filled && going; ++k) {
       Slot* s = &t.slot[k % t.slots];
-      s->state.store(SLOT_FREE);
-      convert_here(c, job.flags, s, in, out);
-      if (s->ended) break;
+      going = convert_and_write(c, job, s, out) && !s->ended;
     }
-    if (r.carried > 0) {
+    if (going && r.carried > 0) {
       Slot* s = &t.slot[r.filled % t.slots];
-      std::memmove(s->in, r.carry, r.carried);
+      std::memcpy(s->in, r.carry, r.carried);
       s->in_size = r.carried;
-      s->ruled = false;
+      s->last = false;
       s->ended = false;
-      convert_here(c, job.flags, s, in, out);
+      s->converted = false;
+      convert_and_write(c, job, s, out);
     }
-    free_slots(&t);
-    return;
   }
-  Slot* uncut = write_chunks(&t, c, out);
-  stop_threads(&t);
-  if (uncut != nullptr) convert_here(c, job.flags, uncut, in, out);
-  free_slots(&t);
+  free_buffers(&t);
 }
-
-#endif

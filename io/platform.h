@@ -16,9 +16,14 @@ bool platform_is_console(PlatformHandle h);
 // True when h is a file on a disk (not a pipe, a device or a console).
 bool platform_is_regular_file(PlatformHandle h);
 
-// Opens a regular file for reading; NO_HANDLE on failure (a directory fails).
+// What an open gives when the keyboard interrupt ended its wait (a FIFO
+// that nobody opens at the other end, say).
+constexpr PlatformHandle INTERRUPTED_HANDLE = -2;
+// Opens a regular file for reading; NO_HANDLE on failure (a directory
+// fails), or INTERRUPTED_HANDLE.
 PlatformHandle platform_open_read(const char* name);
-// Creates or truncates a file for writing; NO_HANDLE on failure.
+// Creates or truncates a file for writing; NO_HANDLE on failure, or
+// INTERRUPTED_HANDLE.
 PlatformHandle platform_open_write(const char* name);
 bool platform_exists(const char* name);
 // Opens a new temporary file for reading and writing that has no name (or
@@ -30,25 +35,29 @@ bool platform_same_file(PlatformHandle h, const char* name);
 // True when a and b are open on the same file on a disk.
 bool platform_same_disk_file(PlatformHandle a, PlatformHandle b);
 
-// What a read or a write gives when a keyboard interrupt broke it (the
+// What a read or a write gives when the keyboard interrupt ended it (the
 // run's thread then ends the run, io/interrupt.cc). A call broken by any
 // other signal is carried on.
 constexpr long PLATFORM_INTERRUPTED = -2;
 
 // Bytes read (0 at the end of the file), -1 on failure, or
-// PLATFORM_INTERRUPTED.
+// PLATFORM_INTERRUPTED: the interrupt broke the read or was set before it.
 long platform_read(PlatformHandle h, unsigned char* buf, std::size_t n);
-// One write of up to n bytes: the bytes written (more than 0), -1 on
-// failure, or PLATFORM_INTERRUPTED before anything was written.
-long platform_write(PlatformHandle h, const unsigned char* buf, std::size_t n);
-// One write of a (na bytes) and then b (nb bytes), as platform_write:
-// the bytes written of both together.
+// One write of a (na bytes) and then b (nb bytes): the bytes written of
+// both together (more than 0), -1 on failure, or PLATFORM_INTERRUPTED
+// before anything was written. Once the interrupt is set, it writes only
+// what goes without waiting: at most one OUTPUT_BLOCK, and only when the
+// output takes it at once (so a pipe whose reader has stopped gives
+// PLATFORM_INTERRUPTED).
 long platform_write_two(PlatformHandle h, const unsigned char* a,
                         std::size_t na, const unsigned char* b, std::size_t nb);
-// Writes all n bytes, whatever interrupts; false on failure. For the
-// temporary file only.
-bool platform_write_all(PlatformHandle h, const unsigned char* buf,
-                        std::size_t n);
+// True when a read of h would not wait (bytes are there, or the end), or
+// no longer does within ms milliseconds.
+bool platform_readable_within(PlatformHandle h, int ms);
+// Makes the buffer of a pipe or FIFO hold size bytes (as far as the host
+// allows), so that reads from it and writes to it come in large pieces;
+// does nothing to anything else.
+void platform_widen_pipe(PlatformHandle h, int size);
 // Sets the position of a file on a disk (0: back to its start); false on
 // failure and for anything else.
 bool platform_seek(PlatformHandle h, std::uint64_t offset);
@@ -64,10 +73,11 @@ bool platform_close(PlatformHandle h);
 
 [[noreturn]] void platform_exit(int exit_code);
 
-// A thread of the program's own for converting. On POSIX it starts
-// with every signal blocked that does not come from what it does itself
-// (SIGINT and the others reach the run's thread); null when it can't be
-// started.
+// A thread of the program's own for converting (POSIX only: the Windows
+// build has none). It starts with every signal blocked that does not come
+// from what it does itself (SIGINT and the others reach the run's thread),
+// and its reads and writes never look at the interrupt; null when it
+// can't be started.
 struct PlatformThread;
 PlatformThread* platform_start_thread(void (*body)(void* arg), void* arg);
 // Waits for the thread's body to return, then frees the thread.

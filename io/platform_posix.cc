@@ -1,9 +1,11 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +23,48 @@ namespace {
 
 int fd_of(PlatformHandle h) { return static_cast<int>(h); }
 
+// False on the program's own threads: they block the interrupt, and only
+// the run's thread meets it.
+thread_local bool t_meets_interrupt = true;
+
+bool interrupted() { return t_meets_interrupt && interrupt_pending(); }
+
+// Once the interrupt is set, the output has this long in all to take the
+// last blocks; then a write that would wait gives up.
+constexpr long long LAST_WRITES_MS = 500;
+long long g_last_writes_until = -1;  // ms on the monotonic clock; -1: unset
+
+long long now_ms() {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// True when h takes a write of up to a block at once, or does within
+// what is left of LAST_WRITES_MS.
+bool takes_block_soon(int fd) {
+  if (g_last_writes_until < 0) g_last_writes_until = now_ms() + LAST_WRITES_MS;
+  for (;;) {
+    const long long left = g_last_writes_until - now_ms();
+    struct pollfd ready = {fd, POLLOUT, 0};
+    const int rc = poll(&ready, 1, left > 0 ? static_cast<int>(left) : 0);
+    if (rc >= 0 || errno != EINTR) {
+      return rc == 1 && (ready.revents & POLLOUT) != 0;
+    }
+  }
+}
+
+// open(2), carried on after a signal but the interrupt, which ends it
+// (INTERRUPTED_HANDLE); NO_HANDLE on failure.
+PlatformHandle open_file(const char* name, int flags) {
+  for (;;) {
+    if (interrupted()) return INTERRUPTED_HANDLE;
+    const int fd = open(name, flags | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EINTR) return NO_HANDLE;
+  }
+}
+
 }  // namespace
 
 PlatformHandle platform_stdout() { return STDOUT_FILENO; }
@@ -34,25 +78,18 @@ bool platform_is_regular_file(PlatformHandle h) {
 }
 
 PlatformHandle platform_open_read(const char* name) {
-  int fd;
-  do {
-    fd = open(name, O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return NO_HANDLE;
+  const PlatformHandle h = open_file(name, O_RDONLY);
+  if (h < 0) return h;
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd);
+  if (fstat(fd_of(h), &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd_of(h));
     return NO_HANDLE;
   }
-  return fd;
+  return h;
 }
 
 PlatformHandle platform_open_write(const char* name) {
-  int fd;
-  do {
-    fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return fd < 0 ? NO_HANDLE : fd;
+  return open_file(name, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
 PlatformHandle platform_open_temporary() {
@@ -93,53 +130,51 @@ bool platform_same_disk_file(PlatformHandle a, PlatformHandle b) {
 
 long platform_read(PlatformHandle h, unsigned char* buf, std::size_t n) {
   for (;;) {
+    if (interrupted()) return PLATFORM_INTERRUPTED;
     const ssize_t got = read(fd_of(h), buf, n);
     if (got >= 0) return static_cast<long>(got);
     if (errno != EINTR) return -1;
-    if (interrupt_pending()) return PLATFORM_INTERRUPTED;
-  }
-}
-
-long platform_write(PlatformHandle h, const unsigned char* buf, std::size_t n) {
-  for (;;) {
-    const ssize_t put = write(fd_of(h), buf, n);
-    if (put > 0) return static_cast<long>(put);
-    if (put < 0 && errno == EINTR) {
-      if (interrupt_pending()) return PLATFORM_INTERRUPTED;
-      continue;
-    }
-    return -1;
   }
 }
 
 long platform_write_two(PlatformHandle h, const unsigned char* a,
                         std::size_t na, const unsigned char* b,
                         std::size_t nb) {
+  if (interrupted()) {
+    // Only what the output takes without waiting long: one block (no
+    // more than a pipe takes whole), once it has room.
+    if (!takes_block_soon(fd_of(h))) return PLATFORM_INTERRUPTED;
+    if (na > OUTPUT_BLOCK) na = OUTPUT_BLOCK;
+    if (nb > OUTPUT_BLOCK - na) nb = OUTPUT_BLOCK - na;
+  }
   struct iovec parts[2] = {{const_cast<unsigned char*>(a), na},
                            {const_cast<unsigned char*>(b), nb}};
   for (;;) {
     const ssize_t put = writev(fd_of(h), parts, 2);
     if (put > 0) return static_cast<long>(put);
     if (put < 0 && errno == EINTR) {
-      if (interrupt_pending()) return PLATFORM_INTERRUPTED;
+      if (interrupted()) return PLATFORM_INTERRUPTED;
       continue;
     }
     return -1;
   }
 }
 
-bool platform_write_all(PlatformHandle h, const unsigned char* buf,
-                        std::size_t n) {
-  while (n > 0) {
-    const ssize_t put = write(fd_of(h), buf, n);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    buf += put;
-    n -= static_cast<std::size_t>(put);
+bool platform_readable_within(PlatformHandle h, int ms) {
+  struct pollfd ready = {fd_of(h), POLLIN, 0};
+  return poll(&ready, 1, ms) != 0;  // a failure too: the read tells
+}
+
+void platform_widen_pipe(PlatformHandle h, int size) {
+#ifdef F_SETPIPE_SZ
+  struct stat st;
+  if (fstat(fd_of(h), &st) == 0 && S_ISFIFO(st.st_mode)) {
+    fcntl(fd_of(h), F_SETPIPE_SZ, size);  // as far as it goes
   }
-  return true;
+#else
+  (void)h;
+  (void)size;
+#endif
 }
 
 bool platform_seek(PlatformHandle h, std::uint64_t offset) {
@@ -197,6 +232,7 @@ namespace {
 
 extern "C" void* thread_main(void* p) {
   PlatformThread* t = static_cast<PlatformThread*>(p);
+  t_meets_interrupt = false;
   t->body(t->arg);
   return nullptr;
 }

@@ -21,7 +21,6 @@
 #include <shellapi.h>
 
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "io/host.h"
@@ -219,7 +218,9 @@ long platform_read(PlatformHandle h, unsigned char* buf, std::size_t n) {
   return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
 }
 
-long platform_write(PlatformHandle h, const unsigned char* buf, std::size_t n) {
+namespace {
+
+long write_one(PlatformHandle h, const unsigned char* buf, std::size_t n) {
   if (h == NO_HANDLE) return -1;
   const DWORD want = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
   DWORD put = 0;
@@ -229,27 +230,22 @@ long platform_write(PlatformHandle h, const unsigned char* buf, std::size_t n) {
   return static_cast<long>(put);
 }
 
+}  // namespace
+
+// (Windows has no signal to break a write; its interrupt handler gives the
+// run's thread time to come to a step, io/console_win32.cc.)
 long platform_write_two(PlatformHandle h, const unsigned char* a,
                         std::size_t na, const unsigned char* b,
                         std::size_t nb) {
-  if (na > 0) return platform_write(h, a, na);
-  return platform_write(h, b, nb);
+  if (na > 0) return write_one(h, a, na);
+  return write_one(h, b, nb);
 }
 
-bool platform_write_all(PlatformHandle h, const unsigned char* buf,
-                        std::size_t n) {
-  if (h == NO_HANDLE) return false;
-  while (n > 0) {
-    const DWORD want = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
-    DWORD put = 0;
-    if (WriteFile(handle_of(h), buf, want, &put, nullptr) == 0 || put == 0) {
-      return false;
-    }
-    buf += put;
-    n -= put;
-  }
-  return true;
-}
+// (The Windows build has no reader thread that would look.)
+bool platform_readable_within(PlatformHandle, int) { return true; }
+
+// A Windows pipe's buffer is set by whoever makes it.
+void platform_widen_pipe(PlatformHandle, int) {}
 
 bool platform_seek(PlatformHandle h, std::uint64_t offset) {
   LARGE_INTEGER at;
@@ -257,7 +253,7 @@ bool platform_seek(PlatformHandle h, std::uint64_t offset) {
   return SetFilePointerEx(handle_of(h), at, nullptr, FILE_BEGIN) != 0;
 }
 
-// The Windows build converts on the run's thread alone.
+// The Windows build converts on the run's thread alone (io/pipeline_win32.cc).
 int platform_processors() { return 1; }
 
 int platform_free_processors() { return 1; }
@@ -267,37 +263,3 @@ bool platform_close(PlatformHandle h) {
 }
 
 void platform_exit(int exit_code) { ExitProcess(static_cast<UINT>(exit_code)); }
-
-struct PlatformThread {
-  HANDLE handle;
-  void (*body)(void*);
-  void* arg;
-};
-
-namespace {
-
-DWORD WINAPI thread_main(LPVOID p) {
-  PlatformThread* t = static_cast<PlatformThread*>(p);
-  t->body(t->arg);
-  return 0;
-}
-
-}  // namespace
-
-PlatformThread* platform_start_thread(void (*body)(void* arg), void* arg) {
-  // Windows has no signals: Ctrl-C runs its handler on a thread of its own.
-  PlatformThread* t = new (std::nothrow) PlatformThread{nullptr, body, arg};
-  if (t == nullptr) return nullptr;
-  t->handle = CreateThread(nullptr, 0, thread_main, t, 0, nullptr);
-  if (t->handle == nullptr) {
-    delete t;
-    return nullptr;
-  }
-  return t;
-}
-
-void platform_join_thread(PlatformThread* t) {
-  WaitForSingleObject(t->handle, INFINITE);
-  CloseHandle(t->handle);
-  delete t;
-}

@@ -7,6 +7,12 @@
 
 namespace {
 
+// The buffers asked for a pipe the run reads (whole chunks at a time for
+// the reader) and one it writes (one group: the writes, a group or a
+// converted chunk each, need not wait for the reader at every 64 KiB).
+constexpr int INPUT_PIPE = 1 << 20;
+constexpr int OUTPUT_PIPE = static_cast<int>(OUTPUT_GROUP);
+
 // The run opens at most one input file and one output file; memory streams
 // are the tests' and are not listed here.
 TextStream* g_input_file = nullptr;
@@ -15,11 +21,11 @@ TextStream* g_stdout = nullptr;
 TextStream* g_stderr = nullptr;
 bool g_input_read_failed = false;
 bool g_output_write_failed = false;
-WriteFailureHandler g_write_failure_handler = nullptr;
 
 TextStream* std_stream(TextStream** slot, PlatformHandle h) {
   if (*slot == nullptr) {
     const bool console = platform_is_console(h);
+    if (!console) platform_widen_pipe(h, OUTPUT_PIPE);
     const std::size_t capacity = console ? OUTPUT_BLOCK : OUTPUT_GROUP;
     *slot = new_stream(console ? STREAM_CONSOLE : STREAM_FILE, h, nullptr,
                        capacity + OUTPUT_SLACK, capacity);
@@ -44,17 +50,6 @@ void close_file_stream(TextStream** slot, bool* failed) {
 TextStream* run_output_file() { return g_output_file; }
 TextStream* run_standard_output() { return g_stdout; }
 
-void after_write_failure(const TextStream* s) {
-  // Going on would only convert the rest of the input into nothing.
-  if (g_write_failure_handler != nullptr && s != g_stderr) {
-    g_write_failure_handler(s);
-  }
-}
-
-void set_write_failure_handler(WriteFailureHandler handler) {
-  g_write_failure_handler = handler;
-}
-
 TextStream* standard_output() {
   return std_stream(&g_stdout, platform_stdout());
 }
@@ -64,7 +59,9 @@ TextStream* standard_error() {
 
 TextStream* open_text_input(const char* name) {
   const PlatformHandle h = platform_open_read(name);
+  if (h == INTERRUPTED_HANDLE) end_on_interrupt();
   if (h == NO_HANDLE) return nullptr;
+  platform_widen_pipe(h, INPUT_PIPE);
   TextStream* s = new_stream(STREAM_FILE, h, name, INPUT_BLOCK, 0);
   if (s == nullptr) {
     platform_close(h);
@@ -76,7 +73,9 @@ TextStream* open_text_input(const char* name) {
 
 TextStream* open_text_output(const char* name) {
   const PlatformHandle h = platform_open_write(name);
+  if (h == INTERRUPTED_HANDLE) end_on_interrupt();
   if (h == NO_HANDLE) return nullptr;
+  platform_widen_pipe(h, OUTPUT_PIPE);
   TextStream* s = new_stream(STREAM_FILE, h, name, OUTPUT_GROUP + OUTPUT_SLACK,
                              OUTPUT_GROUP);
   if (s == nullptr) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "io/screen_text.h"
+#include "io/stream_parts.h"
 
 bool platform_screen_reads_utf8(PlatformHandle h) {
   if (isatty(static_cast<int>(h)) != 1) return false;
@@ -20,7 +21,8 @@ bool platform_screen_reads_utf8(PlatformHandle h) {
   return utf8;
 }
 
-bool platform_write_screen(PlatformHandle h, const unsigned char* utf8,
-                           std::size_t n) {
-  return platform_write_all(h, utf8, n);
+int platform_write_screen(PlatformHandle h, const unsigned char* utf8,
+                          std::size_t n) {
+  std::size_t done = 0;
+  return write_handle(h, utf8, n, nullptr, 0, &done);
 }

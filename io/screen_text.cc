@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "io/stream_parts.h"
 #include "zanver_private.h"
 
 namespace {
@@ -25,23 +26,31 @@ bool bytes_asked_for() {
 void show_output_as(const TextStream* out, int kind) {
   g_screen = nullptr;
   if (kind != ZANVER_SJIS && kind != ZANVER_BIG5) return;
-  if (out->kind != STREAM_CONSOLE || out != standard_output()) return;
-  if (bytes_asked_for() || !platform_screen_reads_utf8(out->handle)) return;
+  if (!screen_shows_characters(out)) return;
   g_code = kind;
   g_pending = -1;
   g_screen = out;
 }
 
-bool write_console(const TextStream* s, const unsigned char* buf,
-                   std::size_t n) {
-  if (s != g_screen) return platform_write_all(s->handle, buf, n);
+int write_console(const TextStream* s, const unsigned char* buf, std::size_t n,
+                  std::size_t* done) {
+  *done = 0;
+  if (s != g_screen) return write_handle(s->handle, buf, n, nullptr, 0, done);
   for (std::size_t at = 0; at < n; at += PIECE) {
     const std::size_t piece = n - at < PIECE ? n - at : PIECE;
     const std::size_t m =
         zanver_screen_text(g_code, &g_pending, buf + at, piece, g_utf8);
-    if (m > 0 && !platform_write_screen(s->handle, g_utf8, m)) return false;
+    const int status =
+        m > 0 ? platform_write_screen(s->handle, g_utf8, m) : WRITE_DONE;
+    if (status != WRITE_DONE) return status;
+    *done += piece;
   }
-  return true;
+  return WRITE_DONE;
+}
+
+bool screen_shows_characters(const TextStream* out) {
+  return out->kind == STREAM_CONSOLE && out == standard_output() &&
+         !bytes_asked_for() && platform_screen_reads_utf8(out->handle);
 }
 
 void finish_screen_text(TextStream* out) {

@@ -20,20 +20,26 @@
 // a screen; kind 0 (no code known) keeps the bytes.
 void show_output_as(const TextStream* out, int kind);
 
-// Passes on the n bytes a console stream holds: as characters when that
-// stream is the one show_output_as chose, else as they are. False when
-// the write fails.
-bool write_console(const TextStream* s, const unsigned char* buf,
-                   std::size_t n);
+// Passes on n bytes of a console stream: as characters when that stream
+// is the one show_output_as chose, else as they are. A WriteStatus
+// (io/stream_parts.h); *done gets the bytes of buf passed on.
+int write_console(const TextStream* s, const unsigned char* buf, std::size_t n,
+                  std::size_t* done);
+
+// True when what out passes on may be shown as characters (a console that
+// reads UTF-8): before its code is known, only ASCII may go to it as it
+// stands.
+bool screen_shows_characters(const TextStream* out);
 
 // At the end of the converted text: passes on what out holds and shows a
 // lead byte still waiting for its trail (U+FFFD).
 void finish_screen_text(TextStream* out);
 
 // Per host (io/screen_posix.cc, io/screen_win32.cc): whether the console
-// h shows UTF-8 written to it as characters, and writing UTF-8 there.
+// h shows UTF-8 written to it as characters, and writing UTF-8 there (a
+// WriteStatus).
 bool platform_screen_reads_utf8(PlatformHandle h);
-bool platform_write_screen(PlatformHandle h, const unsigned char* utf8,
-                           std::size_t n);
+int platform_write_screen(PlatformHandle h, const unsigned char* utf8,
+                          std::size_t n);
 
 #endif

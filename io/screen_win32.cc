@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "io/screen_text.h"
+#include "io/stream_parts.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ bool platform_screen_reads_utf8(PlatformHandle h) {
 
 // The UTF-8 comes in whole characters: each piece of at most WIDE_PIECE
 // bytes is cut only before a byte that starts one.
-bool platform_write_screen(PlatformHandle h, const unsigned char* utf8,
-                           std::size_t n) {
+int platform_write_screen(PlatformHandle h, const unsigned char* utf8,
+                          std::size_t n) {
   wchar_t wide[WIDE_PIECE];
   while (n > 0) {
     std::size_t piece = n < WIDE_PIECE ? n : WIDE_PIECE;
@@ -28,18 +29,18 @@ bool platform_write_screen(PlatformHandle h, const unsigned char* utf8,
     const int units =
         MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(utf8),
                             static_cast<int>(piece), wide, WIDE_PIECE);
-    if (units <= 0) return false;
+    if (units <= 0) return WRITE_FAILED;
     for (int done = 0; done < units;) {
       DWORD put = 0;
       if (WriteConsoleW(handle_of(h), wide + done,
                         static_cast<DWORD>(units - done), &put, nullptr) == 0 ||
           put == 0) {
-        return false;
+        return WRITE_FAILED;
       }
       done += static_cast<int>(put);
     }
     utf8 += piece;
     n -= piece;
   }
-  return true;
+  return WRITE_DONE;
 }

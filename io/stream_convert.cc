@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "io/pipeline.h"
+#include "io/platform.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ int into_output(TextStream* out, Step step) {
   unsigned char* o = out->fill;
   const int r = step(&o, &room);
   const bool line_ended = o > out->fill && o[-1] == 10;
-  advance_fill(out, o);
+  out->fill = o;
   if (out->kind == STREAM_CONSOLE && line_ended) after_console_line(out);
   return r;
 }
@@ -27,7 +28,7 @@ void convert_stream(zanver_converter* c, const ConvertJob& job, TextStream* in,
   const bool console = out->kind == STREAM_CONSOLE;
   // As far as threads pay, on threads; c goes on from where they stop.
   convert_on_threads(c, job, in, out);
-  while (input_ready(in)) {
+  while (!out->write_failed && input_ready(in)) {
     const unsigned char* p = in->next;
     std::size_t left = static_cast<std::size_t>(in->limit - p);
     if (console) {
@@ -43,9 +44,9 @@ void convert_stream(zanver_converter* c, const ConvertJob& job, TextStream* in,
       return zanver_convert(c, &p, &left, o, room);
     });
     in->next = const_cast<unsigned char*>(p);
-    if (r == ZANVER_STOPPED) on_stop();
+    if (r == ZANVER_STOPPED && !out->write_failed) on_stop();
   }
-  for (;;) {
+  while (!out->write_failed) {
     const int r = into_output(out, [&](unsigned char** o, std::size_t* room) {
       return zanver_flush(c, o, room);
     });
@@ -56,3 +57,5 @@ void convert_stream(zanver_converter* c, const ConvertJob& job, TextStream* in,
     }
   }
 }
+
+int free_processors() { return platform_free_processors(); }

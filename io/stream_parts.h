@@ -20,10 +20,26 @@ void drop_kept(TextStream* s);
 // Passes on everything held; false when a write failed.
 bool pass_all_held(TextStream* s);
 
+// What a write gives back.
+enum WriteStatus {
+  WRITE_DONE = 0,        // every byte is written
+  WRITE_FAILED = 1,      // a write failed
+  WRITE_INTERRUPTED = 2  // the interrupt ended it (platform_write_two)
+};
+// The one write loop: the na bytes at a, then the nb bytes at b, to h,
+// until all are written, a write fails, or the interrupt ends one (a write
+// that it breaks, or one that would block once it is set). *done gets the
+// bytes written of both.
+int write_handle(PlatformHandle h, const unsigned char* a, std::size_t na,
+                 const unsigned char* b, std::size_t nb, std::size_t* done);
+// The same to whatever s is (a file, a pipe, a device, a console through
+// the screen's transcoder, a memory sink); counts what is written in
+// s->written and marks s on a failure. The buffer is the caller's.
+int write_parts(TextStream* s, const unsigned char* a, std::size_t na,
+                const unsigned char* b, std::size_t nb, std::size_t* done);
+
 // run_files.cc: the streams the run has open (null when not open).
 TextStream* run_output_file();
 TextStream* run_standard_output();
-// After a failed write: the run's handler.
-void after_write_failure(const TextStream* s);
 
 #endif

@@ -14,48 +14,69 @@
 namespace {
 
 // Passes on the first n bytes held and moves the rest to the front; false
-// when a write fails (and the stream was still good). A write that an
-// interrupt breaks ends the run there, with what is not written yet at the
-// front of the buffer.
+// when a write fails (the stream is marked, and later bytes are dropped).
+// A write that the interrupt ends (write_parts) ends the run there, with
+// what is not written yet at the front of the buffer.
 bool pass_on(TextStream* s, std::size_t n) {
   const std::size_t held = held_bytes(s);
-  bool ok = true;
+  int status = WRITE_DONE;
   if (n > 0 && !s->write_failed) {
-    if (s->kind == STREAM_MEMORY) {
-      s->mem_sink->append(reinterpret_cast<const char*>(s->buf), n);
-    } else if (s->kind == STREAM_CONSOLE) {
-      // Shown as characters where the screen reads them (io/screen_text.h).
-      if (!write_console(s, s->buf, n)) {
-        s->write_failed = true;
-        ok = false;
-      }
-    } else {
-      std::size_t done = 0;
-      while (done < n) {
-        const long put = platform_write(s->handle, s->buf + done, n - done);
-        if (put == PLATFORM_INTERRUPTED) {
-          std::memmove(s->buf, s->buf + done, held - done);
-          s->fill = s->buf + (held - done);
-          s->written += done;
-          end_on_interrupt();
-        }
-        if (put < 0) {
-          s->write_failed = true;
-          ok = false;
-          break;
-        }
-        done += static_cast<std::size_t>(put);
-      }
+    std::size_t done = 0;
+    status = write_parts(s, s->buf, n, nullptr, 0, &done);
+    if (status == WRITE_INTERRUPTED) {
+      std::memmove(s->buf, s->buf + done, held - done);
+      s->fill = s->buf + (held - done);
+      end_on_interrupt();
     }
-    if (ok) s->written += n;
   }
   std::memmove(s->buf, s->buf + n, held - n);
   s->fill = s->buf + (held - n);
   if (s->kind != STREAM_MEMORY && n > 0) run_step(STEP_WRITTEN);
-  return ok;
+  return status == WRITE_DONE;
 }
 
 }  // namespace
+
+int write_handle(PlatformHandle h, const unsigned char* a, std::size_t na,
+                 const unsigned char* b, std::size_t nb, std::size_t* done) {
+  *done = 0;
+  while (na + nb > 0) {
+    const long put = platform_write_two(h, a, na, b, nb);
+    if (put == PLATFORM_INTERRUPTED) return WRITE_INTERRUPTED;
+    if (put < 0) return WRITE_FAILED;
+    std::size_t k = static_cast<std::size_t>(put);
+    *done += k;
+    const std::size_t of_a = k < na ? k : na;
+    a += of_a;
+    na -= of_a;
+    b += k - of_a;
+    nb -= k - of_a;
+  }
+  return WRITE_DONE;
+}
+
+int write_parts(TextStream* s, const unsigned char* a, std::size_t na,
+                const unsigned char* b, std::size_t nb, std::size_t* done) {
+  int status = WRITE_DONE;
+  if (s->kind == STREAM_MEMORY) {
+    s->mem_sink->append(reinterpret_cast<const char*>(a), na);
+    s->mem_sink->append(reinterpret_cast<const char*>(b), nb);
+    *done = na + nb;
+  } else if (s->kind == STREAM_CONSOLE) {
+    // Shown as characters where the screen reads them (io/screen_text.h).
+    status = write_console(s, a, na, done);
+    if (status == WRITE_DONE && nb > 0) {
+      std::size_t more = 0;
+      status = write_console(s, b, nb, &more);
+      *done += more;
+    }
+  } else {
+    status = write_handle(s->handle, a, na, b, nb, done);
+  }
+  s->written += *done;
+  if (status == WRITE_FAILED) s->write_failed = true;
+  return status;
+}
 
 TextStream* new_stream(int kind, PlatformHandle handle, const char* name,
                        std::size_t buf_size, std::size_t capacity) {
@@ -97,11 +118,7 @@ void free_stream(TextStream* s) {
   std::free(s);
 }
 
-bool pass_all_held(TextStream* s) {
-  const bool written = pass_on(s, held_bytes(s));
-  if (!written) after_write_failure(s);
-  return written;
-}
+bool pass_all_held(TextStream* s) { return pass_on(s, held_bytes(s)); }
 
 void flush_stream(TextStream* s) {
   if (held_bytes(s) > 0) pass_all_held(s);
@@ -112,76 +129,70 @@ void flush_blocks(TextStream* s) {
   // every write is of one size and starts at a multiple of it; the rest
   // stays held.
   const std::size_t held = held_bytes(s);
-  if (!pass_on(s, held - held % s->block)) after_write_failure(s);
+  pass_on(s, held - held % s->block);
 }
 
 void after_console_line(TextStream* s) { flush_stream(s); }
 
-void write_through(TextStream* out, const unsigned char* p, std::size_t n) {
+bool write_through(TextStream* out, const unsigned char* p, std::size_t n) {
   const std::size_t held = held_bytes(out);
   const std::size_t total = held + n;
+  // Whole units of what is held and the new bytes together, straight from
+  // both; the rest, less than a unit, is held. Where that would not take
+  // all that is held, the bytes go through the buffer instead.
+  const std::size_t want = total - total % WRITE_THROUGH_UNIT;
   if (out->kind == STREAM_MEMORY || out->kind == STREAM_CONSOLE ||
-      out->write_failed || total < 2 * WRITE_THROUGH_UNIT) {
-    while (n > 0) {
+      out->write_failed || total < 2 * WRITE_THROUGH_UNIT || want <= held) {
+    while (n > 0 && !out->write_failed) {
       std::size_t room = output_room(out);
       if (room > n) room = n;
       std::memcpy(out->fill, p, room);
-      advance_fill(out, out->fill + room);
+      out->fill += room;
       p += room;
       n -= room;
     }
-    return;
+    return !out->write_failed;
   }
-  // Whole units of what is held and the new bytes together, straight from
-  // both; the rest, less than a unit, is held.
-  std::size_t want = total - total % WRITE_THROUGH_UNIT;
-  std::size_t from_held = held;  // of the held bytes, not written yet
-  std::size_t done_held = 0;
-  std::size_t done_new = 0;
-  while (want > 0) {
-    const long put =
-        platform_write_two(out->handle, out->buf + done_held, from_held,
-                           p + done_new, want - from_held);
-    if (put == PLATFORM_INTERRUPTED) {
-      // What is not written, held bytes and new ones, to the front.
-      std::memmove(out->buf, out->buf + done_held, from_held);
-      out->fill = out->buf + from_held;
-      out->written += done_held + done_new;
-      // Bytes beyond the room are not given yet; at most a unit is lost
-      // from what counts as given, none of it complete blocks written.
-      std::size_t keep = n - done_new;
-      const std::size_t room = out->buf_size - from_held;
-      if (keep > room) keep = room;
-      std::memcpy(out->fill, p + done_new, keep);
-      out->fill += keep;
-      end_on_interrupt();
-    }
-    if (put < 0) {
-      out->write_failed = true;
-      out->fill = out->buf;
-      after_write_failure(out);
-      return;
-    }
-    std::size_t k = static_cast<std::size_t>(put);
-    const std::size_t of_held = k < from_held ? k : from_held;
-    done_held += of_held;
-    from_held -= of_held;
-    done_new += k - of_held;
-    want -= k;
+  std::size_t done = 0;
+  const int status = write_parts(out, out->buf, held, p, want - held, &done);
+  if (status == WRITE_INTERRUPTED) {
+    // What is not written, held bytes and new ones, to the front. Bytes
+    // beyond the room are not given yet; at most a unit is lost from what
+    // counts as given, none of it complete blocks written.
+    const std::size_t held_left = done < held ? held - done : 0;
+    const std::size_t new_done = done < held ? 0 : done - held;
+    std::memmove(out->buf, out->buf + (held - held_left), held_left);
+    out->fill = out->buf + held_left;
+    std::size_t keep = n - new_done;
+    const std::size_t room = out->buf_size - held_left;
+    if (keep > room) keep = room;
+    std::memcpy(out->fill, p + new_done, keep);
+    out->fill += keep;
+    end_on_interrupt();
   }
-  out->written += total - total % WRITE_THROUGH_UNIT;
-  std::memcpy(out->buf, p + done_new, n - done_new);
-  out->fill = out->buf + (n - done_new);
+  if (status == WRITE_FAILED) {
+    out->fill = out->buf;
+    return false;
+  }
+  const std::size_t new_done = want - held;
+  std::memcpy(out->buf, p + new_done, n - new_done);
+  out->fill = out->buf + (n - new_done);
   run_step(STEP_WRITTEN);
+  return true;
 }
 
-void write_copied(TextStream* out, const unsigned char* p, std::size_t n) {
+void write_copied(TextStream* out, const unsigned char* p, std::size_t n,
+                  int rules) {
+  if (rules == COPY_RAW) {
+    write_through(out, p, n);
+    return;
+  }
   const unsigned char* const end = p + n;
   if (out->kind == STREAM_CONSOLE) {
     while (p < end) write_byte(out, *p++);
     return;
   }
-  while (p < end) {
+  while (p < end && !out->write_failed) {
     // At most half the room: an LF takes two bytes.
     const std::size_t room = output_room(out);
     const std::size_t left = static_cast<std::size_t>(end - p);
@@ -189,7 +200,7 @@ void write_copied(TextStream* out, const unsigned char* p, std::size_t n) {
     const std::size_t put = zanver_convert_buffer(
         ZANVER_COPY, ZANVER_CRLF_OUTPUT | ZANVER_NO_COUNTS, p, take, out->fill,
         room);
-    advance_fill(out, out->fill + put);
+    out->fill += put;
     p += take;
   }
 }

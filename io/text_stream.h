@@ -64,8 +64,10 @@ struct TextStream {
   // between.
   unsigned char* fill;
   std::size_t capacity;
-  std::size_t block;           // the unit passed on: capacity but in tests
-  bool write_failed;           // a write failed; later bytes are dropped
+  std::size_t block;  // the unit passed on: capacity but in tests
+  // A write failed: later bytes are dropped, and whoever writes to the
+  // stream stops there; the run reports it.
+  bool write_failed;
   unsigned long long written;  // bytes passed on so far
 
   unsigned char* buf;
@@ -142,15 +144,9 @@ inline std::size_t held_bytes(const TextStream* s) {
   return static_cast<std::size_t>(s->fill - s->buf);
 }
 
-// Moves s->fill to new_fill once the bytes before it are stored.
-inline void advance_fill(TextStream* s, unsigned char* new_fill) {
-  s->fill = new_fill;
-}
-
 inline void put_raw_byte(TextStream* s, unsigned char b) {
   if (held_bytes(s) >= s->capacity) flush_blocks(s);
-  *s->fill = b;
-  advance_fill(s, s->fill + 1);
+  *s->fill++ = b;
 }
 
 // Writes b; an LF is written as CR LF.
@@ -168,7 +164,7 @@ inline void write_byte(TextStream* s, unsigned char b) {
 // console: the number of bytes that may be stored at s->fill without any
 // check, at least OUTPUT_SLACK. Call it only when at least one byte will
 // be written next (it may pass on the full blocks first), store the bytes
-// and move s->fill past them with advance_fill.
+// and move s->fill past them.
 inline std::size_t output_room(TextStream* s) {
   if (held_bytes(s) >= s->capacity) flush_blocks(s);
   return s->buf_size - held_bytes(s);
@@ -226,12 +222,17 @@ constexpr std::size_t WRITE_THROUGH_UNIT = 4 * OUTPUT_BLOCK;
 // Gives the bytes [p, p + n) to out as they stand: through its buffer
 // when they are few, else written at once from where they are together
 // with what out holds, in whole units of WRITE_THROUGH_UNIT (the rest,
-// less than a unit, is held).
-void write_through(TextStream* out, const unsigned char* p, std::size_t n);
+// less than a unit, is held). False once a write to out has failed.
+bool write_through(TextStream* out, const unsigned char* p, std::size_t n);
 
-// Writes the bytes [p, p + n) to out as the copy converts them: every LF
-// as CR LF, every other byte unchanged (on a console, each line at once).
-void write_copied(TextStream* out, const unsigned char* p, std::size_t n);
+// How the copy writes: under the text rules (every LF as CR LF), or byte
+// for byte.
+enum CopyRules { COPY_TEXT = 0, COPY_RAW = 1 };
+// The one copy: writes the bytes [p, p + n) to out as they are copied:
+// with COPY_TEXT every LF as CR LF, every other byte unchanged (on a
+// console, each line at once); with COPY_RAW every byte as it stands.
+void write_copied(TextStream* out, const unsigned char* p, std::size_t n,
+                  int rules);
 
 // For the converting threads, which apply the reading rules themselves:
 // up to n bytes of the input into p, 0 at its end. The bytes the stream
@@ -242,6 +243,11 @@ void write_copied(TextStream* out, const unsigned char* p, std::size_t n);
 // on a thread of its own while the run's thread does not use s; it calls
 // no step hook.
 long read_unruled(TextStream* s, unsigned char* p, std::size_t n);
+
+// For a reader on a thread of its own: true when read_unruled would not
+// wait for the input (bytes are ready or kept, the end is met, a file on
+// a disk or in memory), or no longer does within ms milliseconds.
+bool input_ready_within(const TextStream* s, int ms);
 
 // True for an input that is a file on a disk (not a pipe, a device or a
 // memory stream).
@@ -271,12 +277,6 @@ bool output_file_write_failed();
 // Writes out what standard output holds; false when any write to it has
 // failed during the run.
 bool flush_standard_output();
-
-// A handler for a failed write to any stream but the error stream, given
-// the stream; it ends the run and does not return. Without one, a failure
-// is only recorded (write_failed) and later bytes are dropped.
-using WriteFailureHandler = void (*)(const TextStream* s);
-void set_write_failure_handler(WriteFailureHandler handler);
 
 // Ends the run: writes out the standard streams, closes every open file
 // (writing its buffer first) and ends the process with the exit code.

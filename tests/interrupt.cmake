@@ -15,11 +15,15 @@ add_executable(zanver_write_steps_probe
 target_link_libraries(zanver_write_steps_probe PRIVATE zanver_program)
 zanver_add_pytest(NAME interrupt.steps FILE tests/e2e/test_interrupt_steps.py
                   LABELS slow threads TIMEOUT 900)
+# Ctrl-C wherever the run waits: a FIFO's open, a stalled pipe reader, a
+# UTF-8 terminal (tests/e2e/test_interrupt_waits.py).
+zanver_add_pytest(NAME interrupt.waits FILE tests/e2e/test_interrupt_waits.py
+                  LABELS threads TIMEOUT 300)
 # Converting on several threads: the same bytes as on one
 # (tests/e2e/test_threads.py).
 zanver_add_pytest(NAME threads.same_bytes FILE tests/e2e/test_threads.py
                   LABELS slow threads TIMEOUT 600)
-foreach(name IN ITEMS interrupt.steps threads.same_bytes)
+foreach(name IN ITEMS interrupt.steps interrupt.waits threads.same_bytes)
   set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
                "ZANVER_PROBE=$<TARGET_FILE:zanver_write_steps_probe>")
 endforeach()

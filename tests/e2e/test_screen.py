@@ -229,3 +229,19 @@ def test_failed_write_to_standard_output_speaks(zanver, folder):
             p = subprocess.run([zanver] + args, cwd=folder, stdout=full,
                                stderr=subprocess.PIPE, check=False)
         assert (p.returncode, p.stderr) == (3, err)
+
+
+def test_each_line_is_shown_before_the_next_is_read(zanver, folder):
+    """A terminal gets each line at once: the next line is given to the
+    program only once the last is on screen (read from a FIFO)."""
+    fifo = os.path.join(folder, "lines")
+    os.mkfifo(fifo)
+    child = pexpect.spawn("sh", ["-c", 'stty -opost; exec "$@"', "sh", zanver,
+                                 "-j", fifo], env=locale_env("C"), timeout=10)
+    with open(fifo, "wb", buffering=0) as lines:
+        for i in range(5):
+            lines.write(b"\xa4\x40 line %d\n" % i)
+            child.expect_exact(b"\x88\xea line %d\r\n" % i)
+    child.expect(pexpect.EOF)
+    child.close()
+    assert child.exitstatus == 0

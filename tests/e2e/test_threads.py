@@ -11,6 +11,8 @@ whatever the machine's load.
 
 import os
 import random
+import resource
+import signal
 import subprocess
 
 import pytest
@@ -112,3 +114,120 @@ def test_same_bytes_as_one_thread(tmp_path, name):
         want = convert(probe, 0, [mode], data, True)
         got = convert(probe, 3, [mode], data, True)
         assert got == want, mode
+
+
+def run_probe(probe, args, env, stdout=subprocess.PIPE):
+    done = subprocess.run([probe] + args, stdout=stdout,
+                          stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                          env=dict(os.environ, **env), timeout=HANG)
+    return done.returncode, done.stdout, done.stderr
+
+
+@pytest.mark.parametrize("failing", [0x1, 0x2, 0x4, 0x7, 0x100, 0x107])
+def test_no_memory_on_a_thread(tmp_path, failing):
+    """A converting thread that gets no converter (no memory for one)
+    leaves its chunks to the run's thread, which converts them the same
+    way; with no memory for the chunks the run converts on its own thread.
+    Either way: the same bytes, exit code 0, nothing said."""
+    probe = probe_path()
+    src = tmp_path / "in.txt"
+    src.write_bytes(INPUTS["mixed"] + INPUTS["no_lf"])
+    for options in (["-j"], ["-b", "-u", "-s"]):
+        args = ["-y"] + options + [str(src)]
+        want = run_probe(probe, args, {"ZANVER_THREADS": "0"})
+        got = run_probe(probe, args, {"ZANVER_THREADS": "3",
+                                      "ZANVER_FAILING_CONVERTERS":
+                                      hex(failing)})
+        assert want[0] == 0
+        assert got == want, (options, hex(failing))
+
+
+def file_size_limit(size):
+    """For preexec_fn: writes past size bytes fail (EFBIG), not kill."""
+    def limit():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+    return limit
+
+
+def test_write_failure_while_the_reader_runs(tmp_path):
+    """A write fails while the reader still reads a large input: the
+    first write of the converted chunks (/dev/full), or one after 3 MiB
+    (a file size limit), when the reader is in the middle of its reads.
+    The threads are stopped and joined before the input is closed
+    (ThreadSanitizer sees no race on it), then "can't write" and exit
+    code 3."""
+    probe = probe_path()
+    src = tmp_path / "in.txt"
+    src.write_bytes(INPUTS["mixed"] * 8)
+    out = tmp_path / "o.txt"
+    for threads in ("1", "3"):
+        env = dict(os.environ, ZANVER_THREADS=threads)
+        with open("/dev/full", "wb") as full:
+            got = run_probe(probe, ["-j", str(src)], {"ZANVER_THREADS":
+                                                      threads}, stdout=full)
+        assert (got[0], got[2]) == (3, b"can't write standard output\r\n")
+        got = run_probe(probe, ["-y", "-j", str(src), "/dev/full"],
+                        {"ZANVER_THREADS": threads})
+        assert (got[0], got[2]) == (3, b"")
+        for _ in range(10):
+            done = subprocess.run(
+                [probe, "-j", str(src), str(out)], env=env, timeout=HANG,
+                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                stderr=subprocess.PIPE, preexec_fn=file_size_limit(3 << 20))
+            assert (done.returncode, done.stderr) == (
+                3, b"can't write '%s'\r\n" % bytes(out)), threads
+            out.unlink()
+
+
+def test_write_failure_while_the_reader_waits_for_a_pipe():
+    """From a pipe whose writer has stopped (and does not close it), a
+    failed write still ends the run at once: the reader, waiting for the
+    pipe, sees that it is to stop and is joined."""
+    probe = probe_path()
+    for threads in ("1", "3"):
+        with open("/dev/full", "wb") as full:
+            proc = subprocess.Popen(
+                [probe, "-j", "/dev/stdin"], stdin=subprocess.PIPE,
+                stdout=full, stderr=subprocess.PIPE,
+                env=dict(os.environ, ZANVER_THREADS=threads))
+        try:
+            proc.stdin.write(INPUTS["mixed"][:300000])
+            proc.stdin.flush()
+            err = proc.stderr.read()  # at its end, with the pipe still open
+            proc.wait(timeout=HANG)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+            proc.stdin.close()
+            proc.stderr.close()
+        assert (proc.returncode, err) == (3, b"can't write standard output\r\n")
+
+
+@pytest.mark.parametrize("to_file", [True, False])
+def test_write_sizes(tmp_path, to_file):
+    """On the run's thread the output is written 256 KiB at a time; on
+    threads each converted chunk goes out with what the stream holds, in
+    whole 4 KiB units. Only the last write is shorter. (The sizes are the
+    steps between the bytes written that the probe logs at each write.)"""
+    probe = probe_path()
+    src = tmp_path / "in.txt"
+    src.write_bytes(INPUTS["mixed"] * 4)
+    for threads in ("0", "3"):
+        log = tmp_path / ("steps-%s.log" % threads)
+        args = ["-y", "-j", str(src)]
+        if to_file:
+            args.append(str(tmp_path / "o.txt"))
+        code, _, err = run_probe(probe, args, {"ZANVER_THREADS": threads,
+                                               "ZANVER_STEP_LOG": str(log)})
+        assert (code, err) == (0, b"")
+        written = [int(line.split()[2]) for line in
+                   log.read_text().splitlines() if line.startswith("1 ")]
+        sizes = [b - a for a, b in zip([0] + written, written)]
+        assert len(sizes) > 4
+        if threads == "0":
+            assert set(sizes[:-1]) == {256 * 1024}, sizes
+        else:
+            assert all(n % 4096 == 0 for n in sizes[:-1]), sizes
+            assert max(sizes) <= 512 * 1024, sizes

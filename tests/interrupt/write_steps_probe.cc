@@ -12,7 +12,10 @@
 //
 // ZANVER_THREADS=n converts on n threads (0: on the run's thread alone)
 // whatever the machine's load, once the input is longer than
-// ZANVER_FIRST_CHUNKS chunks (2 unless set).
+// ZANVER_FIRST_CHUNKS chunks (2 unless set). ZANVER_FAILING_CONVERTERS=mask
+// gives the converting threads of its bits no converter (bit i: the i-th
+// to start), as when there is no memory for one; bit 8 (0x100) gives the
+// run's thread no memory for the chunks.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -55,6 +58,11 @@ int main(int argc, char** argv) {
   if (at != nullptr) g_interrupt_at = std::strtol(at, nullptr, 10);
   const char* threads = std::getenv("ZANVER_THREADS");
   const char* first = std::getenv("ZANVER_FIRST_CHUNKS");
+  const char* failing = std::getenv("ZANVER_FAILING_CONVERTERS");
+  if (failing != nullptr) {
+    set_converter_failures(
+        static_cast<unsigned>(std::strtoul(failing, nullptr, 0)));
+  }
   if (threads != nullptr) {
     set_converter_threads(
         static_cast<int>(std::strtol(threads, nullptr, 10)),

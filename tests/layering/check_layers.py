@@ -8,13 +8,16 @@
 
 includes: no file of the core (convert/, detect/, tables/) or of the
 library's headers (include/) includes anything from cli/ or io/, tables/
-includes nothing from convert/ or detect/, and the program (cli/, io/)
-reaches the core only through the library's two headers, zanver.h (made
-from include/zanver.h.in) and include/zanver_private.h: it includes
-nothing from convert/, detect/ or tables/, nor any other file of
-include/. The public header includes no file of the project (above all
-not the private header, which is not installed). Unit tests (*_test.cc)
-that live beside the code are no part of the layer and are left out.
+includes nothing from convert/ or detect/, io/ (the platform and the
+streams) includes nothing from cli/ (the run), only a host's own files
+(*_posix.cc, *_win32.cc) in io/ and cli/ include the host's headers, and
+the program (cli/, io/) reaches the core only through the library's two
+headers, zanver.h (made from include/zanver.h.in) and
+include/zanver_private.h: it includes nothing from convert/, detect/ or
+tables/, nor any other file of include/. The public header includes no
+file of the project (above all not the private header, which is not
+installed). Unit tests (*_test.cc) that live beside the code are no part
+of the layer and are left out.
 
 globals: no object file of ARCHIVE (the core's static library) defines a
 writable variable: no symbol of nm type B, b, D, d or C (nor the GNU
@@ -50,8 +53,15 @@ FORBIDDEN = {
     "tables": ("cli", "io", "convert", "detect"),
     "include": ("cli", "io"),
     "cli": ("convert", "detect", "tables"),
-    "io": ("convert", "detect", "tables"),
+    "io": ("cli", "convert", "detect", "tables"),
 }
+# Folders in which only a host's own files (named *_posix.cc, *_win32.cc)
+# include the host's headers (an include in angle brackets that ends in
+# .h): io/ is the platform files and the streams over them, and the
+# streams, the converting threads and the program see no host header.
+HOST_HEADERS_ONLY_IN_HOST_FILES = ("io", "cli")
+HOST_FILE = re.compile(r"_(posix|win32)\.cc$")
+HOST_HEADER = re.compile(r'^\s*#\s*include\s*<[^>]+\.h>')
 SOURCE_SUFFIXES = (".h", ".cc", ".c", ".inc", ".h.in")
 # The headers of include/ the program may include, as it names them.
 LIBRARY_HEADERS = ("zanver.h", "zanver_private.h")
@@ -103,8 +113,13 @@ def check_includes(root):
                         if not m:
                             continue
                         name = m.group(1)
-                        target = included_folder(root, path, name)
                         rel = os.path.relpath(path, root).replace(os.sep, "/")
+                        if (top in HOST_HEADERS_ONLY_IN_HOST_FILES and
+                                not HOST_FILE.search(file) and
+                                HOST_HEADER.match(line)):
+                            found.append("%s:%d: %s includes the host's %s"
+                                         % (rel, number, file, name))
+                        target = included_folder(root, path, name)
                         if target in banned:
                             found.append("%s:%d: %s/ includes %s (from %s/)"
                                          % (rel, number, top, name, target))
@@ -232,9 +247,13 @@ def self_test(nm, cxx):
         write("io/fine.cc",
               '#include "zanver.h"\n#include "zanver_private.h"\n')
         write("cli/other.cc", '#include "zanver_other.h"\n')
+        write("io/up.cc", '#include "cli/run.h"\n')
+        write("io/stream.cc", '#include <unistd.h>\n#include <cstring>\n')
+        write("io/host_posix.cc", '#include <unistd.h>\n')
         got = sorted(line.split(":")[0] for line in check_includes(scratch))
         want = ["cli/other.cc", "convert/up.cc", "detect/up.cc",
-                "include/up.h", "include/zanver.h.in", "tables/up.h"]
+                "include/up.h", "include/zanver.h.in", "io/stream.cc",
+                "io/up.cc", "tables/up.h"]
         if got != want:
             failures.append("includes: found %s, want %s" % (got, want))
 
