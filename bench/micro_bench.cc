@@ -4,19 +4,32 @@
 //
 //   zanver_micro_bench [benchmark flags] INPUT_DIR
 //
-// INPUT_DIR holds big5_1m.txt and sjis_1m.txt, and for the real text
-// (LF line ends, short lines) tutor_big5_1m.txt and tutor_sjis_1m.txt
-// (python3 bench/make_inputs.py).
+// INPUT_DIR holds big5_1m.txt and sjis_1m.txt, for the real text (LF line
+// ends, short lines) tutor_big5_1m.txt and tutor_sjis_1m.txt, and for the
+// text of this repository (examples/sample-*.txt, repeated)
+// example_big5_1m.txt and example_sjis_1m.txt (python3
+// bench/make_inputs.py).
+//
+// BM_loop_ticks gives each block loop's cost in TSC ticks per input byte
+// (the median of the iterations), on x86-64:
+//
+//   zanver_micro_bench --benchmark_filter=loop_ticks INPUT_DIR
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <x86intrin.h>
+#endif
+
 #include "cli/detect_input.h"
 #include "cli/run.h"
 #include "convert/cpu_features.h"
+#include "convert/zanver_internal.h"
 #include "io/avx512_switch.h"
 #include "io/text_stream.h"
 #include "zanver.h"
@@ -78,8 +91,9 @@ void run_converter(benchmark::State& state,
     return;
   }
   allow_wide_blocks(state.range(1) != 0);
-  if (state.range(1) != 0 && !zanver::cpu_has_wide_blocks()) {
-    state.SkipWithError("no AVX-512 code on this processor");
+  if (state.range(1) != 0 &&
+      zanver::fastest_block_loop() == zanver::LOOP_NARROW) {
+    state.SkipWithError("no AVX2 or AVX-512 code on this processor");
     allow_wide_blocks(true);
     return;
   }
@@ -108,8 +122,7 @@ void BM_sjis_to_big5(benchmark::State& state) {
 }
 
 // zanver_convert_buffer over the input with the MS-DOS rules, into a
-// buffer kept between iterations; the AVX-512 code wherever the processor
-// has it.
+// buffer kept between iterations; the widest code the processor has.
 void run_convert_buffer(benchmark::State& state,
                         const std::vector<unsigned char>& text, int direction) {
   const unsigned flags =
@@ -135,7 +148,7 @@ void BM_convert_buffer_sjis_to_big5(benchmark::State& state) {
 
 // A converter of zanver_open, which counts as it converts, over the input
 // with the MS-DOS rules into a buffer kept between iterations; the counts
-// read at the end. The AVX-512 code wherever the processor has it.
+// read at the end. The widest code the processor has.
 void run_counting(benchmark::State& state,
                   const std::vector<unsigned char>& text, int direction) {
   if (text.empty()) {
@@ -180,6 +193,88 @@ void BM_sjis_tutor_to_big5(benchmark::State& state) {
   run_converter(state, sjis_tutor(), ZANVER_SJIS_TO_BIG5);
 }
 
+// The repository's text, its first MiB repeated to mb MiB; with
+// reading_rules, as it stands (CR LF line ends), else as the reading rules
+// leave it.
+const std::vector<unsigned char>& example_text(int direction, bool big,
+                                               bool reading_rules) {
+  static std::vector<unsigned char> texts[2][2][2];
+  std::vector<unsigned char>& text =
+      texts[direction == ZANVER_BIG5_TO_SJIS][big][reading_rules];
+  if (!text.empty()) return text;
+  const std::vector<unsigned char> one =
+      load(direction == ZANVER_BIG5_TO_SJIS ? "example_big5_1m.txt"
+                                            : "example_sjis_1m.txt",
+           true);
+  for (int k = 0; k < (big ? 16 : 1) && !one.empty(); ++k) {
+    text.insert(text.end(), one.begin(), one.end());
+  }
+  if (!reading_rules) {
+    int ended = 0;
+    text.resize(zanver_apply_reading_rules(text.data(), text.size(), &ended,
+                                           ZANVER_NO_WIDE));
+  }
+  return text;
+}
+
+// The processor's time-stamp counter, or 0 where it has none.
+inline unsigned long long ticks() {
+#if defined(__x86_64__)
+  return __rdtsc();
+#else
+  return 0;
+#endif
+}
+
+// One block loop (range 1: zanver::BlockLoop) over the repository's text
+// (range 0: 0 BIG5 to SJIS, 1 back; range 2: 1 or 16 MiB) with the
+// reading rules and CR LF (range 3: 1), or only CR LF on text the rules
+// have been through (0), counting (range 4: 1) or not; its median TSC
+// ticks per input byte as ticks/B, and the least as least.
+void BM_loop_ticks(benchmark::State& state) {
+  const int direction =
+      state.range(0) == 0 ? ZANVER_BIG5_TO_SJIS : ZANVER_SJIS_TO_BIG5;
+  const auto loop = static_cast<zanver::BlockLoop>(state.range(1));
+  const bool rules = state.range(3) != 0;
+  const std::vector<unsigned char>& text =
+      example_text(direction, state.range(2) == 16, rules);
+  if (text.empty()) {
+    state.SkipWithError("no example_*_1m.txt (python3 bench/make_inputs.py)");
+    return;
+  }
+  if (!zanver::cpu_has_block_loop(loop)) {
+    state.SkipWithError("no such loop on this processor or build");
+    return;
+  }
+  zanver::ConvertSettings settings =
+      zanver::settings_for(rules ? ZANVER_DOS_TEXT : ZANVER_CRLF_OUTPUT);
+  settings.loop = loop;
+  zanver_converter c;
+  zanver::init_converter(&c, direction, settings, rules);
+  c.counting = state.range(4) != 0;
+  std::vector<unsigned char> out(2 * text.size() + 2);
+  std::vector<double> per_byte;
+  for (auto _ : state) {
+    zanver_reset(&c);
+    const unsigned long long start = ticks();
+    const unsigned char* in = text.data();
+    std::size_t in_left = text.size();
+    unsigned char* o = out.data();
+    std::size_t room = out.size();
+    zanver_convert(&c, &in, &in_left, &o, &room);
+    zanver_flush(&c, &o, &room);
+    benchmark::DoNotOptimize(out.data());
+    per_byte.push_back(static_cast<double>(ticks() - start) /
+                       static_cast<double>(text.size()));
+  }
+  std::sort(per_byte.begin(), per_byte.end());
+  state.counters["ticks/B"] = per_byte[per_byte.size() / 2];
+  // The least, which a busy machine disturbs least.
+  state.counters["least"] = per_byte.front();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(text.size()));
+}
+
 // The detector over input that decides nothing until its end: the whole
 // scan. (On real BIG5 or SJIS text it stops at the first few bytes.)
 void BM_detect_code(benchmark::State& state) {
@@ -199,7 +294,8 @@ void BM_detect_code(benchmark::State& state) {
 }  // namespace
 
 // Arguments: us, -u and -s both off (0) or both on (1); wide, the block
-// loop and the reading rules without (0) or with (1) AVX-512.
+// loop and the reading rules without (0) or with (1) the widest code the
+// processor has (AVX-512, else AVX2).
 BENCHMARK(BM_big5_to_sjis)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"us", "wide"})
@@ -238,6 +334,13 @@ BENCHMARK(BM_counting_sjis_to_big5)
     ->ArgName("tutor")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_detect_code)->Unit(benchmark::kMillisecond);
+// Arguments: direction (0 BIG5 to SJIS, 1 back), loop (0 narrow, 1 AVX2, 2
+// AVX-512), MiB (1, 16), rules (0 CR LF only, 1 the reading rules too),
+// counts (0, 1).
+BENCHMARK(BM_loop_ticks)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}, {1, 16}, {0, 1}, {0, 1}})
+    ->ArgNames({"back", "loop", "MiB", "rules", "counts"})
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

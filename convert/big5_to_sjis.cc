@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "convert/block_loop.h"
-#include "convert/block_loop_avx512.h"
+#include "convert/block_loop_choice.h"
 #include "convert/byte_ranges.h"
 #include "convert/char_step.h"
 #include "convert/lookup.h"
@@ -190,6 +190,23 @@ struct Big5Blocks {
         row, _mm512_mask_sub_epi16(cell, upper, cell, _mm512_set1_epi16(0x22)));
   }
 #endif
+#if ZANVER_AVX2_BLOCKS
+  ZANVER_AVX2_TARGET static Avx2Classes avx2_classes(__m256i v) {
+    const __m256i leads = avx2_in_range(v, 0xA1, 0xFE);
+    return {leads, _mm256_or_si256(avx2_in_range(v, 0x40, 0x7E), leads),
+            kCrLf ? avx2_equal(v, 10) : _mm256_setzero_si256(),
+            _mm256_setzero_si256()};
+  }
+  // big5_to_sjis_position, 16 at a time.
+  ZANVER_AVX2_TARGET static __m256i avx2_positions(__m256i c, __m256i t) {
+    const __m256i row = _mm256_mullo_epi16(
+        _mm256_sub_epi16(c, avx2_set16(0xA1)), avx2_set16(157));
+    const __m256i cell = _mm256_sub_epi16(t, avx2_set16(0x40));
+    return _mm256_add_epi16(
+        row, _mm256_sub_epi16(cell, _mm256_and_si256(avx2_above16(t, 0x7E),
+                                                     avx2_set16(0x22))));
+  }
+#endif
   // Any two bytes give a cell: row_start and cell are 0 for bytes that are
   // not lead or trail bytes.
   std::uint32_t put_cell(unsigned c, unsigned t, unsigned char* o) const {
@@ -237,18 +254,18 @@ unsigned char* big5_to_sjis_blocks(const ConvertSettings& settings,
                                    const unsigned char* end, unsigned char* o) {
   if (tally != nullptr) {
     if (settings.crlf) {
-      return convert_blocks_either(Big5Blocks<true, true>{cells, tally},
-                                   settings.wide, p, end, o);
+      return convert_blocks_chosen(Big5Blocks<true, true>{cells, tally},
+                                   settings.loop, p, end, o);
     }
-    return convert_blocks_either(Big5Blocks<false, true>{cells, tally},
-                                 settings.wide, p, end, o);
+    return convert_blocks_chosen(Big5Blocks<false, true>{cells, tally},
+                                 settings.loop, p, end, o);
   }
   if (settings.crlf) {
-    return convert_blocks_either(Big5Blocks<true, false>{cells, nullptr},
-                                 settings.wide, p, end, o);
+    return convert_blocks_chosen(Big5Blocks<true, false>{cells, nullptr},
+                                 settings.loop, p, end, o);
   }
-  return convert_blocks_either(Big5Blocks<false, false>{cells, nullptr},
-                               settings.wide, p, end, o);
+  return convert_blocks_chosen(Big5Blocks<false, false>{cells, nullptr},
+                               settings.loop, p, end, o);
 }
 
 }  // namespace zanver

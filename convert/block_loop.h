@@ -3,9 +3,10 @@
 
 // The converters' unpaged loop, a block of 64 bytes at a time, and the
 // byte classes of a block at once: bit k of a mask stands for the byte at
-// p + k. With SSE2 (every x86-64 build) 16 bytes are tested at a time;
-// elsewhere, or with ZANVER_SIMD_NONE defined (CMake: -DZANVER_SIMD=NONE),
-// one byte at a time. Both give the same masks.
+// p + k. With SSE2 (every x86-64 build) or NEON (every AArch64 build) 16
+// bytes are tested at a time; elsewhere, or with ZANVER_SIMD_NONE defined
+// (CMake: -DZANVER_SIMD=NONE), one byte at a time. All give the same
+// masks.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,9 @@
 
 #if defined(__SSE2__) && !defined(ZANVER_SIMD_NONE)
 #include <emmintrin.h>
+#elif defined(__aarch64__) && defined(__ARM_NEON) && !defined(ZANVER_SIMD_NONE)
+#include <arm_neon.h>
+#define ZANVER_NEON_BYTES 1
 #endif
 
 namespace zanver {
@@ -57,6 +61,37 @@ inline Bytes16 no_bytes() { return {_mm_setzero_si128()}; }
 // Bit k: the test held for byte k.
 inline unsigned bytes_bits(Bytes16 m) {
   return static_cast<unsigned>(_mm_movemask_epi8(m.v));
+}
+#elif defined(ZANVER_NEON_BYTES)
+struct Bytes16 {
+  uint8x16_t v;
+};
+inline Bytes16 load_bytes16(const unsigned char* p) { return {vld1q_u8(p)}; }
+// lo <= b <= hi: b - lo (mod 256) is at most hi - lo.
+inline Bytes16 bytes_in_range(Bytes16 b, unsigned lo, unsigned hi) {
+  return {vcleq_u8(vsubq_u8(b.v, vdupq_n_u8(static_cast<std::uint8_t>(lo))),
+                   vdupq_n_u8(static_cast<std::uint8_t>(hi - lo)))};
+}
+inline Bytes16 bytes_equal(Bytes16 b, unsigned x) {
+  return {vceqq_u8(b.v, vdupq_n_u8(static_cast<std::uint8_t>(x)))};
+}
+inline Bytes16 bytes_xor(Bytes16 b, unsigned x) {
+  return {veorq_u8(b.v, vdupq_n_u8(static_cast<std::uint8_t>(x)))};
+}
+inline Bytes16 bytes_or(Bytes16 a, Bytes16 b) { return {vorrq_u8(a.v, b.v)}; }
+// a and not b.
+inline Bytes16 bytes_and_not(Bytes16 a, Bytes16 b) {
+  return {vbicq_u8(a.v, b.v)};
+}
+inline Bytes16 no_bytes() { return {vdupq_n_u8(0)}; }
+// Bit k: the test held for byte k. Each byte keeps its bit's weight within
+// its half, and each half adds up to its 8 bits.
+inline unsigned bytes_bits(Bytes16 m) {
+  static const std::uint8_t weights[16] = {1, 2, 4, 8, 16, 32, 64, 128,
+                                           1, 2, 4, 8, 16, 32, 64, 128};
+  const uint8x16_t w = vandq_u8(m.v, vld1q_u8(weights));
+  return unsigned{vaddv_u8(vget_low_u8(w))} |
+         unsigned{vaddv_u8(vget_high_u8(w))} << 8;
 }
 #else
 struct Bytes16 {
@@ -238,6 +273,35 @@ struct BlockTally {
   }
 };
 
+// The units of a block of length bytes whose pairs start at the set bits of
+// starts, those at the bits of pairs with a valid trail byte, into whole;
+// kinds, the sum of their cells' tally bits, into blocks.tally.
+template <class Blocks>
+inline void count_block(const Blocks& blocks, BlockTally* whole,
+                        std::uint64_t kinds, std::uint64_t starts,
+                        std::uint64_t pairs, std::size_t length) {
+  if (kinds != 0) tally_kinds(blocks.tally, kinds);
+  const std::uint64_t bad = invalid_pairs(starts, pairs);
+  whole->add(length, bit_count(pairs), bad != 0 ? bit_count(bad) : 0);
+}
+
+// Writes made, a block's output without the CRs of its LFs, at o with a CR
+// before each LF at the set bits of lfs (none at bit 63 of a block of 63
+// bytes); returns the number of CRs. made holds 64 more bytes after the
+// block's, which the copy from an LF reads on.
+inline std::size_t put_with_crs(unsigned char* o, const unsigned char* made,
+                                std::uint64_t lfs) {
+  std::memcpy(o, made, BLOCK_BYTES);
+  std::size_t crs = 0;
+  for (; lfs != 0; lfs &= lfs - 1) {
+    const unsigned k = static_cast<unsigned>(__builtin_ctzll(lfs));
+    o[k + crs] = 13;
+    ++crs;
+    std::memcpy(o + k + crs, made + k, BLOCK_BYTES);
+  }
+  return crs;
+}
+
 // Whether a Blocks record (or a Code of char_step.h) has single bytes
 // written as two bytes (is_wide_single), such as the half-width katakana of
 // SJIS.
@@ -378,19 +442,10 @@ unsigned char* convert_blocks(const Blocks& blocks, const unsigned char*& p_ref,
     std::memcpy(made, p, 2 * BLOCK_BYTES);
     const std::uint64_t kinds = store_pairs(blocks, p, made, pairs, m.slow);
     if constexpr (Blocks::COUNT) {
-      if (kinds != 0) tally_kinds(blocks.tally, kinds);
-      const std::uint64_t bad = invalid_pairs(starts, pairs);
-      whole.add(length, bit_count(pairs), bad != 0 ? bit_count(bad) : 0);
+      count_block(blocks, &whole, kinds, starts, pairs, length);
     }
-    std::memcpy(o, made, BLOCK_BYTES);
     // The last byte of a block of 63 is the next block's first: no LF.
-    std::size_t crs = 0;
-    for (std::uint64_t lfs = m.lfs; lfs != 0; lfs &= lfs - 1) {
-      const unsigned k = static_cast<unsigned>(__builtin_ctzll(lfs));
-      o[k + crs] = 13;
-      ++crs;
-      std::memcpy(o + k + crs, made + k, BLOCK_BYTES);
-    }
+    const std::size_t crs = put_with_crs(o, made, m.lfs);
     p += length;
     o += length + crs;
   }

@@ -205,16 +205,6 @@ unsigned char* convert_blocks_wide(const Blocks& blocks,
 
 #endif
 
-// convert_blocks, or convert_blocks_wide with wide.
-template <class Blocks>
-unsigned char* convert_blocks_either(const Blocks& blocks, bool wide,
-                                     const unsigned char*& p,
-                                     const unsigned char* const end,
-                                     unsigned char* o) {
-  return wide ? convert_blocks_wide(blocks, p, end, o)
-              : convert_blocks(blocks, p, end, o);
-}
-
 }  // namespace zanver
 
 #endif

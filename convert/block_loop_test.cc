@@ -1,5 +1,6 @@
-// The unpaged loops (whole blocks, each run's own table; the wide loop too
-// where the processor has it) against the paged character step, which
+// The unpaged loops (whole blocks, each run's own table: the narrow loop,
+// and the AVX2 and AVX-512 ones where the processor has them) against the
+// paged character step, which
 // looks every pair up on its own: for every lead byte with every trail
 // byte, in every setting, at every offset in a block.
 //
@@ -14,15 +15,14 @@
 #include <vector>
 
 #include "convert/cpu_features.h"
+#include "tests/support/block_loops.h"
 #include "tests/support/convert_run.h"
-#include "tests/support/narrow_and_wide.h"
 
 namespace zanver {
 namespace {
 
 using test_support::convert_in_memory;
 using test_support::hex;
-using test_support::narrow_or_wide;
 
 struct Direction {
   int convert;  // zanver_direction
@@ -41,7 +41,7 @@ std::string paged_in_pieces(const Direction& d, const std::string& text, bool u,
     const bool piece_ends = i + 1 - from >= 24 && b < 0x80 && b != 0x0D;
     if (piece_ends || i + 1 == text.size()) {
       out += convert_in_memory(d.convert, text.substr(from, i + 1 - from), u, s,
-                               true, true, counts);
+                               true, fastest_block_loop(), counts);
       from = i + 1;
     }
   }
@@ -68,7 +68,7 @@ std::vector<unsigned long long> fields(const zanver_counts& n) {
 }
 
 void expect_same_as_step(const Direction& d, unsigned first_lead,
-                         unsigned last_lead, bool wide) {
+                         unsigned last_lead, BlockLoop loop) {
   for (unsigned c = first_lead; c <= last_lead; ++c) {
     if (c == 0x1A) continue;  // would end the input at once
     for (unsigned offset = 0; offset < 3; ++offset) {
@@ -79,29 +79,34 @@ void expect_same_as_step(const Direction& d, unsigned first_lead,
           zanver_counts block_counts{};
           const std::string step = paged_in_pieces(d, in, u, s, &step_counts);
           const std::string blocks = convert_in_memory(
-              d.convert, in, u, s, false, wide, &block_counts);
+              d.convert, in, u, s, false, loop, &block_counts);
           ASSERT_EQ(hex(blocks), hex(step))
               << "lead " << c << " offset " << offset << " -u " << u << " -s "
-              << s << (wide ? " wide" : "");
+              << s << " loop " << int{loop};
           // The same units, counted alike.
           ASSERT_EQ(fields(block_counts), fields(step_counts))
               << "lead " << c << " offset " << offset << " -u " << u << " -s "
-              << s << (wide ? " wide" : "");
+              << s << " loop " << int{loop};
+          // The same bytes from the loop that keeps no counts.
+          ASSERT_EQ(hex(convert_in_memory(d.convert, in, u, s, false, loop)),
+                    hex(step))
+              << "lead " << c << " offset " << offset << " -u " << u << " -s "
+              << s << " loop " << int{loop} << " without counts";
         }
       }
     }
   }
 }
 
-// Each loop: the one of 16-byte compares (or single bytes) and the
-// AVX-512 one, skipped with a reason where the processor lacks it.
-class BothLoops : public test_support::NarrowAndWide {};
+// Each loop: the one of 16-byte compares (or single bytes), the AVX2 and
+// the AVX-512 one, skipped with a reason where the processor lacks it.
+class EachLoop : public test_support::EachBlockLoop {};
 
-TEST_P(BothLoops, Big5EveryPairAsTheCharacterStepWritesIt) {
+TEST_P(EachLoop, Big5EveryPairAsTheCharacterStepWritesIt) {
   expect_same_as_step(BIG5_TO_SJIS, 0x00, 0xFF, GetParam());
 }
 
-TEST_P(BothLoops, SjisEveryPairAsTheCharacterStepWritesIt) {
+TEST_P(EachLoop, SjisEveryPairAsTheCharacterStepWritesIt) {
   expect_same_as_step(SJIS_TO_BIG5, 0x00, 0xFF, GetParam());
 }
 
@@ -109,8 +114,8 @@ TEST_P(BothLoops, SjisEveryPairAsTheCharacterStepWritesIt) {
 // as one character) among pairs, user-defined pairs, LFs and ASCII, at
 // every offset in a block, and a kana at the last byte of a block with its
 // mark in the next: as the character step writes them.
-TEST_P(BothLoops, SjisKatakanaAsTheCharacterStepWritesThem) {
-  const bool wide = GetParam();
+TEST_P(EachLoop, SjisKatakanaAsTheCharacterStepWritesThem) {
+  const BlockLoop loop = GetParam();
   static const char* const pieces[] = {
       "\xB6",     "\xDE",     "\xDF",    "\xCA\xDF", "\xA1",
       "\x88\xEA", "\xEB\xA3", "\n",      "a",        "\x83\xB1",
@@ -131,7 +136,7 @@ TEST_P(BothLoops, SjisKatakanaAsTheCharacterStepWritesThem) {
         zanver_counts block_counts{};
         ASSERT_EQ(
             hex(convert_in_memory(ZANVER_SJIS_TO_BIG5, text, false, s, false,
-                                  wide, &block_counts)),
+                                  loop, &block_counts)),
             hex(paged_in_pieces(SJIS_TO_BIG5, text, false, s, &step_counts)))
             << "offset " << offset << " -s " << s;
         ASSERT_EQ(fields(block_counts), fields(step_counts))
@@ -164,7 +169,7 @@ std::vector<std::string> lf_dense_inputs() {
           short_lines};
 }
 
-TEST_P(BothLoops, LfDenseTextAsTheCharacterStepWritesIt) {
+TEST_P(EachLoop, LfDenseTextAsTheCharacterStepWritesIt) {
   for (const Direction& d : {BIG5_TO_SJIS, SJIS_TO_BIG5}) {
     for (const std::string& in : lf_dense_inputs()) {
       for (unsigned offset = 0; offset < 64; ++offset) {
@@ -178,7 +183,42 @@ TEST_P(BothLoops, LfDenseTextAsTheCharacterStepWritesIt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BlockLoop, BothLoops, testing::Bool(), narrow_or_wide);
+// Text of pairs (runs of lead bytes of both parities, invalid pairs),
+// ASCII and LFs, with a CR LF, a lone LF or a 0x1A put in at every place
+// of its first blocks: line ends at every byte of a half of 32 bytes and
+// of a block, and pairs cut by both; the text ends at the 0x1A. As the
+// character step writes it, counts included. (The step is given the text
+// up to the 0x1A: it converts in pieces, each of which would start anew.)
+TEST_P(EachLoop, LineEndsAndTheEndMarkAtEveryPlace) {
+  const std::string big5 =
+      std::string("\xA4\x40\xB0\xA1x\xA4\xA4\xA4\xA4\xA4\xA4\xA4y") +
+      "\xA4\x7F" + std::string(31, '\xA4') + "\x40z";
+  const std::string sjis =
+      std::string("\x88\xEA\x83\xB1x\x88\x88\x88\x88\x88\x88\x88y") +
+      "\x88\x7F" + std::string(31, '\x88') + "\x40z\xEB\xA3";
+  for (const Direction& d : {BIG5_TO_SJIS, SJIS_TO_BIG5}) {
+    std::string base;
+    while (base.size() < 400)
+      base += d.convert == ZANVER_BIG5_TO_SJIS ? big5 : sjis;
+    for (const char* mark : {"\r\n", "\n", "\x1A"}) {
+      for (std::size_t at = 0; at <= 2 * 64 + 2; ++at) {
+        const std::string text = base.substr(0, at) + mark + base.substr(at);
+        zanver_counts step_counts{};
+        zanver_counts block_counts{};
+        ASSERT_EQ(hex(convert_in_memory(d.convert, text, false, false, false,
+                                        GetParam(), &block_counts)),
+                  hex(paged_in_pieces(d, text.substr(0, text.find('\x1A')),
+                                      false, false, &step_counts)))
+            << "at " << at << " mark " << hex(mark);
+        ASSERT_EQ(fields(block_counts), fields(step_counts))
+            << "at " << at << " mark " << hex(mark);
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BlockLoop, EachLoop, test_support::every_block_loop(),
+                         test_support::block_loop_name);
 
 }  // namespace
 }  // namespace zanver

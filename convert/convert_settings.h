@@ -8,10 +8,12 @@ namespace zanver {
 
 // What a converter is told when it starts; nothing changes it afterwards.
 struct ConvertSettings {
-  bool user_chars;   // BIG5 hanzi that JIS lacks as PC-98 user-defined codes
-  bool space_subst;  // the target's full-width space in place of "**"
-  bool crlf;         // every LF written as CR LF
-  bool wide;         // the AVX-512 code; only where cpu_has_wide_blocks()
+  bool user_chars;     // BIG5 hanzi that JIS lacks as PC-98 user-defined codes
+  bool space_subst;    // the target's full-width space in place of "**"
+  bool crlf;           // every LF written as CR LF
+  unsigned char loop;  // the block loop and the reading rules' code, a
+                       // BlockLoop (convert/cpu_features.h) that
+                       // cpu_has_block_loop allows
 };
 
 // What a unit is, for the counts: the kinds of the table cells

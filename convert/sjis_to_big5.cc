@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "convert/block_loop.h"
-#include "convert/block_loop_avx512.h"
+#include "convert/block_loop_choice.h"
 #include "convert/byte_ranges.h"
 #include "convert/char_step.h"
 #include "convert/lookup.h"
@@ -202,6 +202,28 @@ struct SjisBlocks {
         _mm512_mask_sub_epi16(cell, upper, cell, _mm512_set1_epi16(1)));
   }
 #endif
+#if ZANVER_AVX2_BLOCKS
+  ZANVER_AVX2_TARGET static Avx2Classes avx2_classes(__m256i v) {
+    return {
+        _mm256_andnot_si256(avx2_equal(v, 0xEF),
+                            avx2_in_range(avx2_xor(v, 0x20), 0xA1, 0xDC)),
+        _mm256_andnot_si256(avx2_equal(v, 0x7F), avx2_in_range(v, 0x40, 0xFC)),
+        kCrLf ? avx2_equal(v, 10) : _mm256_setzero_si256(),
+        _mm256_or_si256(avx2_in_range(v, 0xEB, 0xFC),
+                        avx2_in_range(v, 0xA1, 0xDF))};
+  }
+  // sjis_to_big5_position, 16 at a time, for the lead bytes that are not
+  // slow (rows 0xEB and on take put_slow_cell).
+  ZANVER_AVX2_TARGET static __m256i avx2_positions(__m256i c, __m256i t) {
+    const __m256i row = _mm256_sub_epi16(_mm256_xor_si256(c, avx2_set16(0x20)),
+                                         avx2_set16(0xA1));
+    const __m256i cell = _mm256_sub_epi16(t, avx2_set16(0x40));
+    return _mm256_add_epi16(
+        _mm256_mullo_epi16(row, avx2_set16(188)),
+        _mm256_sub_epi16(
+            cell, _mm256_and_si256(avx2_above16(t, 0x7E), avx2_set16(1))));
+  }
+#endif
   // Any two bytes give a cell: row_start and cell are 0 for bytes that are
   // not lead or trail bytes, and for the lead bytes without a row.
   std::uint32_t put_cell(unsigned c, unsigned t, unsigned char* o) const {
@@ -259,18 +281,18 @@ unsigned char* sjis_to_big5_blocks(const ConvertSettings& settings,
   const bool s = settings.space_subst;
   if (tally != nullptr) {
     if (settings.crlf) {
-      return convert_blocks_either(SjisBlocks<true, true>{cells, s, tally},
-                                   settings.wide, p, end, o);
+      return convert_blocks_chosen(SjisBlocks<true, true>{cells, s, tally},
+                                   settings.loop, p, end, o);
     }
-    return convert_blocks_either(SjisBlocks<false, true>{cells, s, tally},
-                                 settings.wide, p, end, o);
+    return convert_blocks_chosen(SjisBlocks<false, true>{cells, s, tally},
+                                 settings.loop, p, end, o);
   }
   if (settings.crlf) {
-    return convert_blocks_either(SjisBlocks<true, false>{cells, s, nullptr},
-                                 settings.wide, p, end, o);
+    return convert_blocks_chosen(SjisBlocks<true, false>{cells, s, nullptr},
+                                 settings.loop, p, end, o);
   }
-  return convert_blocks_either(SjisBlocks<false, false>{cells, s, nullptr},
-                               settings.wide, p, end, o);
+  return convert_blocks_chosen(SjisBlocks<false, false>{cells, s, nullptr},
+                               settings.loop, p, end, o);
 }
 
 }  // namespace zanver

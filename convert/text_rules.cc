@@ -35,6 +35,66 @@ unsigned char* apply_reading_rules_by_runs(unsigned char* p, unsigned char* end,
   return out;
 }
 
+#if ZANVER_AVX2_BLOCKS
+// For each set of 8 bytes, the bytes to keep as the bits of a byte: the
+// shuffle that packs them together at the front.
+struct PackShuffles {
+  unsigned char of[256][8];
+};
+constexpr PackShuffles make_pack_shuffles() {
+  PackShuffles t{};
+  for (unsigned keep = 0; keep < 256; ++keep) {
+    unsigned n = 0;
+    for (unsigned b = 0; b < 8; ++b) {
+      if ((keep >> b) & 1) t.of[keep][n++] = static_cast<unsigned char>(b);
+    }
+    for (; n < 8; ++n) t.of[keep][n] = 0x80;  // a zero byte
+  }
+  return t;
+}
+constexpr PackShuffles PACK_SHUFFLES = make_pack_shuffles();
+
+// The same with AVX2, after memchr has found the first 0x1A: 32 bytes at a
+// time, stored as they stand where they hold no CR, else packed 8 at a
+// time with a byte shuffle. Every store ends at or before the end of the
+// bytes already read, so the packing can be done in place.
+ZANVER_AVX2_TARGET unsigned char* apply_reading_rules_avx2(unsigned char* p,
+                                                           unsigned char* end,
+                                                           bool* stopped) {
+  void* eof = std::memchr(p, 26, static_cast<std::size_t>(end - p));
+  if (eof != nullptr) {
+    end = static_cast<unsigned char*>(eof);
+    *stopped = true;
+  }
+  const __m256i crs = _mm256_set1_epi8(13);
+  unsigned char* out = p;
+  for (; end - p >= 32; p += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const std::uint32_t cr = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, crs)));
+    if (cr == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
+      out += 32;
+      continue;
+    }
+    for (unsigned k = 0; k < 32; k += 8) {
+      const unsigned keep = ~(cr >> k) & 0xFFu;
+      const __m128i bytes =
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + k));
+      const __m128i order = _mm_loadl_epi64(
+          reinterpret_cast<const __m128i*>(PACK_SHUFFLES.of[keep]));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                       _mm_shuffle_epi8(bytes, order));
+      out += __builtin_popcount(keep);
+    }
+  }
+  for (; p < end; ++p) {
+    if (*p != 13) *out++ = *p;
+  }
+  return out;
+}
+#endif
+
 #if ZANVER_WIDE_BLOCKS
 // The same, 64 bytes at a time with AVX-512: the bytes before the first
 // 0x1A that are not CRs, packed together with a byte compress and stored
@@ -73,12 +133,14 @@ ZANVER_WIDE_TARGET unsigned char* apply_reading_rules_wide(unsigned char* p,
 }  // namespace
 
 unsigned char* apply_reading_rules(unsigned char* p, unsigned char* end,
-                                   bool* stopped, bool wide) {
+                                   bool* stopped, unsigned loop) {
 #if ZANVER_WIDE_BLOCKS
-  if (wide) return apply_reading_rules_wide(p, end, stopped);
-#else
-  (void)wide;
+  if (loop == LOOP_AVX512) return apply_reading_rules_wide(p, end, stopped);
 #endif
+#if ZANVER_AVX2_BLOCKS
+  if (loop == LOOP_AVX2) return apply_reading_rules_avx2(p, end, stopped);
+#endif
+  (void)loop;
   return apply_reading_rules_by_runs(p, end, stopped);
 }
 

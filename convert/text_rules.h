@@ -8,10 +8,11 @@ namespace zanver {
 
 // Applies them to [p, end) in place: the kept bytes are packed at p.
 // Returns their end; sets *stopped when a 0x1A was met (nothing from it
-// on is kept). wide uses the AVX-512 code; only where
-// cpu_has_wide_blocks().
+// on is kept). loop (a BlockLoop of convert/cpu_features.h) chooses the
+// code: AVX-512, AVX2 or the narrow code; only what cpu_has_block_loop
+// allows.
 unsigned char* apply_reading_rules(unsigned char* p, unsigned char* end,
-                                   bool* stopped, bool wide);
+                                   bool* stopped, unsigned loop);
 
 }  // namespace zanver
 

@@ -222,7 +222,7 @@ int convert(zanver_converter* c, const unsigned char*& p,
     std::memcpy(c->stage, p, n);
     bool stopped = false;
     const unsigned char* kept =
-        apply_reading_rules(c->stage, c->stage + n, &stopped, c->settings.wide);
+        apply_reading_rules(c->stage, c->stage + n, &stopped, c->settings.loop);
     p = stopped ? end : p + n;
     c->stage_pos = 0;
     c->stage_end = static_cast<std::size_t>(kept - c->stage);
@@ -288,7 +288,8 @@ ConvertSettings settings_for(unsigned flags) {
   s.user_chars = (flags & ZANVER_USER_CHARS) != 0;
   s.space_subst = (flags & ZANVER_FULLWIDTH_SPACE) != 0;
   s.crlf = (flags & (ZANVER_DOS_TEXT | ZANVER_CRLF_OUTPUT)) != 0;
-  s.wide = (flags & ZANVER_NO_WIDE) == 0 && cpu_has_wide_blocks();
+  // Without the processor's wider code, the loop every build has.
+  s.loop = (flags & ZANVER_NO_WIDE) == 0 ? fastest_block_loop() : LOOP_NARROW;
   return s;
 }
 
@@ -306,7 +307,7 @@ bool init_converter(zanver_converter* c, int direction,
   }
   c->direction = direction;
   c->settings = settings;
-  c->settings.wide = settings.wide && cpu_has_wide_blocks();
+  c->settings.loop = usable_block_loop(static_cast<BlockLoop>(settings.loop));
   c->reading_rules = reading_rules;
   c->unit_fn = nullptr;
   c->unit_context = nullptr;
@@ -455,7 +456,8 @@ size_t zanver_apply_reading_rules(unsigned char* data, size_t size, int* ended,
   bool stopped = false;
   unsigned char* end = zanver::apply_reading_rules(
       data, data + size, &stopped,
-      (flags & ZANVER_NO_WIDE) == 0 && zanver::cpu_has_wide_blocks());
+      (flags & ZANVER_NO_WIDE) == 0 ? zanver::fastest_block_loop()
+                                    : zanver::LOOP_NARROW);
   if (stopped) *ended = 1;
   return static_cast<size_t>(end - data);
 }

@@ -48,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string out = fuzz::convert(ZANVER_SJIS_TO_BIG5, text, text_size,
                                         user_chars, space_subst, sizes);
   fuzz::check_line_ends(out);
+  fuzz::check_loops(ZANVER_SJIS_TO_BIG5, text, text_size, user_chars,
+                    space_subst);
   const std::string in = fuzz::delivered(text, text_size);
   fuzz::check_units({is_lead, is_trail, is_kana, takes_mark}, in, out,
                     [&](unsigned char b1, unsigned char) {

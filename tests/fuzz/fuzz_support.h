@@ -12,7 +12,9 @@
 #include <string>
 
 #include "cli/run.h"
+#include "convert/cpu_features.h"
 #include "io/text_stream.h"
+#include "tests/support/convert_run.h"
 #include "zanver.h"
 
 // Stops the run with the property that failed; libFuzzer saves the input.
@@ -179,6 +181,37 @@ void check_units(const SourceCode& code, const std::string& in,
     expect_cell();
   }
   FUZZ_CHECK(o == out.size());
+}
+
+// The library's converter for direction over data, with the reading rules:
+// every block loop the processor has writes what the character step (the
+// paged path) writes, and counts the same units alike, also when it keeps
+// no counts.
+inline void check_loops(int direction, const std::uint8_t* data,
+                        std::size_t size, bool user_chars, bool space_subst) {
+  const std::string in(reinterpret_cast<const char*>(data), size);
+  zanver_counts step_counts{};
+  const std::string step =
+      test_support::convert_in_memory(direction, in, user_chars, space_subst,
+                                      true, zanver::LOOP_NARROW, &step_counts);
+  for (unsigned k = 0; k < zanver::BLOCK_LOOPS; ++k) {
+    const auto loop = static_cast<zanver::BlockLoop>(k);
+    if (!zanver::cpu_has_block_loop(loop)) continue;
+    zanver_counts counts{};
+    FUZZ_CHECK(test_support::convert_in_memory(direction, in, user_chars,
+                                               space_subst, false, loop,
+                                               &counts) == step);
+    FUZZ_CHECK(counts.characters == step_counts.characters &&
+               counts.converted == step_counts.converted &&
+               counts.folded == step_counts.folded &&
+               counts.unmapped == step_counts.unmapped &&
+               counts.user_defined == step_counts.user_defined &&
+               counts.invalid == step_counts.invalid &&
+               counts.lone == step_counts.lone);
+    FUZZ_CHECK(test_support::convert_in_memory(direction, in, user_chars,
+                                               space_subst, false,
+                                               loop) == step);
+  }
 }
 
 // Whether the first 64 KiB of text (as delivered) read as the code
