@@ -62,8 +62,7 @@ int main(int argc, char** argv) {
   const bool crlf = argc == 4 && std::strcmp(argv[3], "crlf") == 0;
   const long write_bytes = argc == 4 && !crlf ? std::atol(argv[3]) : 1024;
   if ((argc != 3 && argc != 4) || write_bytes <= 0) {
-    std::fprintf(stderr,
-                 "usage: io_copy INPUT OUTPUT [WRITE_BYTES | crlf]\n");
+    std::fprintf(stderr, "usage: io_copy INPUT OUTPUT [WRITE_BYTES | crlf]\n");
     return 2;
   }
   const std::size_t write_block = static_cast<std::size_t>(write_bytes);
