@@ -172,39 +172,6 @@ int refill_and_read(TextStream* s) {
   return END_OF_INPUT;
 }
 
-long read_unruled(TextStream* s, unsigned char* p, std::size_t n) {
-  // The kept bytes first (refill_from_kept calls no step hook: this may
-  // run on the reader's thread).
-  if (s->next == s->limit && s->replay != REPLAY_NONE) refill_from_kept(s);
-  if (s->next < s->limit) {
-    std::size_t take = static_cast<std::size_t>(s->limit - s->next);
-    if (take > n) take = n;
-    std::memcpy(p, s->next, take);
-    s->next += take;
-    return static_cast<long>(take);
-  }
-  if (s->at_stop) return 0;
-  const long got = read_raw(s, s->handle, p, n);
-  if (got <= 0) {
-    if (got < 0) s->read_failed = true;
-    s->at_stop = true;
-    return 0;
-  }
-  return got;
-}
-
-bool input_ready_within(const TextStream* s, int ms) {
-  if (s->next < s->limit || s->replay != REPLAY_NONE || s->at_stop ||
-      s->kind == STREAM_MEMORY) {
-    return true;
-  }
-  return platform_readable_within(s->handle, ms);
-}
-
-bool input_on_disk(const TextStream* s) {
-  return s->kind == STREAM_FILE && platform_is_regular_file(s->handle);
-}
-
 bool file_exists(const char* name) { return platform_exists(name); }
 
 bool same_file(const TextStream* input, const char* name) {
