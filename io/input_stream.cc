@@ -16,8 +16,7 @@ namespace {
 
 // The one read: up to n raw bytes of h (of the memory source for a memory
 // stream) into p; the number of bytes, 0 at the end, -1 on failure. The
-// interrupt ends the run here; only the run's thread meets it (the other
-// threads block it).
+// interrupt ends the run here.
 long read_raw(TextStream* s, PlatformHandle h, unsigned char* p,
               std::size_t n) {
   if (s->kind == STREAM_MEMORY && h == s->handle) {
