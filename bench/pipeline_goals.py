@@ -12,8 +12,9 @@ tutor_sjis.txt). Prints Markdown tables:
   pipes        zanver -j f | cat > g and cat f | zanver -j /dev/stdin g
                against the same bytes through cat f | cat > g
   threads      wall and processor time (user and system, all threads) of
-               the run as the machine lets it choose, and on one CPU
-               (taskset), where it converts on its own thread
+               the run on every CPU and on one CPU (taskset): the same
+               for a build that converts on its own thread, not for one
+               with converting threads (a --reference)
   shared CPUs  15 runs at once on 2 CPUs (taskset -c 0,1) against the same
                15 one after the other on 1 CPU, with --reference too
   memory       peak resident memory on 1 KiB, 1 MiB and 100 MB, from a

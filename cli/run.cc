@@ -8,7 +8,6 @@
 #include "cli/summary.h"
 #include "io/avx512_switch.h"
 #include "io/console.h"
-#include "io/pipeline.h"
 #include "io/screen_text.h"
 #include "io/stream_convert.h"
 
@@ -49,9 +48,6 @@ void report(bool assume_yes, const char* text, const char* name) {
   write_text(err, MSG_QUOTE);
   write_text(err, MSG_LINE_END);
 }
-
-int g_forced_threads = -1;  // -1: as the machine tells
-int g_first_chunks = 2;
 
 // A failed write ends the run as soon as the stream that met it has
 // returned: going on would convert the rest of the input into nothing.
@@ -105,27 +101,7 @@ TextStream* open_output(const TextStream* in, const char* name,
   return out;
 }
 
-// The converting threads the run uses, decided here alone. None with the
-// pager (it stops the converter at each screenful) or on a console (each
-// line at once). Otherwise each free processor but one converts (the
-// reader and the run's thread, which writes, take little), up to
-// MAX_CONVERTERS; one CPU, or a machine this busy, and there are none.
-// Files on a disk and pipes alike (bench/README.md). The Windows build
-// has no threads (free_processors() is 1 there).
-int converting_threads(const TextStream* out, bool paged) {
-  if (paged || out->kind == STREAM_CONSOLE) return 0;
-  if (g_forced_threads >= 0) return g_forced_threads;
-  const int n = free_processors() - 1;
-  return n > MAX_CONVERTERS ? MAX_CONVERTERS : n;
-}
-
 }  // namespace
-
-void set_converter_threads(int threads, int first_chunks) {
-  g_forced_threads = threads < 0 ? -1 : threads;
-  if (g_forced_threads > MAX_CONVERTERS) g_forced_threads = MAX_CONVERTERS;
-  g_first_chunks = first_chunks > 0 ? first_chunks : 2;
-}
 
 void convert_text(int direction, const RunOptions& options, TextStream* in,
                   TextStream* out, zanver_counts* counts) {
@@ -137,15 +113,11 @@ void convert_text(int direction, const RunOptions& options, TextStream* in,
   if (options.space_subst != 0) flags |= ZANVER_FULLWIDTH_SPACE;
   zanver_converter* converter = zanver_open(direction, flags);
   if (converter == nullptr) end_run(EXIT_NO_OUTPUT);  // no memory
-  const bool paged = pages(options);
-  pager_setup(converter, paged);
-  // The converting threads apply the reading rules themselves and keep no
-  // counts: none for a copy byte for byte, nor when the counts are wanted.
-  const int threads = counts == nullptr && direction != ZANVER_COPY_AS_STORED
-                          ? converting_threads(out, paged)
-                          : 0;
-  const ConvertJob job = {direction, flags, threads, g_first_chunks};
-  convert_stream(converter, job, in, out, pager_prompt);
+  pager_setup(converter, pages(options));
+  // All on the run's thread: with the block loops at their speed, threads
+  // to convert cost more processor time than they save wall time
+  // (bench/README.md, "Only the threads that pay").
+  convert_stream(converter, in, out, pager_prompt);
   if (counts != nullptr) zanver_get_counts(converter, counts);
   zanver_close(converter);
 }

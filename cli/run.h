@@ -25,9 +25,4 @@ int choose_direction(int mode, InputKind kind);
 void convert_text(int direction, const RunOptions& options, TextStream* in,
                   TextStream* out, zanver_counts* counts = nullptr);
 
-// Test seam: the converting threads to use whatever the machine's load
-// (0: none, the run's thread alone; -1: as the processors free tell), and
-// the chunks of input read before they start (0: the usual 2).
-void set_converter_threads(int threads, int first_chunks);
-
 #endif

@@ -16,8 +16,7 @@ namespace {
 
 // The one read: up to n raw bytes of h (of the memory source for a memory
 // stream) into p; the number of bytes, 0 at the end, -1 on failure. The
-// interrupt ends the run here; only the run's thread meets it (the other
-// threads block it).
+// interrupt ends the run here.
 long read_raw(TextStream* s, PlatformHandle h, unsigned char* p,
               std::size_t n) {
   if (s->kind == STREAM_MEMORY && h == s->handle) {
@@ -191,39 +190,6 @@ int refill_and_read(TextStream* s) {
   }
   s->next = s->limit;
   return END_OF_INPUT;
-}
-
-long read_unruled(TextStream* s, unsigned char* p, std::size_t n) {
-  // The kept bytes first (refill_from_kept calls no step hook: this may
-  // run on the reader's thread).
-  if (s->next == s->limit && s->replay != REPLAY_NONE) refill_from_kept(s);
-  if (s->next < s->limit) {
-    std::size_t take = static_cast<std::size_t>(s->limit - s->next);
-    if (take > n) take = n;
-    std::memcpy(p, s->next, take);
-    s->next += take;
-    return static_cast<long>(take);
-  }
-  if (s->at_stop) return 0;
-  const long got = read_input(s, p, n);
-  if (got <= 0) {
-    if (got < 0) s->read_failed = true;
-    s->at_stop = true;
-    return 0;
-  }
-  return got;
-}
-
-bool input_ready_within(const TextStream* s, int ms) {
-  if (s->next < s->limit || s->replay != REPLAY_NONE || s->at_stop ||
-      s->kind == STREAM_MEMORY) {
-    return true;
-  }
-  return platform_readable_within(s->handle, ms);
-}
-
-bool input_on_disk(const TextStream* s) {
-  return s->kind == STREAM_FILE && platform_is_regular_file(s->handle);
 }
 
 bool file_exists(const char* name) { return platform_exists(name); }

@@ -51,9 +51,6 @@ long platform_read(PlatformHandle h, unsigned char* buf, std::size_t n);
 // PLATFORM_INTERRUPTED).
 long platform_write_two(PlatformHandle h, const unsigned char* a,
                         std::size_t na, const unsigned char* b, std::size_t nb);
-// True when a read of h would not wait (bytes are there, or the end), or
-// no longer does within ms milliseconds.
-bool platform_readable_within(PlatformHandle h, int ms);
 // Makes the buffer of a pipe or FIFO hold size bytes (as far as the host
 // allows), so that reads from it and writes to it come in large pieces;
 // does nothing to anything else.
@@ -61,26 +58,9 @@ void platform_widen_pipe(PlatformHandle h, int size);
 // Sets the position of a file on a disk (0: back to its start); false on
 // failure and for anything else.
 bool platform_seek(PlatformHandle h, std::uint64_t offset);
-// The processors the run may use at once; 1 where converting threads are
-// not used.
-int platform_processors();
-// Of those, how many are free at this moment, as a quick look at the
-// machine tells (the processes ready to run, this one included, taken off
-// the count); platform_processors() where the host does not tell.
-int platform_free_processors();
 // False when the close reports a failure (a delayed write error, say).
 bool platform_close(PlatformHandle h);
 
 [[noreturn]] void platform_exit(int exit_code);
-
-// A thread of the program's own for converting (POSIX only: the Windows
-// build has none). It starts with every signal blocked that does not come
-// from what it does itself (SIGINT and the others reach the run's thread),
-// and its reads and writes never look at the interrupt; null when it
-// can't be started.
-struct PlatformThread;
-PlatformThread* platform_start_thread(void (*body)(void* arg), void* arg);
-// Waits for the thread's body to return, then frees the thread.
-void platform_join_thread(PlatformThread* t);
 
 #endif

@@ -1,7 +1,5 @@
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -12,7 +10,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "io/host.h"
@@ -22,12 +19,6 @@
 namespace {
 
 int fd_of(PlatformHandle h) { return static_cast<int>(h); }
-
-// False on the program's own threads: they block the interrupt, and only
-// the run's thread meets it.
-thread_local bool t_meets_interrupt = true;
-
-bool interrupted() { return t_meets_interrupt && interrupt_pending(); }
 
 // Once the interrupt is set, the output has this long in all to take the
 // last blocks; then a write that would wait gives up.
@@ -58,7 +49,7 @@ bool takes_block_soon(int fd) {
 // (INTERRUPTED_HANDLE); NO_HANDLE on failure.
 PlatformHandle open_file(const char* name, int flags) {
   for (;;) {
-    if (interrupted()) return INTERRUPTED_HANDLE;
+    if (interrupt_pending()) return INTERRUPTED_HANDLE;
     const int fd = open(name, flags | O_CLOEXEC, 0666);
     if (fd >= 0) return fd;
     if (errno != EINTR) return NO_HANDLE;
@@ -130,7 +121,7 @@ bool platform_same_disk_file(PlatformHandle a, PlatformHandle b) {
 
 long platform_read(PlatformHandle h, unsigned char* buf, std::size_t n) {
   for (;;) {
-    if (interrupted()) return PLATFORM_INTERRUPTED;
+    if (interrupt_pending()) return PLATFORM_INTERRUPTED;
     const ssize_t got = read(fd_of(h), buf, n);
     if (got >= 0) return static_cast<long>(got);
     if (errno != EINTR) return -1;
@@ -140,7 +131,7 @@ long platform_read(PlatformHandle h, unsigned char* buf, std::size_t n) {
 long platform_write_two(PlatformHandle h, const unsigned char* a,
                         std::size_t na, const unsigned char* b,
                         std::size_t nb) {
-  if (interrupted()) {
+  if (interrupt_pending()) {
     // Only what the output takes without waiting long: one block (no
     // more than a pipe takes whole), once it has room.
     if (!takes_block_soon(fd_of(h))) return PLATFORM_INTERRUPTED;
@@ -153,16 +144,11 @@ long platform_write_two(PlatformHandle h, const unsigned char* a,
     const ssize_t put = writev(fd_of(h), parts, 2);
     if (put > 0) return static_cast<long>(put);
     if (put < 0 && errno == EINTR) {
-      if (interrupted()) return PLATFORM_INTERRUPTED;
+      if (interrupt_pending()) return PLATFORM_INTERRUPTED;
       continue;
     }
     return -1;
   }
-}
-
-bool platform_readable_within(PlatformHandle h, int ms) {
-  struct pollfd ready = {fd_of(h), POLLIN, 0};
-  return poll(&ready, 1, ms) != 0;  // a failure too: the read tells
 }
 
 void platform_widen_pipe(PlatformHandle h, int size) {
@@ -182,38 +168,6 @@ bool platform_seek(PlatformHandle h, std::uint64_t offset) {
          static_cast<off_t>(offset);
 }
 
-int platform_processors() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int n = CPU_COUNT(&set);
-    if (n > 0) return n;
-  }
-  const long online = sysconf(_SC_NPROCESSORS_ONLN);
-  return online > 0 ? static_cast<int>(online) : 1;
-}
-
-int platform_free_processors() {
-  const int usable = platform_processors();
-  // The fourth field of /proc/loadavg: tasks ready to run now / all tasks.
-  const int fd = open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return usable;
-  char text[128];
-  const ssize_t got = read(fd, text, sizeof text - 1);
-  close(fd);
-  if (got <= 0) return usable;
-  text[got] = '\0';
-  const char* p = text;
-  for (int field = 0; field < 3 && p != nullptr; ++field) {
-    p = std::strchr(p, ' ');
-    if (p != nullptr) ++p;
-  }
-  if (p == nullptr) return usable;
-  const long running = std::strtol(p, nullptr, 10);
-  // This process is one of them.
-  const long free_now = usable - (running > 1 ? running - 1 : 0);
-  return free_now < 1 ? 1 : static_cast<int>(free_now);
-}
-
 bool platform_close(PlatformHandle h) {
   // The descriptor is gone after close even when it reports EINTR.
   const int rc = close(fd_of(h));
@@ -221,51 +175,6 @@ bool platform_close(PlatformHandle h) {
 }
 
 void platform_exit(int exit_code) { _exit(exit_code); }
-
-struct PlatformThread {
-  pthread_t id;
-  void (*body)(void*);
-  void* arg;
-};
-
-namespace {
-
-extern "C" void* thread_main(void* p) {
-  PlatformThread* t = static_cast<PlatformThread*>(p);
-  t_meets_interrupt = false;
-  t->body(t->arg);
-  return nullptr;
-}
-
-}  // namespace
-
-PlatformThread* platform_start_thread(void (*body)(void* arg), void* arg) {
-  PlatformThread* t = new (std::nothrow) PlatformThread{pthread_t(), body, arg};
-  if (t == nullptr) return nullptr;
-  // The new thread takes the mask of the one that starts it. Signals that
-  // its own faults raise stay open (blocked, they would not end the
-  // process as they should; a write past the file size limit, SIGXFSZ, is
-  // one).
-  sigset_t all;
-  sigset_t old;
-  sigfillset(&all);
-  for (const int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGXFSZ}) {
-    sigdelset(&all, sig);
-  }
-  pthread_sigmask(SIG_BLOCK, &all, &old);
-  const int rc = pthread_create(&t->id, nullptr, thread_main, t);
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  if (rc != 0) {
-    delete t;
-    return nullptr;
-  }
-  return t;
-}
-
-void platform_join_thread(PlatformThread* t) {
-  pthread_join(t->id, nullptr);
-  delete t;
-}
 
 // On POSIX a leading "/" usually begins an absolute path.
 bool slash_always_starts_option() { return false; }

@@ -241,9 +241,6 @@ long platform_write_two(PlatformHandle h, const unsigned char* a,
   return write_one(h, b, nb);
 }
 
-// (The Windows build has no reader thread that would look.)
-bool platform_readable_within(PlatformHandle, int) { return true; }
-
 // A Windows pipe's buffer is set by whoever makes it.
 void platform_widen_pipe(PlatformHandle, int) {}
 
@@ -252,11 +249,6 @@ bool platform_seek(PlatformHandle h, std::uint64_t offset) {
   at.QuadPart = static_cast<LONGLONG>(offset);
   return SetFilePointerEx(handle_of(h), at, nullptr, FILE_BEGIN) != 0;
 }
-
-// The Windows build converts on the run's thread alone (io/pipeline_win32.cc).
-int platform_processors() { return 1; }
-
-int platform_free_processors() { return 1; }
 
 bool platform_close(PlatformHandle h) {
   return h != NO_HANDLE && CloseHandle(handle_of(h)) != 0;

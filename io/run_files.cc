@@ -7,9 +7,9 @@
 
 namespace {
 
-// The buffers asked for a pipe the run reads (whole chunks at a time for
-// the reader) and one it writes (one group: the writes, a group or a
-// converted chunk each, need not wait for the reader at every 64 KiB).
+// The buffers asked for a pipe the run reads (its writer may run 1 MiB
+// ahead of the run's 64 KiB reads) and one it writes (one group: a write
+// of a group need not wait for the reader at every 64 KiB).
 constexpr int INPUT_PIPE = 1 << 20;
 constexpr int OUTPUT_PIPE = static_cast<int>(OUTPUT_GROUP);
 

@@ -3,9 +3,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "io/pipeline.h"
-#include "io/platform.h"
-
 namespace {
 
 // One call of step(output, room) into out's buffer; on a console, what
@@ -23,11 +20,9 @@ int into_output(TextStream* out, Step step) {
 
 }  // namespace
 
-void convert_stream(zanver_converter* c, const ConvertJob& job, TextStream* in,
-                    TextStream* out, void (*on_stop)()) {
+void convert_stream(zanver_converter* c, TextStream* in, TextStream* out,
+                    void (*on_stop)()) {
   const bool console = out->kind == STREAM_CONSOLE;
-  // As far as threads pay, on threads; c goes on from where they stop.
-  convert_on_threads(c, job, in, out);
   while (!out->write_failed && input_ready(in)) {
     const unsigned char* p = in->next;
     std::size_t left = static_cast<std::size_t>(in->limit - p);
@@ -57,5 +52,3 @@ void convert_stream(zanver_converter* c, const ConvertJob& job, TextStream* in,
     }
   }
 }
-
-int free_processors() { return platform_free_processors(); }

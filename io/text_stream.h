@@ -234,31 +234,6 @@ enum CopyRules { COPY_TEXT = 0, COPY_RAW = 1 };
 void write_copied(TextStream* out, const unsigned char* p, std::size_t n,
                   int rules);
 
-// For the converting threads, which apply the reading rules themselves:
-// up to n bytes of the input into p, 0 at its end. The bytes the stream
-// holds (the reading rules applied, which changes nothing when they are
-// applied again) come first, then the bytes kept for the replay, then the
-// file's bytes as they are. A failed read ends the input as read_byte's
-// do. A caller that meets a 0x1A ends the input with stop_input. May run
-// on a thread of its own while the run's thread does not use s; it calls
-// no step hook.
-long read_unruled(TextStream* s, unsigned char* p, std::size_t n);
-
-// For a reader on a thread of its own: true when read_unruled would not
-// wait for the input (bytes are ready or kept, the end is met, a file on
-// a disk or in memory), or no longer does within ms milliseconds.
-bool input_ready_within(const TextStream* s, int ms);
-
-// True for an input that is a file on a disk (not a pipe, a device or a
-// memory stream).
-bool input_on_disk(const TextStream* s);
-
-// Marks the input ended (a 0x1A met by whoever applied the rules).
-inline void stop_input(TextStream* s) {
-  s->at_stop = true;
-  s->next = s->limit;
-}
-
 // Positions the input at its first byte and clears its end condition. An
 // input that keeps what it reads delivers those bytes again, then goes on
 // from where the reading stopped.
@@ -300,12 +275,8 @@ inline void check_interrupt() {
 // written so far, of the output file, else of standard output; the
 // interrupt tests raise the interrupt there.
 enum RunStep {
-  STEP_READ = 0,        // a block of input is read
-  STEP_WRITTEN = 1,     // a group of output is written
-  STEP_HANDED = 2,      // a chunk is handed to a converting thread
-  STEP_CHUNK_OUT = 3,   // a converted chunk is given to the output
-  STEP_WAITED = 4,      // a wait for a converting thread has ended
-  STEP_THREADS_END = 5  // the converting threads have stopped
+  STEP_READ = 0,    // a block of input is read
+  STEP_WRITTEN = 1  // a group of output is written
 };
 using RunStepHook = void (*)(int step, unsigned long long given,
                              unsigned long long written);

@@ -28,10 +28,6 @@ foreach(group IN LISTS ZANVER_LIMIT_GROUPS)
                    $<TARGET_FILE:zanver> ${group})
   set_tests_properties(limits.${group} PROPERTIES LABELS limits
                        SKIP_REGULAR_EXPRESSION "skipped '" TIMEOUT 300)
-  # The probe of tests/interrupt.cmake (Linux, as these): converting
-  # threads forced on.
-  set_property(TEST limits.${group} APPEND PROPERTY ENVIRONMENT
-               "ZANVER_PROBE=$<TARGET_FILE:zanver_write_steps_probe>")
 endforeach()
 # Gigabytes through the program: tens of seconds.
 set_tests_properties(limits.HugeInput PROPERTIES LABELS "limits;slow")

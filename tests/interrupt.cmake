@@ -14,16 +14,16 @@ add_executable(zanver_write_steps_probe
                ${CMAKE_CURRENT_LIST_DIR}/interrupt/write_steps_probe.cc)
 target_link_libraries(zanver_write_steps_probe PRIVATE zanver_program)
 zanver_add_pytest(NAME interrupt.steps FILE tests/e2e/test_interrupt_steps.py
-                  LABELS slow threads TIMEOUT 900)
+                  LABELS slow TIMEOUT 900)
 # Ctrl-C wherever the run waits: a FIFO's open, a stalled pipe reader, a
 # UTF-8 terminal (tests/e2e/test_interrupt_waits.py).
 zanver_add_pytest(NAME interrupt.waits FILE tests/e2e/test_interrupt_waits.py
-                  LABELS threads TIMEOUT 300)
-# Converting on several threads: the same bytes as on one
-# (tests/e2e/test_threads.py).
-zanver_add_pytest(NAME threads.same_bytes FILE tests/e2e/test_threads.py
-                  LABELS slow threads TIMEOUT 600)
-foreach(name IN ITEMS interrupt.steps interrupt.waits threads.same_bytes)
+                  TIMEOUT 300)
+# Write failures and write sizes on the run's thread, through the same
+# probe (tests/e2e/test_write_failures.py).
+zanver_add_pytest(NAME e2e.write_failures FILE tests/e2e/test_write_failures.py
+                  TIMEOUT 300)
+foreach(name IN ITEMS interrupt.steps interrupt.waits e2e.write_failures)
   set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
                "ZANVER_PROBE=$<TARGET_FILE:zanver_write_steps_probe>")
 endforeach()

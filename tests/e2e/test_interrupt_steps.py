@@ -50,13 +50,13 @@ def read_steps(log):
     return steps
 
 
-def run_probe(probe, folder, args, output, stdin_data, at, threads):
+def run_probe(probe, folder, args, output, stdin_data, at):
     """Runs the probe; output is "file", "stdout" (sent to a file) or
     "pipe". Returns (exit code, error stream, output bytes, steps logged:
     (step, given, written))."""
     log = os.path.join(folder, "steps.log")
     env = dict(os.environ, ZANVER_STEP_INTERRUPT=str(at),
-               ZANVER_STEP_LOG=log, ZANVER_THREADS=str(threads))
+               ZANVER_STEP_LOG=log)
     out_path = os.path.join(folder, "out.txt")
     if os.path.exists(out_path):
         os.unlink(out_path)
@@ -82,14 +82,11 @@ CASES = [
 ]
 
 
-# The run's thread alone, and with two converting threads (and a reader):
-# their steps are the run's thread's waits and writes.
-@pytest.mark.parametrize("threads", [0, 2])
 @pytest.mark.parametrize("output", ["file", "stdout", "pipe"])
 @pytest.mark.parametrize("name,options,size,piped", CASES,
                          ids=[c[0] for c in CASES])
-def test_interrupt_at_every_step(tmp_path, threads, output, name, options,
-                                 size, piped):
+def test_interrupt_at_every_step(tmp_path, output, name, options, size,
+                                 piped):
     probe = probe_path()
     folder = str(tmp_path)
     text = big5_text(size)
@@ -101,7 +98,7 @@ def test_interrupt_at_every_step(tmp_path, threads, output, name, options,
     args = options + (["/dev/stdin"] if piped else [in_path])
     stdin_data = text if piped else None
     code, err, full, steps = run_probe(probe, folder, args, output,
-                                       stdin_data, 0, threads)
+                                       stdin_data, 0)
     assert (code, err) == (0, b"")
     assert steps, "no steps logged"
     picks = range(1, len(steps) + 1)
@@ -110,7 +107,7 @@ def test_interrupt_at_every_step(tmp_path, threads, output, name, options,
                         for i in range(MAX_RUNS)})
     for n in picks:
         code, err, got, seen = run_probe(probe, folder, args, output,
-                                         stdin_data, n, threads)
+                                         stdin_data, n)
         if len(seen) < n:  # a pipe read in fewer pieces: the run ended
             assert (code, err, got) == (0, b"", full)
             continue

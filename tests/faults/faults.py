@@ -96,10 +96,8 @@ class FullFileSystem(Folder):
     """The output goes to a 64 KiB tmpfs that fills up during the run or is
     full before it. A write failure is never success: "can't write" (not
     with -y) and exit code 3, never "Converted OK !!". An output of many
-    256 KiB groups fails at one of its writes during the run; a large
-    input with line ends may be converted on several threads, and the
-    failure of one of the run's writes of their chunks ends the run the
-    same way."""
+    256 KiB groups fails at one of its writes during the run, with short
+    lines as with none."""
 
     def setUp(self):
         super().setUp()
@@ -135,8 +133,7 @@ class FullFileSystem(Folder):
         small = BIG5_A440 * 2     # fails only when the file is closed
         # 2 MB: many groups, one of whose writes fails
         huge = BIG5_A440 * 1000000
-        # 4 MB of lines: converted on several threads, whose first write
-        # fails
+        # 4 MB of lines, whose first write fails
         lines = (BIG5_A440 * 20 + b"\n") * 100000
         self.write("lines.txt", lines)
         self.write("big.txt", big)
@@ -152,9 +149,9 @@ class FullFileSystem(Folder):
              b"", cant_write("mnt/o.txt")),
             ("fills-in-a-group-quiet", ["-y", "huge.txt", "mnt/o.txt"],
              "nothing", b"", b""),
-            ("fills-on-threads", ["lines.txt", "mnt/o.txt"],
+            ("fills-with-lines", ["lines.txt", "mnt/o.txt"],
              "nothing", b"", cant_write("mnt/o.txt")),
-            ("fills-on-threads-quiet", ["-y", "lines.txt", "mnt/o.txt"],
+            ("fills-with-lines-quiet", ["-y", "lines.txt", "mnt/o.txt"],
              "nothing", b"", b""),
             ("full-before-small-output", ["small.txt", "mnt/o.txt"], "full",
              b"", cant_write("mnt/o.txt")),

@@ -9,13 +9,6 @@
 // run meets the interrupt right there, so it must leave exactly the
 // complete 1024-byte blocks of the GIVEN bytes logged at that step, or the
 // WRITTEN ones when more were written already.
-//
-// ZANVER_THREADS=n converts on n threads (0: on the run's thread alone)
-// whatever the machine's load, once the input is longer than
-// ZANVER_FIRST_CHUNKS chunks (2 unless set). ZANVER_FAILING_CONVERTERS=mask
-// gives the converting threads of its bits no converter (bit i: the i-th
-// to start), as when there is no memory for one; bit 8 (0x100) gives the
-// run's thread no memory for the chunks.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -27,7 +20,6 @@
 #include "cli/exit_codes.h"
 #include "cli/run.h"
 #include "io/console.h"
-#include "io/pipeline.h"
 #include "io/text_stream.h"
 
 namespace {
@@ -56,19 +48,6 @@ int main(int argc, char** argv) {
     g_log = open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   }
   if (at != nullptr) g_interrupt_at = std::strtol(at, nullptr, 10);
-  const char* threads = std::getenv("ZANVER_THREADS");
-  const char* first = std::getenv("ZANVER_FIRST_CHUNKS");
-  const char* failing = std::getenv("ZANVER_FAILING_CONVERTERS");
-  if (failing != nullptr) {
-    set_converter_failures(
-        static_cast<unsigned>(std::strtoul(failing, nullptr, 0)));
-  }
-  if (threads != nullptr) {
-    set_converter_threads(
-        static_cast<int>(std::strtol(threads, nullptr, 10)),
-        first == nullptr ? 0
-                         : static_cast<int>(std::strtol(first, nullptr, 10)));
-  }
   set_run_step_hook(on_step);
   install_interrupt_handler();
   run(argc, argv);

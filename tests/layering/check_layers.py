@@ -58,7 +58,7 @@ FORBIDDEN = {
 # Folders in which only a host's own files (named *_posix.cc, *_win32.cc)
 # include the host's headers (an include in angle brackets that ends in
 # .h): io/ is the platform files and the streams over them, and the
-# streams, the converting threads and the program see no host header.
+# streams and the program see no host header.
 HOST_HEADERS_ONLY_IN_HOST_FILES = ("io", "cli")
 HOST_FILE = re.compile(r"_(posix|win32)\.cc$")
 HOST_HEADER = re.compile(r'^\s*#\s*include\s*<[^>]+\.h>')

@@ -172,74 +172,8 @@ def convert_streaming(args, cwd, out_len, pieces, feed=None, env=None):
     return peak
 
 
-TOP = os.path.dirname(os.path.dirname(os.path.dirname(
-    os.path.abspath(__file__))))
-THREADED_LIMIT_KIB = 6 * 1024
-
-
-def real_lines(path, size):
-    """size bytes of real lines: the BIG5 example's and the README's, one
-    after the other, repeated."""
-    with open(os.path.join(TOP, "examples", "sample-big5.txt"), "rb") as f:
-        big5 = f.read().splitlines(keepends=True)
-    with open(os.path.join(TOP, "README.md"), "rb") as f:
-        readme = f.read().splitlines(keepends=True)
-    lines = []
-    for i, line in enumerate(readme):
-        lines.append(line)
-        lines.append(big5[i % len(big5)])
-    block = b"".join(lines)
-    with open(path, "wb") as f:
-        for _ in range(size // len(block) + 1):
-            f.write(block)
-        f.truncate(size)
-
-
 class HugeInput(Folder):
-    """Constant memory: the same peak for 1 MiB and 3 GiB, below 4 MiB on
-    the run's thread alone, below 6 MiB with three converting threads."""
-
-    def test_peak_memory_with_threads_running(self):
-        """100 MB of real lines converted on three threads (the probe of
-        tests/interrupt/write_steps_probe.cc, which the threads are forced
-        on); the peak is read while they run, the output pipe full."""
-        probe = os.environ.get("ZANVER_PROBE")
-        if not probe:
-            self.skipTest("ZANVER_PROBE is not set")
-        name = self.path("in.txt")
-        real_lines(name, 100 * 1000 * 1000)
-        log = self.path("steps.log")
-        env = dict(os.environ, ZANVER_THREADS="3", ZANVER_STEP_LOG=log)
-        proc = subprocess.Popen([probe, "-j", name], stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE,
-                                stdin=subprocess.DEVNULL, env=env)
-        try:
-            got = 0
-            while got < 60 * MIB:
-                got += len(os.read(proc.stdout.fileno(), MIB))
-            time.sleep(0.2)  # it fills the pipe and blocks
-            self.assertIsNone(proc.poll())
-            peak = peak_memory_kib(proc.pid)
-            while True:
-                chunk = os.read(proc.stdout.fileno(), MIB)
-                if not chunk:
-                    break
-                got += len(chunk)
-            code = proc.wait(timeout=HANG)
-            err = proc.stderr.read()
-        finally:
-            if proc.poll() is None:
-                proc.kill()
-                proc.wait()
-            proc.stdout.close()
-            proc.stderr.close()
-        self.assertEqual((code, err), (0, b""))
-        with open(log) as f:
-            handed = sum(1 for line in f if line.startswith("2 "))
-        self.assertGreater(handed, 0, "the threads never started")
-        print("\npeak memory (VmHWM) on three threads: %d KiB" % peak,
-              file=sys.stderr)
-        self.assertLess(peak, THREADED_LIMIT_KIB)
+    """Constant memory: the same peak for 1 MiB and 3 GiB, below 4 MiB."""
 
     def test_huge_input_constant_memory(self):
         peaks = {}
