@@ -15,11 +15,11 @@ namespace {
 // The option words and what each sets; only a..z fold to A..Z.
 struct Word {
   const char* text;
-  int action;  // 0 usage, 1..5 the mode, 6 Y, 7 P, 8 U, 9 S
+  int action;  // 0 usage, 1..5 the mode, 6 Y, 7 P, 8 U, 9 S, 10 V
 };
 const Word kWords[] = {{"H", 0},  {"?", 0}, {"A", 1}, {"AJ", 2},
                        {"AB", 3}, {"J", 4}, {"B", 5}, {"Y", 6},
-                       {"P", 7},  {"U", 8}, {"S", 9}};
+                       {"P", 7},  {"U", 8}, {"S", 9}, {"V", 10}};
 
 int word_action(const std::string& w) {
   std::string up = w;
@@ -54,6 +54,7 @@ Expected model(const std::vector<std::string>& args, SlashRule rule) {
         case 7: e.options.pause = 1; break;
         case 8: e.options.user_chars = 1; break;
         case 9: e.options.space_subst = 1; break;
+        case 10: e.options.verbose = 1; break;
         default:
           e.options.mode = static_cast<std::int16_t>(word_action(a.substr(1)));
       }
@@ -72,8 +73,8 @@ Expected model(const std::vector<std::string>& args, SlashRule rule) {
 bool same(const RunOptions& a, const RunOptions& b) {
   return a.mode == b.mode && a.pause == b.pause &&
          a.assume_yes == b.assume_yes && a.user_chars == b.user_chars &&
-         a.space_subst == b.space_subst && a.input_arg == b.input_arg &&
-         a.output_arg == b.output_arg;
+         a.space_subst == b.space_subst && a.verbose == b.verbose &&
+         a.input_arg == b.input_arg && a.output_arg == b.output_arg;
 }
 
 }  // namespace
