@@ -78,7 +78,7 @@ bool keep_bytes(TextStream* s, const unsigned char* p,
     const bool ascii_only = screen_shows_characters(s->direct);
     const unsigned char* first = p;
     while (first < end && same_in_every_converter(*first, ascii_only)) ++first;
-    write_copied(s->direct, p, static_cast<std::size_t>(first - p), COPY_TEXT);
+    write_copied(s->direct, p, static_cast<std::size_t>(first - p));
     s->direct_taken += static_cast<unsigned long long>(first - p);
     if (s->direct->write_failed) {
       // Nothing more can be written: the input need not be read further

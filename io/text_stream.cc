@@ -181,12 +181,7 @@ bool write_through(TextStream* out, const unsigned char* p, std::size_t n) {
   return true;
 }
 
-void write_copied(TextStream* out, const unsigned char* p, std::size_t n,
-                  int rules) {
-  if (rules == COPY_RAW) {
-    write_through(out, p, n);
-    return;
-  }
+void write_copied(TextStream* out, const unsigned char* p, std::size_t n) {
   const unsigned char* const end = p + n;
   if (out->kind == STREAM_CONSOLE) {
     while (p < end) write_byte(out, *p++);

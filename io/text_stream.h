@@ -225,14 +225,10 @@ constexpr std::size_t WRITE_THROUGH_UNIT = 4 * OUTPUT_BLOCK;
 // less than a unit, is held). False once a write to out has failed.
 bool write_through(TextStream* out, const unsigned char* p, std::size_t n);
 
-// How the copy writes: under the text rules (every LF as CR LF), or byte
-// for byte.
-enum CopyRules { COPY_TEXT = 0, COPY_RAW = 1 };
-// The one copy: writes the bytes [p, p + n) to out as they are copied:
-// with COPY_TEXT every LF as CR LF, every other byte unchanged (on a
-// console, each line at once); with COPY_RAW every byte as it stands.
-void write_copied(TextStream* out, const unsigned char* p, std::size_t n,
-                  int rules);
+// Writes the bytes [p, p + n) to out as the copy writes them: every LF as
+// CR LF, every other byte unchanged (on a console, each line at once). (A
+// copy byte for byte is the converter's, ZANVER_COPY_AS_STORED.)
+void write_copied(TextStream* out, const unsigned char* p, std::size_t n);
 
 // Positions the input at its first byte and clears its end condition. An
 // input that keeps what it reads delivers those bytes again, then goes on

@@ -346,22 +346,20 @@ TEST(TextStreamWrite, LfBecomesCrLfAndNothingElseChanges) {
   }
 }
 
-TEST(TextStreamWrite, TheCopyFollowsTheTextRulesOrNone) {
+TEST(TextStreamWrite, TheCopyWritesEachLfAsCrLf) {
   const std::string in("A\nB\r\n\x1A\x00\xFF\n", 9);
   const std::string text("A\r\nB\r\r\n\x1A\x00\xFF\r\n", 12);
-  for (const int rules : {COPY_TEXT, COPY_RAW}) {
-    std::string sink;
-    TextStream* out = open_memory_output(&sink);
-    // Past the buffer's size, so that both ways pass on whole groups.
-    std::string want;
-    for (int i = 0; i < 1000; ++i) {
-      write_copied(out, reinterpret_cast<const unsigned char*>(in.data()),
-                   in.size(), rules);
-      want += rules == COPY_RAW ? in : text;
-    }
-    close_memory_stream(out);
-    EXPECT_EQ(hex(sink), hex(want)) << "rules " << rules;
+  std::string sink;
+  TextStream* out = open_memory_output(&sink);
+  // Past the buffer's size, so that it passes on whole groups.
+  std::string want;
+  for (int i = 0; i < 1000; ++i) {
+    write_copied(out, reinterpret_cast<const unsigned char*>(in.data()),
+                 in.size());
+    want += text;
   }
+  close_memory_stream(out);
+  EXPECT_EQ(hex(sink), hex(want));
 }
 
 TEST(TextStreamWrite, WriteTextFollowsTheSameRule) {
