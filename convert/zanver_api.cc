@@ -13,6 +13,7 @@
 #include "convert/big5_to_sjis.h"
 #include "convert/char_step.h"
 #include "convert/cpu_features.h"
+#include "convert/known_flags.h"
 #include "convert/sized_result.h"
 #include "convert/sjis_to_big5.h"
 #include "convert/text_rules.h"
@@ -22,10 +23,6 @@ namespace zanver {
 
 namespace {
 
-constexpr unsigned ALL_FLAGS =
-    ZANVER_DOS_TEXT | ZANVER_USER_CHARS | ZANVER_FULLWIDTH_SPACE |
-    ZANVER_DETECT_UTF8 | ZANVER_CRLF_OUTPUT | ZANVER_NO_WIDE |
-    ZANVER_NO_COUNTS | ZANVER_DETECT_PLAUSIBLE | ZANVER_DETECT_UTF16;
 // The block loop is worth calling for runs of at least this many bytes.
 constexpr std::size_t MIN_BLOCK_RUN = 16;
 
@@ -344,7 +341,7 @@ int zanver_converter_open(zanver_converter** out, zanver_direction direction,
   if (out == nullptr) return ZANVER_INVALID;
   *out = nullptr;
   const int d = static_cast<int>(direction);
-  if ((flags & ~zanver::ALL_FLAGS) != 0 || d < ZANVER_COPY ||
+  if (!zanver::known_flags(flags) || d < ZANVER_COPY ||
       d > ZANVER_COPY_AS_STORED) {
     return ZANVER_INVALID;
   }
@@ -475,7 +472,7 @@ int zanver_flush(zanver_converter* c, unsigned char** out, size_t* out_left) {
 size_t zanver_convert_buffer(int direction, unsigned flags, const void* in,
                              size_t in_size, void* out, size_t out_size) {
   const std::size_t invalid = static_cast<std::size_t>(-1);
-  if ((flags & ~zanver::ALL_FLAGS) != 0 || (in == nullptr && in_size != 0) ||
+  if (!zanver::known_flags(flags) || (in == nullptr && in_size != 0) ||
       in_size > (invalid - 2) / 2) {
     return invalid;
   }
@@ -501,7 +498,7 @@ size_t zanver_convert_buffer(int direction, unsigned flags, const void* in,
 size_t zanver_apply_reading_rules(unsigned char* data, size_t size, int* ended,
                                   unsigned flags) {
   if ((data == nullptr && size != 0) || ended == nullptr ||
-      (flags & ~zanver::ALL_FLAGS) != 0) {
+      !zanver::known_flags(flags)) {
     return static_cast<size_t>(-1);
   }
   if (size == 0) return 0;

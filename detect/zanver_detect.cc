@@ -40,6 +40,7 @@
 #include <cstring>
 
 #include "convert/byte_ranges.h"
+#include "convert/known_flags.h"
 #include "convert/sized_result.h"
 #include "detect/detector_internal.h"
 
@@ -406,16 +407,6 @@ void try_answer(zanver_detector* d, bool at_end) {
   }
 }
 
-// Every flag a detector takes: its own, and the converter's, which change
-// nothing here (so that one set of flags serves both).
-bool known_flags(unsigned flags) {
-  constexpr unsigned ALL_FLAGS =
-      ZANVER_DOS_TEXT | ZANVER_USER_CHARS | ZANVER_FULLWIDTH_SPACE |
-      ZANVER_DETECT_UTF8 | ZANVER_DETECT_PLAUSIBLE | ZANVER_CRLF_OUTPUT |
-      ZANVER_NO_WIDE | ZANVER_NO_COUNTS | ZANVER_DETECT_UTF16;
-  return (flags & ~ALL_FLAGS) == 0;
-}
-
 // The smallest zanver_detection a caller may give: the members of version
 // 2, up to and with implausible.
 constexpr std::size_t MIN_DETECTION_SIZE =
@@ -572,7 +563,7 @@ extern "C" {
 int zanver_detector_open(zanver_detector** out, unsigned flags) {
   if (out == nullptr) return ZANVER_INVALID;
   *out = nullptr;
-  if (!known_flags(flags)) return ZANVER_INVALID;
+  if (!zanver::known_flags(flags)) return ZANVER_INVALID;
   zanver_detector* d =
       static_cast<zanver_detector*>(std::malloc(sizeof(zanver_detector)));
   if (d == nullptr) return ZANVER_NO_MEMORY;
@@ -648,7 +639,8 @@ int zanver_detect_finish(zanver_detector* d) {
 
 int zanver_detect_buffer(const void* data, size_t size, unsigned flags,
                          zanver_detection* out, size_t struct_size) {
-  if (out == nullptr || (data == nullptr && size != 0) || !known_flags(flags) ||
+  if (out == nullptr || (data == nullptr && size != 0) ||
+      !zanver::known_flags(flags) ||
       !zanver::sized_result_fits(struct_size, MIN_DETECTION_SIZE)) {
     return ZANVER_INVALID;
   }
@@ -661,7 +653,7 @@ int zanver_detect_buffer(const void* data, size_t size, unsigned flags,
 }
 
 int zanver_detect(const void* data, size_t size, unsigned flags) {
-  if ((data == nullptr && size != 0) || !known_flags(flags)) {
+  if ((data == nullptr && size != 0) || !zanver::known_flags(flags)) {
     return ZANVER_INVALID;
   }
   zanver_detector d;
