@@ -10,3 +10,9 @@ add_test(NAME tables_display_regenerate
 add_test(NAME tables_display_chars_regenerate
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/gen_display.py
     --check-cc ${CMAKE_CURRENT_LIST_DIR}/display_chars.cc)
+
+# The inverse of those readings, code point to cell, against the committed
+# tables/unicode_tables.cc.
+add_test(NAME tables_unicode_regenerate
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/gen_unicode.py
+    --check ${CMAKE_CURRENT_LIST_DIR}/unicode_tables.cc)

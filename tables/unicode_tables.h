@@ -14,14 +14,11 @@
 // The inverse lookups give, for a code point, the cell that reads as it.
 // Where several cells read as one code point, one of them is chosen:
 //   BIG5: a code outside the extension area 0xC6A1..0xC8FE first (every
-//     BIG5 reader reads it), then a first-level hanzi (0xA440..0xC67E),
-//     then a second-level one (0xC940..0xF9D5), then a symbol
-//     (0xA140..0xA3FE); between two codes of one class, the lower.
-//   Shift-JIS: the cell the program's BIG5 to Shift-JIS conversion writes
-//     for that character: a box piece 0x86A2..0x86ED first, then NEC row
-//     13, then JIS X 0208, then the NEC-selected IBM extension
-//     0xED40..0xEEFC; never a Windows lead byte 0xF0..0xFC, which a PC-98
-//     lacks.
+//     BIG5 reader reads it), then a hanzi (0xA440..0xC67E, 0xC940..0xF9D5)
+//     before a symbol, then the lower code.
+//   Shift-JIS: JIS X 0208 first, then NEC row 13, then the PC-98 box
+//     pieces, then the NEC-selected IBM extension 0xED40..0xEEFC; never a
+//     Windows lead byte 0xF0..0xFC, which a PC-98 lacks.
 // The cells not chosen are the only ones that do not come back unchanged
 // through reading and writing; tables/gen_unicode.py lists them.
 //
@@ -124,8 +121,8 @@ extern const CodeCell SjisFromUnicodeBlocks[];
 inline CodeCell unicode_block_lookup(const unsigned short* index,
                                      const CodeCell* blocks, char32_t c) {
   if (c < 0x80 || c >= UNICODE_INDEX_LIMIT) return NO_CELL;
-  return blocks[static_cast<unsigned>(index[c >> UNICODE_BLOCK_BITS])
-                    * UNICODE_BLOCK_SIZE +
+  return blocks[static_cast<unsigned>(index[c >> UNICODE_BLOCK_BITS]) *
+                    UNICODE_BLOCK_SIZE +
                 (c & (UNICODE_BLOCK_SIZE - 1))];
 }
 
@@ -154,7 +151,7 @@ inline CodeCell sjis_user_cell_for(char32_t c) {
   const int bt = b.second <= 0x7E ? b.second - 0x40 : b.second - 0xA1 + 63;
   const CodeCell s = Big5ToSjisTable[(b.first - 0xA1) * 157 + bt];
   if (!is_sjis_user_code(s.first, s.second)) return NO_CELL;
-  const int ut = s.first == 0xEB   ? s.second - 0x9F
+  const int ut = s.first == 0xEB    ? s.second - 0x9F
                  : s.second <= 0x7E ? 94 + s.second - 0x40
                                     : 94 + s.second - 0x41;
   const CodeCell back = UserCharTable[ut];
