@@ -32,6 +32,7 @@ std::string failed_tests(unsigned bits) {
       {ZANVER_IMPLAUSIBLE_BROKEN_LEADS, "broken characters"},
       {ZANVER_IMPLAUSIBLE_NO_LOW_TRAILS, "no second bytes 0x40-0x7E"},
       {ZANVER_IMPLAUSIBLE_FEW_LEVEL1, "few level 1 characters"},
+      {ZANVER_IMPLAUSIBLE_MANY_LOW_TRAILS, "almost all second bytes 0x40-0x7E"},
   };
   for (const auto& t : tests) {
     if ((bits & t.bit) == 0) continue;
@@ -46,7 +47,8 @@ const char* likely_code(unsigned bits) {
   if ((bits & ZANVER_IMPLAUSIBLE_NO_LOW_TRAILS) != 0) {
     return "such as GB2312, EUC-JP or EUC-KR";
   }
-  if ((bits & ZANVER_IMPLAUSIBLE_FEW_LEVEL1) != 0) {
+  if ((bits & (ZANVER_IMPLAUSIBLE_FEW_LEVEL1 |
+               ZANVER_IMPLAUSIBLE_MANY_LOW_TRAILS)) != 0) {
     return "such as Latin-2 or Cyrillic";
   }
   return "some other code";

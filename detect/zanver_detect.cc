@@ -22,12 +22,15 @@
 // The first decisive byte cannot tell BIG5 from the EUC codes, whose
 // bytes 0xA1..0xFE BIG5 takes as lead and trail bytes: but their trail
 // bytes are never below 0xA1, where a quarter to half of those of BIG5
-// hanzi lie. Text of another code read as SJIS or BIG5 also breaks many
-// characters: a lead byte followed by a byte that cannot end it; and
-// the characters it makes are rare ones (few of them in level 1), as the
-// letters of Cyrillic, Greek or Central European text make, which fall on
-// lead and trail bytes alike. When the scan's code fails, the other code
-// is taken if the window reads well as it.
+// hanzi lie (so even a few such characters without one tell); and Latin
+// text in a code of its own, whose accented letters BIG5 takes as lead
+// bytes followed by a plain letter, has almost all of them there. Text of
+// another code read as SJIS or BIG5 also breaks many characters: a lead
+// byte followed by a byte that cannot end it; and the characters it
+// makes are rare ones (few of them in level 1), as the letters of
+// Cyrillic, Greek or Central European text make, which fall on lead and
+// trail bytes alike. When the scan's code fails, the other code is taken
+// if the window reads well as it.
 //
 // With ZANVER_DETECT_UTF16 the first STORED_WINDOW bytes as given, before
 // the text rules, are looked at first: a UTF-16 or UTF-32 byte-order mark,
@@ -50,13 +53,15 @@ constexpr unsigned long long UTF8_WINDOW = 64 * 1024;
 constexpr unsigned char UTF8_BOM[3] = {0xEF, 0xBB, 0xBF};
 
 // The plausibility tests' numbers, over the same window.
-constexpr unsigned MIN_BROKEN = 4;        // broken lead bytes, at least
-constexpr unsigned BROKEN_SHARE = 5;      // more than 1 in 5 lead bytes
-constexpr unsigned MIN_HANZI_PAIRS = 32;  // BIG5 pairs of 0xA4..0xF8
-constexpr unsigned LOW_TRAIL_SHARE = 16;  // fewer than 1 in 16 low trails
-constexpr unsigned MIN_LEVEL_CHARS = 2;   // hanzi or kanji, at least
-constexpr unsigned LEVEL1_SHARE = 3;      // fewer than 1 in 3 in level 1
-constexpr unsigned MIN_OTHER_CHARS = 32;  // for the other code's walk
+constexpr unsigned MIN_BROKEN = 4;         // broken lead bytes, at least
+constexpr unsigned BROKEN_SHARE = 5;       // more than 1 in 5 lead bytes
+constexpr unsigned MIN_HANZI_PAIRS = 32;   // BIG5 pairs of 0xA4..0xF8
+constexpr unsigned LOW_TRAIL_SHARE = 16;   // fewer than 1 in 16 low trails
+constexpr unsigned MIN_SHORT_PAIRS = 6;    // ... or none of at least 6
+constexpr unsigned HIGH_TRAIL_SHARE = 16;  // or fewer than 1 in 16 not low
+constexpr unsigned MIN_LEVEL_CHARS = 2;    // hanzi or kanji, at least
+constexpr unsigned LEVEL1_SHARE = 3;       // fewer than 1 in 3 in level 1
+constexpr unsigned MIN_OTHER_CHARS = 32;   // for the other code's walk
 // The hanzi and kanji, and their level 1, as lead << 8 | trail.
 constexpr unsigned BIG5_LEVEL1_LAST = 0xC67E;
 constexpr unsigned SJIS_KANJI_FIRST = 0x889F;
@@ -174,8 +179,14 @@ unsigned failed_tests(const zanver_detector* d, int code) {
   if (w.broken >= MIN_BROKEN && BROKEN_SHARE * w.broken > w.pairs + w.broken) {
     failed |= ZANVER_IMPLAUSIBLE_BROKEN_LEADS;
   }
-  if (big5 && w.hanzi >= MIN_HANZI_PAIRS && LOW_TRAIL_SHARE * w.low < w.hanzi) {
+  if (big5 &&
+      ((w.hanzi >= MIN_HANZI_PAIRS && LOW_TRAIL_SHARE * w.low < w.hanzi) ||
+       (w.hanzi >= MIN_SHORT_PAIRS && w.low == 0))) {
     failed |= ZANVER_IMPLAUSIBLE_NO_LOW_TRAILS;
+  }
+  if (big5 && w.hanzi >= MIN_HANZI_PAIRS &&
+      HIGH_TRAIL_SHARE * (w.hanzi - w.low) < w.hanzi) {
+    failed |= ZANVER_IMPLAUSIBLE_MANY_LOW_TRAILS;
   }
   if (w.hanzi >= MIN_LEVEL_CHARS && LEVEL1_SHARE * w.level1 < w.hanzi) {
     failed |= ZANVER_IMPLAUSIBLE_FEW_LEVEL1;

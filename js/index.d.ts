@@ -45,10 +45,12 @@ export interface Detection {
   /** "implausible": the tests that failed. "broken-leads": at least 4 lead
    * bytes, and more than one in five, are followed by a byte that cannot
    * end them; "no-low-trails" (BIG5): of at least 32 hanzi, fewer than one
-   * in sixteen has a second byte 0x40..0x7E; "few-level1": of at least 2
-   * hanzi or kanji, fewer than one in three is in level 1. Also with
+   * in sixteen has a second byte 0x40..0x7E, or of at least 6, none has;
+   * "few-level1": of at least 2 hanzi or kanji, fewer than one in three is
+   * in level 1; "many-low-trails" (BIG5): of at least 32 hanzi, more than
+   * fifteen in sixteen have a second byte 0x40..0x7E. Also with
    * "other-code": the tests scannedCode failed. Else empty. */
-  implausible: ("broken-leads" | "no-low-trails" | "few-level1")[];
+  implausible: ("broken-leads" | "no-low-trails" | "few-level1" | "many-low-trails")[];
 }
 
 /** What a conversion wrote, character by character. */

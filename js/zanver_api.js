@@ -13,7 +13,7 @@ const REASON_NAMES = ["nothing", "byte", "utf8-bom", "utf8", "implausible", "utf
 // The reasons whose input the analysing modes copy byte for byte.
 const AS_STORED = ["utf16-bom", "nul-bytes"];
 // The bits of zanver_detection's implausible: the tests that failed.
-const IMPLAUSIBLE_NAMES = ["broken-leads", "no-low-trails", "few-level1"];
+const IMPLAUSIBLE_NAMES = ["broken-leads", "no-low-trails", "few-level1", "many-low-trails"];
 // The direction for each mode, by the code detected (NONE, SJIS, BIG5), as
 // the program chooses it for -a, -aj, -ab, -j and -b.
 const MODES = {

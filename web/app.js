@@ -11,7 +11,7 @@
   const REASON_NAMES = ["NOTHING", "BYTE", "UTF8_BOM", "UTF8", "IMPLAUSIBLE", "UTF16_BOM", "NUL_BYTES", "OTHER_CODE"];
   // The tests a decision failed, in words.
   const FAILED = { "broken-leads": "broken characters", "no-low-trails": "no second bytes 0x40-0x7E",
-    "few-level1": "few level 1 characters" };
+    "few-level1": "few level 1 characters", "many-low-trails": "almost all second bytes 0x40-0x7E" };
   const COPY_AS_STORED = 3;
   const workerUrl = URL.createObjectURL(new Blob([ZANVER_WORKER_SOURCE], { type: "text/javascript" }));
 
@@ -115,7 +115,8 @@
       } else {
         text += ", nor as the other code, so the file looks like another code, such as " +
           (d.implausible.includes("no-low-trails") ? "GB2312, EUC-JP or EUC-KR"
-            : d.implausible.includes("few-level1") ? "Latin-2 or Cyrillic" : "a code of neither") + ": copied.";
+            : d.implausible.includes("few-level1") || d.implausible.includes("many-low-trails")
+              ? "Latin-2 or Cyrillic" : "a code of neither") + ": copied.";
       }
     } else if (d.reason === REASON.UTF16_BOM) {
       text = "Detected UTF-16 or UTF-32: the file starts with a byte-order mark, so it is neither code and is copied byte for byte.";

@@ -111,7 +111,7 @@ function readKey() {
 const CODE_WORDS = { BIG5: "BIG5", SJIS: "Shift-JIS" };
 // The detector's failed tests, in the detector's order, as -v names them.
 const TEST_WORDS = { "broken-leads": "broken characters", "no-low-trails": "no second bytes 0x40-0x7E",
-  "few-level1": "few level 1 characters" };
+  "few-level1": "few level 1 characters", "many-low-trails": "almost all second bytes 0x40-0x7E" };
 const number = (n) => String(n).replace(/\B(?=(\d{3})+$)/g, ",");
 const countOf = (n, noun) => number(n) + " " + noun + (n === 1 ? "" : "s");
 
@@ -147,7 +147,8 @@ function summaryLine(run, found, direction, counts, first) {
     case "implausible": {
       const bits = found.implausible;
       const likely = bits.includes("no-low-trails") ? "such as GB2312, EUC-JP or EUC-KR"
-        : bits.includes("few-level1") ? "such as Latin-2 or Cyrillic" : "some other code";
+        : bits.includes("few-level1") || bits.includes("many-low-trails") ? "such as Latin-2 or Cyrillic"
+          : "some other code";
       return "copied: not " + CODE_WORDS[found.scannedCode] + " after all (" + failed() + "), " + likely;
     }
     // -aj or -ab, on the code it does not convert from.

@@ -318,6 +318,58 @@ TEST(DetectApi, ImplausibleDecisionIsNeither) {
   }
 }
 
+// The BIG5 tests of the second bytes 0x40..0x7E, over the pairs with a lead
+// byte 0xA4..0xF8: none of at least 6, fewer than 1 in 16 of at least 32,
+// or more than 15 in 16 of at least 32 make the decision implausible; the
+// other code is then tried under the same tests.
+TEST(DetectApi, LowTrailThresholds) {
+  auto repeat = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  const std::string high = "\xA4\xA4", low = "\xA4\x40";
+  const std::string broken_sjis = repeat("\x88\n", 4);
+  const unsigned none = ZANVER_IMPLAUSIBLE_NO_LOW_TRAILS;
+  const unsigned many = ZANVER_IMPLAUSIBLE_MANY_LOW_TRAILS;
+  struct {
+    const char* what;
+    std::string in;
+    int code;
+    unsigned failed;
+  } cases[] = {
+      {"5, none low", repeat(high, 5), ZANVER_BIG5, 0},
+      {"6, none low", repeat(high, 6), ZANVER_NONE, none},
+      {"31, none low", repeat(high, 31), ZANVER_NONE, none},
+      {"31 + 1 low", repeat(high, 31) + low, ZANVER_NONE, none},
+      {"30 + 2 low", repeat(high, 30) + repeat(low, 2), ZANVER_BIG5, 0},
+      {"5 + symbols, none low", repeat(high, 5) + repeat("\xA1\xA1", 9),
+       ZANVER_BIG5, 0},
+      {"6 box pieces, none low", repeat("\xF9\xF9", 6), ZANVER_BIG5, 0},
+      {"31, all low", repeat(low, 31), ZANVER_BIG5, 0},
+      {"30 of 32 low", repeat(low, 30) + repeat(high, 2), ZANVER_BIG5, 0},
+      {"31 of 32 low", repeat(low, 31) + high, ZANVER_NONE, many},
+      {"32, all low", repeat(low, 32), ZANVER_NONE, many},
+      {"31 of 32 low + symbols",
+       repeat(low, 31) + high + repeat("\xA1\xA1", 40), ZANVER_NONE, many},
+      // Shift-JIS decided and broken: BIG5 is taken instead only when it
+      // passes these tests too.
+      {"second choice, all low", broken_sjis + repeat(low, 40), ZANVER_NONE,
+       ZANVER_IMPLAUSIBLE_BROKEN_LEADS},
+      {"second choice, half low", broken_sjis + repeat(low + high, 20),
+       ZANVER_BIG5, ZANVER_IMPLAUSIBLE_BROKEN_LEADS},
+  };
+  const unsigned flags = ZANVER_DOS_TEXT | ZANVER_DETECT_PLAUSIBLE;
+  for (const auto& c : cases) {
+    const Answer a = detect_whole(c.in, flags);
+    EXPECT_STREQ(code_name(a.code), code_name(c.code)) << c.what;
+    Detector d(flags);
+    zanver_detect_feed(d.get(), c.in.data(), c.in.size());
+    zanver_detect_finish(d.get());
+    EXPECT_EQ(d.result().implausible, c.failed) << c.what;
+  }
+}
+
 // With the check the decision waits for the window or the end.
 TEST(DetectApi, PlausibilityWaitsForTheWindow) {
   {

@@ -256,7 +256,12 @@ VERBOSE = [
     (["-a"], RUSSIAN, "copied: not Shift-JIS after all (broken characters, "
      "few level 1 characters), such as Latin-2 or Cyrillic"),
     (["-a"], HUNGARIAN, "copied: not BIG5 after all (few level 1 "
-     "characters), such as Latin-2 or Cyrillic"),
+     "characters, almost all second bytes 0x40-0x7E), such as Latin-2 or "
+     "Cyrillic"),
+    (["-a"], b"\xa4\x40" * 32 + b"\n", "copied: not BIG5 after all (almost "
+     "all second bytes 0x40-0x7E), such as Latin-2 or Cyrillic"),
+    (["-a"], b"\xa4\xa4" * 6 + b"\n", "copied: not BIG5 after all (no "
+     "second bytes 0x40-0x7E), such as GB2312, EUC-JP or EUC-KR"),
     (["-a"], GB2312, "copied: not BIG5 after all (no second bytes "
      "0x40-0x7E), such as GB2312, EUC-JP or EUC-KR"),
     (["-a"], b"\xa4\n" * 4 + b"\xa4\x40\n", "copied: not BIG5 after all "

@@ -55,16 +55,29 @@ BROKEN = b"\xa4\n"
 FILL = b"a"
 
 THRESHOLDS = [
-    # BIG5 pairs of the hanzi leads 0xA4-0xF8 without a trail byte below
-    # 0xA1: at least 32 of them, and fewer than 1 in 16 low trails.
-    ("31 hanzi pairs, no low trail", HANZI * 31, "BIG5"),
-    ("32 hanzi pairs, no low trail", HANZI * 32, "NONE"),
+    # BIG5 pairs of the hanzi leads 0xA4-0xF8 and their trail bytes
+    # 0x40-0x7E: none of at least 6, fewer than 1 in 16 of at least 32, or
+    # more than 15 in 16 of at least 32 are not BIG5.
+    ("5 hanzi pairs, no low trail", HANZI * 5, "BIG5"),
+    ("6 hanzi pairs, no low trail", HANZI * 6, "NONE"),
+    ("31 hanzi pairs, no low trail", HANZI * 31, "NONE"),
+    ("30 + 1 low trail", HANZI * 30 + HANZI_LOW, "BIG5"),
     ("30 + 2 low trails", HANZI * 30 + HANZI_LOW * 2, "BIG5"),
     ("31 + 1 low trail", HANZI * 31 + HANZI_LOW, "NONE"),
-    ("32 pairs of lead 0xF8", b"\xf8\xf8" * 32, "NONE"),
-    ("box pieces 0xF9 never count", HANZI * 31 + b"\xf9\xf9" * 40, "BIG5"),
-    ("symbols 0xA1 never count", HANZI * 31 + b"\xa1\xa1" * 40, "BIG5"),
-    ("symbols 0xA3 never count", HANZI * 31 + b"\xa3\xbc" * 40, "BIG5"),
+    ("6 pairs of lead 0xF8", b"\xf8\xf8" * 6, "NONE"),
+    ("31 low trails", HANZI_LOW * 31, "BIG5"),
+    ("30 of 32 low trails", HANZI_LOW * 30 + HANZI * 2, "BIG5"),
+    ("31 of 32 low trails", HANZI_LOW * 31 + HANZI, "NONE"),
+    ("32 low trails", HANZI_LOW * 32, "NONE"),
+    ("box pieces 0xF9 never count",
+     HANZI_LOW + HANZI * 30 + b"\xf9\xf9" * 40, "BIG5"),
+    ("symbols 0xA1 never count",
+     HANZI_LOW + HANZI * 30 + b"\xa1\xa1" * 40, "BIG5"),
+    ("symbols 0xA3 never count",
+     HANZI_LOW + HANZI * 30 + b"\xa3\xbc" * 40, "BIG5"),
+    ("symbols with low trails never count",
+     HANZI_LOW * 30 + HANZI * 2 + b"\xa1\x40" * 40, "BIG5"),
+    ("5 + 1 symbol, no low trail", HANZI * 5 + b"\xa1\xa1", "BIG5"),
     # Broken lead bytes: at least 4, and more than 1 in 5 lead bytes.
     ("4 broken + 16 pairs", BROKEN * 4 + HANZI_LOW * 16, "BIG5"),
     ("4 broken + 15 pairs", BROKEN * 4 + HANZI_LOW * 15, "NONE"),

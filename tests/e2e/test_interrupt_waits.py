@@ -178,7 +178,8 @@ def test_utf8_terminal_gets_no_raw_byte_from_a_pipe(zanver, tmp_path):
     """From a pipe, -a, -aj and -ab write what every converter writes
     alike before the detection ends; on a UTF-8 terminal that is ASCII
     only, and 0x80 and 0xA0 are shown as characters of the code found."""
-    data = b"ab\x80c\xa0d\n" + BIG5_A440 * 50 + b"\n"
+    # BIG5 with some second bytes 0x40-0x7E, not all: 一中.
+    data = b"ab\x80c\xa0d\n" + (BIG5_A440 + b"\xa4\xa4") * 25 + b"\n"
     src = tmp_path / "in.txt"
     src.write_bytes(data)
     for mode in ("-a", "-aj", "-ab"):

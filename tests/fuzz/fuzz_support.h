@@ -260,12 +260,15 @@ inline Walk walk(const std::string& text, int code) {
 // followed by a byte that is no trail byte and they are more than a fifth
 // of all lead bytes; nor, for BIG5, when at least 32 pairs have a lead
 // byte 0xA4-0xF8 and fewer than a sixteenth of those a trail byte
-// 0x40-0x7E; nor when at least 2 are hanzi or kanji (BIG5: those pairs;
+// 0x40-0x7E, or more than fifteen sixteenths, or at least 6 and none; nor
+// when at least 2 are hanzi or kanji (BIG5: those pairs;
 // SJIS: 0x889F-0x9FFC, 0xE040-0xEAA4) and fewer than a third of them are
 // in level 1 (BIG5 up to 0xC67E, SJIS up to 0x9872).
 inline bool plausible(const Walk& w, bool big5) {
   if (w.broken >= 4 && 5 * w.broken > w.pairs + w.broken) return false;
   if (big5 && w.hanzi >= 32 && 16 * w.low < w.hanzi) return false;
+  if (big5 && w.hanzi >= 32 && 16 * w.low > 15 * w.hanzi) return false;
+  if (big5 && w.hanzi >= 6 && w.low == 0) return false;
   return !(w.hanzi >= 2 && 3 * w.level1 < w.hanzi);
 }
 

@@ -226,7 +226,7 @@ class LongLine(Folder):
     def test_line_of_100_mib(self):
         pairs = 50 * MIB  # 100 MiB of BIG5 pairs, no line end anywhere
         with open(self.path("line.txt"), "wb") as f:
-            f.write(b"\xa4\x40" * pairs)
+            f.write(b"\xa4\x40\xa4\xa4" * (pairs // 2))  # 一中
         for label, args in [("to a pipe", ["line.txt"]),
                             ("paged, to a file", ["-p", "line.txt", "o.txt"])]:
             with self.subTest(label):
@@ -243,7 +243,8 @@ class LongLine(Folder):
                 self.assertEqual(proc.returncode, 0)
                 self.assertEqual(len(out), 2 * pairs)
                 self.assertEqual(hashlib.sha1(out).hexdigest(),
-                                 hashlib.sha1(b"\x88\xea" * pairs).hexdigest())
+                                 hashlib.sha1(b"\x88\xea\x92\x86" *
+                                              (pairs // 2)).hexdigest())
 
 
 class ManyArguments(Folder):
