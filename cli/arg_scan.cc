@@ -9,6 +9,8 @@ namespace {
 enum WordAction {
   WORD_NONE = 0,
   WORD_USAGE,
+  WORD_HELP,
+  WORD_VERSION,
   WORD_MODE,
   WORD_YES,
   WORD_PAUSE,
@@ -36,7 +38,13 @@ constexpr OptionWord OPTION_WORDS[] = {
     {"U", WORD_USER_CHARS, 0},
     {"S", WORD_SPACE_SUBST, 0},
     {"V", WORD_VERBOSE, 0},
+    // --help and --version: the words after the first "-".
+    {"-HELP", WORD_HELP, 0},
+    {"-VERSION", WORD_VERSION, 0},
 };
+
+// The words that count only after "-": a "/" before them makes no option.
+bool dash_only(const OptionWord& w) { return w.word[0] == '-'; }
 
 // Only a..z fold to A..Z; no other byte changes.
 char upper_ascii(char c) {
@@ -50,9 +58,13 @@ bool same_word(const char* typed, const char* word) {
   return *typed == '\0' && *word == '\0';
 }
 
-const OptionWord* find_word(const char* typed) {
+// The word of an option argument (its first character, "-" or "/",
+// left out), or null.
+const OptionWord* find_word(const char* arg) {
   for (const OptionWord& w : OPTION_WORDS) {
-    if (same_word(typed, w.word)) return &w;
+    if (same_word(arg + 1, w.word) && (arg[0] == '-' || !dash_only(w))) {
+      return &w;
+    }
   }
   return nullptr;
 }
@@ -61,7 +73,7 @@ bool is_option(const char* arg, SlashRule rule) {
   if (arg[0] == '-') return true;
   if (arg[0] != '/') return false;
   if (rule == SLASH_ALWAYS_OPTION) return true;
-  return arg[1] == '\0' || find_word(arg + 1) != nullptr;
+  return arg[1] == '\0' || find_word(arg) != nullptr;
 }
 
 }  // namespace
@@ -71,10 +83,12 @@ ScanResult scan_arguments(int argc, const char* const* argv, SlashRule rule,
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (is_option(arg, rule)) {
-      const OptionWord* w = find_word(arg + 1);
+      const OptionWord* w = find_word(arg);
       if (w == nullptr) continue;  // unknown words are ignored
       switch (w->action) {
         case WORD_USAGE: return SCAN_USAGE_NOW;
+        case WORD_HELP: return SCAN_HELP_NOW;
+        case WORD_VERSION: return SCAN_VERSION_NOW;
         case WORD_MODE: options->mode = w->mode; break;
         case WORD_YES: options->assume_yes = 1; break;
         case WORD_PAUSE: options->pause = 1; break;

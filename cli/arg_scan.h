@@ -4,8 +4,10 @@
 #include "cli/run_options.h"
 
 enum ScanResult {
-  SCAN_GO_ON = 0,     // the options are set; the run goes on
-  SCAN_USAGE_NOW = 1  // -h or -? was met: print the usage text and stop
+  SCAN_GO_ON = 0,       // the options are set; the run goes on
+  SCAN_USAGE_NOW = 1,   // -h or -? was met: print the usage text and stop
+  SCAN_HELP_NOW = 2,    // --help: print the help and stop
+  SCAN_VERSION_NOW = 3  // --version: print the version line and stop
 };
 
 // How an argument that begins with "/" is read.
@@ -23,7 +25,9 @@ enum SlashRule {
 // option: the rest of it is compared as a whole with the option words,
 // ignoring the case of a..z; a word that matches none is ignored. The
 // first other argument is the input file, the second the output file; any
-// further one is ignored. The scan stops at -h or -?. Prints nothing.
+// further one is ignored. The words --help and --version (in either case)
+// count only after "-", never after "/" (on POSIX "/-help" stays a path).
+// The scan stops at -h, -?, --help or --version. Prints nothing.
 ScanResult scan_arguments(int argc, const char* const* argv, SlashRule rule,
                           RunOptions* options);
 

@@ -113,6 +113,42 @@ TEST(ArgScan, HelpStopsTheScanWhereItStands) {
   }
 }
 
+// --help and --version, in either case, stop the scan like -h; only after
+// "-": "/-help" is a path on POSIX and an unknown option on Windows, and
+// near misses are unknown options.
+TEST(ArgScan, LongHelpAndVersion) {
+  struct Case {
+    std::vector<const char*> args;
+    ScanResult result;
+    int input;  // input_arg as far as the scan got
+  } cases[] = {
+      {{"--help"}, SCAN_HELP_NOW, 0},
+      {{"--HELP", "in"}, SCAN_HELP_NOW, 0},
+      {{"in", "--Help", "-h"}, SCAN_HELP_NOW, 1},
+      {{"--version"}, SCAN_VERSION_NOW, 0},
+      {{"in", "--VERSION", "--help"}, SCAN_VERSION_NOW, 1},
+      {{"-h", "--version"}, SCAN_USAGE_NOW, 0},
+      {{"---help", "--helps", "-help", "--vers", "in"}, SCAN_GO_ON, 5},
+  };
+  for (SlashRule rule : {SLASH_ALWAYS_OPTION, SLASH_OPTION_WORDS_ONLY}) {
+    for (const Case& c : cases) {
+      const Scanned s = scan(c.args, rule);
+      const std::string what =
+          describe(c.args) + " rule " + std::to_string(rule);
+      EXPECT_EQ(s.result, c.result) << what;
+      EXPECT_EQ(s.options.input_arg, c.input) << what;
+    }
+  }
+  for (const char* slashed : {"/-help", "/-VERSION", "/--help"}) {
+    const Scanned always = scan({slashed, "in"}, SLASH_ALWAYS_OPTION);
+    EXPECT_EQ(always.result, SCAN_GO_ON) << slashed;
+    EXPECT_EQ(always.options.input_arg, 2) << slashed;
+    const Scanned words = scan({slashed, "in"}, SLASH_OPTION_WORDS_ONLY);
+    EXPECT_EQ(words.result, SCAN_GO_ON) << slashed;
+    EXPECT_EQ(words.options.input_arg, 1) << slashed;
+  }
+}
+
 // A leading "/" is read differently by the two rules: with the DOS rule
 // every such argument is an option; with the POSIX rule only a lone "/" or
 // "/" and an option word is, so absolute paths are file names.

@@ -27,6 +27,47 @@ constexpr const char* USAGE_LINES[] = {
     "-s  : Substitute non-convertable characters with spaces.\n",
 };
 
+// The help of --help: the usage text's title line, then every option and
+// the exit codes.
+constexpr const char* HELP_LINES[] = {
+    USAGE_LINES[0],
+    "usage: zanver [options] input_file [output_file]\n",
+    "Without output_file the text goes to standard output. An option begins\n",
+    "with - or / and may be written in either case; an unknown one is\n",
+    "ignored. Of the mode options the last one counts.\n",
+    "\n",
+    "Modes:\n",
+    "  -a         look at the input: BIG5 is converted to Shift-JIS,\n",
+    "             Shift-JIS to BIG5, anything else copied (the default)\n",
+    "  -aj        look at the input: BIG5 is converted to Shift-JIS,\n",
+    "             anything else copied\n",
+    "  -ab        look at the input: Shift-JIS is converted to BIG5,\n",
+    "             anything else copied\n",
+    "  -j         convert to Shift-JIS, taking the input as BIG5\n",
+    "  -b         convert to BIG5, taking the input as Shift-JIS\n",
+    "  -wj        convert UTF-8 to PC-98 Shift-JIS\n",
+    "  -wb        convert UTF-8 to BIG5\n",
+    "Options:\n",
+    "  -w         write UTF-8 in place of the other code (with -a, -aj,\n",
+    "             -ab, -j, -b)\n",
+    "  -u         use the PC-98 user-defined characters for 188 hanzi\n",
+    "  -s         write a full-width space, not **, for a character\n",
+    "             without a counterpart\n",
+    "  -p         pause after each screenful on standard output\n",
+    "  -y         overwrite the output file without asking; no messages\n",
+    "  -v         say on the error stream what was done, in one line\n",
+    "  -h, -?     print the short usage text\n",
+    "  --help     print this help\n",
+    "  --version  print the version\n",
+    "\n",
+    "Exit codes:\n",
+    "  0  done (also after the usage text, --help and --version)\n",
+    "  1  the input file can't be opened or read, or Ctrl-C\n",
+    "  2  overwriting the output file was declined\n",
+    "  3  the output file can't be opened or written\n",
+    "  4  Esc at the pager prompt\n",
+};
+
 // Messages on the error stream. A file name, as typed, stands between
 // apostrophes: "can't find 'name'\n".
 constexpr const char* MSG_CANT_FIND = "can't find ";

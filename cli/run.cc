@@ -126,9 +126,15 @@ int choose_direction(int mode, InputKind kind) {
   return DISPATCH[mode - ANALYSE][kind];
 }
 
-void print_usage(bool assume_yes) {
+void print_usage(bool assume_yes, ScanResult scanned) {
   TextStream* out = standard_output();
-  for (const char* line : USAGE_LINES) write_text(out, line);
+  if (scanned == SCAN_HELP_NOW) {
+    for (const char* line : HELP_LINES) write_text(out, line);
+  } else if (scanned == SCAN_VERSION_NOW) {
+    write_text(out, USAGE_LINES[0]);
+  } else {
+    for (const char* line : USAGE_LINES) write_text(out, line);
+  }
   close_all_files();
   flush_standard_output();
   end_if_write_failed(out, assume_yes);
@@ -140,8 +146,8 @@ void run(int argc, const char* const* argv) {
   const ScanResult scanned =
       scan_arguments(argc, argv, host_slash_rule(), &options);
   const bool assume_yes = options.assume_yes != 0;
-  if (scanned == SCAN_USAGE_NOW || options.input_arg == 0)
-    print_usage(assume_yes);
+  if (scanned != SCAN_GO_ON || options.input_arg == 0)
+    print_usage(assume_yes, scanned);
   const char* input_name = argv[options.input_arg];
   TextStream* in = open_text_input(input_name);
   if (in == nullptr) {

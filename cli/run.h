@@ -1,6 +1,7 @@
 #ifndef ZANVER_CLI_RUN_H
 #define ZANVER_CLI_RUN_H
 
+#include "cli/arg_scan.h"
 #include "cli/detect_input.h"
 #include "cli/run_options.h"
 #include "io/text_stream.h"
@@ -9,10 +10,12 @@
 // close, report. Every path ends through end_run.
 [[noreturn]] void run(int argc, const char* const* argv);
 
-// Writes the usage text to standard output, closes the files and ends the
+// Writes the usage text to standard output (the help for SCAN_HELP_NOW,
+// the version line for SCAN_VERSION_NOW), closes the files and ends the
 // run (exit code 0, or 3 and "can't write standard output", not with -y,
 // when standard output can't be written).
-[[noreturn]] void print_usage(bool assume_yes);
+[[noreturn]] void print_usage(bool assume_yes,
+                              ScanResult scanned = SCAN_USAGE_NOW);
 
 // The direction of conversion (a zanver_direction) for a mode and a
 // detected kind; mode is a ConvMode.

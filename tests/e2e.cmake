@@ -46,3 +46,5 @@ zanver_add_pytest(NAME e2e.detect_plausible
 # bytes copied byte for byte, texts of ours in other codes, and -v.
 zanver_add_pytest(NAME e2e.detect_levels
                   FILE tests/e2e/test_detect_levels.py TIMEOUT 180)
+# --help: every option and the exit codes.
+zanver_add_pytest(NAME e2e.help FILE tests/e2e/test_help.py)

@@ -15,19 +15,23 @@ namespace {
 // The option words and what each sets; only a..z fold to A..Z.
 struct Word {
   const char* text;
-  int action;  // 0 usage, 1..5 the mode, 6 Y, 7 P, 8 U, 9 S, 10 V
+  int action;  // 0 usage, 1..5 the mode, 6 Y, 7 P, 8 U, 9 S, 10 V,
+               // 11 --help, 12 --version (after "-" only)
 };
-const Word kWords[] = {{"H", 0},  {"?", 0}, {"A", 1}, {"AJ", 2},
-                       {"AB", 3}, {"J", 4}, {"B", 5}, {"Y", 6},
-                       {"P", 7},  {"U", 8}, {"S", 9}, {"V", 10}};
+const Word kWords[] = {{"H", 0},      {"?", 0},        {"A", 1}, {"AJ", 2},
+                       {"AB", 3},     {"J", 4},        {"B", 5}, {"Y", 6},
+                       {"P", 7},      {"U", 8},        {"S", 9}, {"V", 10},
+                       {"-HELP", 11}, {"-VERSION", 12}};
 
-int word_action(const std::string& w) {
+// The action of an option argument's word (its first character left out).
+int word_action(const std::string& arg) {
+  const std::string w = arg.substr(1);
   std::string up = w;
   for (char& c : up) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   for (const Word& k : kWords) {
-    if (up == k.text) return k.action;
+    if (up == k.text) return k.text[0] == '-' && arg[0] != '-' ? -1 : k.action;
   }
   return -1;
 }
@@ -42,21 +46,21 @@ Expected model(const std::vector<std::string>& args, SlashRule rule) {
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool slash = !a.empty() && a[0] == '/';
-    const bool option =
-        (!a.empty() && a[0] == '-') ||
-        (slash && (rule == SLASH_ALWAYS_OPTION || a.size() == 1 ||
-                   word_action(a.substr(1)) >= 0));
+    const bool option = (!a.empty() && a[0] == '-') ||
+                        (slash && (rule == SLASH_ALWAYS_OPTION ||
+                                   a.size() == 1 || word_action(a) >= 0));
     if (option) {
-      switch (word_action(a.substr(1))) {
+      switch (word_action(a)) {
         case -1: break;
         case 0: e.result = SCAN_USAGE_NOW; return e;
+        case 11: e.result = SCAN_HELP_NOW; return e;
+        case 12: e.result = SCAN_VERSION_NOW; return e;
         case 6: e.options.assume_yes = 1; break;
         case 7: e.options.pause = 1; break;
         case 8: e.options.user_chars = 1; break;
         case 9: e.options.space_subst = 1; break;
         case 10: e.options.verbose = 1; break;
-        default:
-          e.options.mode = static_cast<std::int16_t>(word_action(a.substr(1)));
+        default: e.options.mode = static_cast<std::int16_t>(word_action(a));
       }
       continue;
     }

@@ -1,7 +1,7 @@
 """Option words, prefixes and file arguments."""
 
 from common import (COPY, IN_BIG5, IN_SJIS, OK, TO_BIG5, TO_SJIS, USAGE,
-                    cant_find)
+                    VERSION_LINE, cant_find)
 
 # Default mode (-a) converts SJIS input to BIG5; -aj leaves it as it is.
 # So an SJIS input shows whether a word selected -aj or changed nothing.
@@ -46,6 +46,24 @@ CASES = AJ_SPELLINGS + IGNORED_WORDS + [
     {"name": "help-upper-case", "args": ["b.txt", "-H"],
      "files": {"b.txt": IN_BIG5}, "stdout": USAGE, "stderr": b""},
     {"name": "help-slash-h", "args": ["/h"], "stdout": USAGE, "stderr": b""},
+    # --help and --version (test_help.py reads the help itself): no file
+    # named around them is opened, in either case, also with -y.
+    {"name": "long-help-opens-nothing", "args": ["b.txt", "o.txt", "--help"],
+     "files": {"b.txt": IN_BIG5}, "stdout": None, "stderr": b"",
+     "expect_files": {"o.txt": None}},
+    {"name": "long-version", "args": ["--version"], "stdout": VERSION_LINE,
+     "stderr": b""},
+    {"name": "long-version-opens-nothing",
+     "args": ["-y", "--VERSION", "b.txt", "o.txt"], "files": {"b.txt": IN_BIG5},
+     "stdout": VERSION_LINE, "stderr": b"", "expect_files": {"o.txt": None}},
+    {"name": "usage-before-long-version", "args": ["-h", "--version"],
+     "stdout": USAGE, "stderr": b""},
+    # Only after "-": "/-help" is a path on POSIX, an unknown option where
+    # "/" always starts one.
+    {"name": "slash-dash-help-is-a-file", "host": "posix", "args": ["/-help"],
+     "stdout": b"", "stderr": cant_find("/-help"), "exit": 1},
+    {"name": "slash-dash-help-is-ignored", "host": "windows",
+     "args": ["/-help"], "stdout": USAGE, "stderr": b""},
     {"name": "help-dash-question", "args": ["-?"], "stdout": USAGE,
      "stderr": b""},
     # On POSIX hosts a leading "/" starts an option only for a lone "/" or

@@ -53,9 +53,12 @@ def project_version():
 
 VERSION = project_version()
 
-USAGE = crlf(
+# The title line of the usage text, which --version prints alone.
+VERSION_LINE = crlf(
     "ZANVER " + VERSION + ": BIG5 <-> Shift-JIS text converter. "
-    "Copyright (C) 2026 the ZANVER authors.\n"
+    "Copyright (C) 2026 the ZANVER authors.\n")
+
+USAGE = VERSION_LINE + crlf(
     "usage: ZANVER [<-|/>option..] input_file [output_file]\n"
     "option:\n"
     "-a  : Analyse input file. If input file is BIG5 code, convert to\n"
