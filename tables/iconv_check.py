@@ -69,13 +69,14 @@ class Iconv:
         if self._cd in (None, ctypes.c_void_p(-1).value):
             raise OSError("iconv has no %s" % charset)
 
-    def read(self, code):
-        """The text the two bytes of code stand for, or None."""
-        src = ctypes.create_string_buffer(bytes([code >> 8, code & 0xFF]), 2)
+    def read_raw(self, data):
+        """The text iconv makes of the bytes, as it stands, or None when it
+        refuses them (or leaves some unread)."""
+        src = ctypes.create_string_buffer(data, len(data))
         dst = ctypes.create_string_buffer(32)
         in_ptr = ctypes.c_char_p(ctypes.addressof(src))
         out_ptr = ctypes.c_char_p(ctypes.addressof(dst))
-        in_left = ctypes.c_size_t(2)
+        in_left = ctypes.c_size_t(len(data))
         out_left = ctypes.c_size_t(32)
         result = self._iconv(self._cd, ctypes.byref(in_ptr),
                              ctypes.byref(in_left), ctypes.byref(out_ptr),
@@ -83,7 +84,13 @@ class Iconv:
         self._iconv(self._cd, None, None, None, None)
         if result == ctypes.c_size_t(-1).value or in_left.value != 0:
             return None
-        text = dst.raw[:32 - out_left.value].decode("utf-32-le")
+        return dst.raw[:32 - out_left.value].decode("utf-32-le")
+
+    def read(self, code):
+        """The text the two bytes of code stand for, or None."""
+        text = self.read_raw(bytes([code >> 8, code & 0xFF]))
+        if text is None:
+            return None
         if len(text) != 1 or unicodedata.category(text) in ("Co", "Cn"):
             return None  # private use or unassigned: no character
         return unicodedata.normalize("NFC", text)
