@@ -1,5 +1,9 @@
 // The key read and the keyboard interrupt on Windows.
 
+// CancelSynchronousIo and GetTickCount64 are Windows Vista's.
+#ifndef _WIN32_WINNT
+#define _WIN32_WINNT 0x0600
+#endif
 #include <windows.h>
 
 #include "io/console.h"

@@ -17,12 +17,17 @@
 // output the first match that is not the input. A name found nowhere on
 // the command line is read in the ANSI code page.
 
+// CancelSynchronousIo and GetTickCount64 are Windows Vista's.
+#ifndef _WIN32_WINNT
+#define _WIN32_WINNT 0x0600
+#endif
 #include <windows.h>
 #include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "io/host.h"
 #include "io/interrupt.h"
