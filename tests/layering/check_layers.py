@@ -4,6 +4,7 @@
     python3 tests/layering/check_layers.py includes SOURCE_DIR
     python3 tests/layering/check_layers.py globals NM ARCHIVE
     python3 tests/layering/check_layers.py names NM ARCHIVE
+    python3 tests/layering/check_layers.py program-globals OBJDUMP ARCHIVE
     python3 tests/layering/check_layers.py self-test NM CXX
 
 includes: no file of the core (convert/, detect/, tables/) or of the
@@ -42,6 +43,10 @@ interface's (zanver_*) or in namespace zanver, so that a program linked
 with the static library keeps all other names for itself. Weak symbols of
 the standard library's templates are let through too.
 
+program-globals: the program's objects (io/ and cli/, ARCHIVE) define no
+writable variable (in .bss or .data, as objdump -t shows them) but those
+listed in program_globals.txt: the ones a signal handler needs.
+
 self-test: plants a violation of each rule in a scratch tree and a scratch
 object and checks that the checks above find it.
 
@@ -50,6 +55,7 @@ Each check prints every violation it finds and exits 1 when there is one.
 
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -274,6 +280,41 @@ def check_globals(nm, archive, allowed=None):
     return found
 
 
+def listed(file):
+    with open(os.path.join(HERE, file), encoding="utf-8") as f:
+        return {line.strip() for line in f
+                if line.strip() and not line.startswith("#")}
+
+
+WRITABLE_SECTION = re.compile(r"^\.(bss|data)(\.|$)")
+
+
+def check_program_globals(objdump, archive, allowed=None):
+    """The writable variables of archive's objects that are not allowed."""
+    if allowed is None:
+        allowed = listed("program_globals.txt")
+    out = subprocess.run([objdump, "-t", "-C", archive], check=True,
+                         capture_output=True, text=True).stdout
+    found = []
+    for line in out.splitlines():
+        m = re.match(r"^[0-9A-Fa-f]+\s+(\S+)\s+O\s+(\S+)\s+[0-9A-Fa-f]+\s+(.+)$",
+                     line.replace("\t", " "))
+        if not m:
+            continue
+        section, name = m.group(2), m.group(3).strip()
+        if section.startswith(".data.rel.ro") or section == "*COM*":
+            if section != "*COM*":
+                continue
+        elif not WRITABLE_SECTION.match(section):
+            continue
+        if name.startswith(GUARD) or name.startswith(TOOLCHAIN_PREFIXES):
+            continue
+        if name not in allowed:
+            found.append("%s: a writable global in the program (%s)"
+                         % (name, section))
+    return found
+
+
 C_API = re.compile(r"^zanver_[a-z0-9_]+$")
 SPECIAL_PREFIXES = ("guard variable for ", "vtable for ", "typeinfo for ",
                     "typeinfo name for ", "construction vtable for ")
@@ -423,6 +464,19 @@ def self_test(nm, cxx):
                 failures.append("globals: %s wrongly found: %s"
                                 % (fine, names))
 
+        objdump = shutil.which("objdump")
+        if objdump is not None:
+            got = " ".join(check_program_globals(objdump, obj,
+                                                 {"counter"}))
+            for planted in ("hidden", "once()::made"):
+                if planted not in got:
+                    failures.append("program globals: %s not found in: %s"
+                                    % (planted, got))
+            for fine in ("table", "counter"):
+                if re.search(r"\b%s\b" % fine, got):
+                    failures.append("program globals: %s wrongly found: %s"
+                                    % (fine, got))
+
         source = os.path.join(scratch, "names.cc")
         with open(source, "w", encoding="utf-8") as f:
             f.write("namespace zanver { int inside(int x) { return x; } }\n"
@@ -451,6 +505,8 @@ def main(argv):
         return report(check_globals(argv[2], argv[3]))
     if len(argv) == 4 and argv[1] == "names":
         return report(check_names(argv[2], argv[3]))
+    if len(argv) == 4 and argv[1] == "program-globals":
+        return report(check_program_globals(argv[2], argv[3]))
     if len(argv) == 4 and argv[1] == "self-test":
         return self_test(argv[2], argv[3])
     sys.stderr.write(__doc__)
