@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "io/avx512_switch.h"
@@ -418,3 +419,28 @@ TEST(OutputStream, OutputOfManyBuffersArrivesWhole) {
 }
 
 }  // namespace
+
+#ifdef __linux__
+namespace {
+
+// A write that fails stops the output (/dev/full: Linux's): its status and the
+// system's error number, nothing more written, no room for the converters, and
+// bytes given after it dropped without running past the buffer.
+TEST(OutputStream, AFailedWriteStopsTheStream) {
+  OutputStream* out = nullptr;
+  int error = 0;
+  ASSERT_EQ(output_open_file("/dev/full", &out, &error), IO_DONE);
+  for (std::size_t i = 0; i <= OUTPUT_GROUP; ++i) write_byte(out, 'a');
+  EXPECT_EQ(output_status(out), IO_FAILED);
+  EXPECT_EQ(output_error(out), ENOSPC);
+  EXPECT_EQ(output_written(out), 0u);
+  EXPECT_EQ(output_room(out), 0u);
+  for (std::size_t i = 0; i < 3 * OUTPUT_GROUP; ++i) write_byte(out, '\n');
+  const unsigned char text[] = "more\nlines\n";
+  write_copied(out, text, sizeof text - 1);
+  EXPECT_EQ(output_close(out, &error), IO_FAILED);
+  EXPECT_EQ(error, ENOSPC);
+}
+
+}  // namespace
+#endif
