@@ -31,7 +31,8 @@
 #include "convert/cpu_features.h"
 #include "convert/zanver_internal.h"
 #include "io/avx512_switch.h"
-#include "io/text_stream.h"
+#include "io/input_stream.h"
+#include "io/output_stream.h"
 #include "zanver.h"
 
 namespace {
@@ -101,11 +102,12 @@ void run_converter(benchmark::State& state,
   sink.reserve(text.size() * 2);
   for (auto _ : state) {
     sink.clear();
-    TextStream* in = open_memory_input(text.data(), text.size());
-    TextStream* out = open_memory_output(&sink);
+    InputStream* in = input_open_memory(text.data(), text.size());
+    OutputStream* out = output_open_memory(&sink);
     convert_text(direction, options, in, out);
-    close_memory_stream(out);
-    close_memory_stream(in);
+    int error = 0;
+    output_close(out, &error);
+    input_close(in, &error);
     benchmark::DoNotOptimize(sink.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
@@ -283,9 +285,10 @@ void BM_detect_code(benchmark::State& state) {
     text[i] = i % 64 == 63 ? 0x0A : static_cast<unsigned char>('a' + i % 26);
   }
   for (auto _ : state) {
-    TextStream* in = open_memory_input(text.data(), text.size());
+    InputStream* in = input_open_memory(text.data(), text.size());
     benchmark::DoNotOptimize(detect_code(in));
-    close_memory_stream(in);
+    int error = 0;
+    input_close(in, &error);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(text.size()));

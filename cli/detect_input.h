@@ -1,7 +1,7 @@
 #ifndef ZANVER_CLI_DETECT_INPUT_H
 #define ZANVER_CLI_DETECT_INPUT_H
 
-#include "io/text_stream.h"
+#include "io/input_stream.h"
 #include "zanver.h"
 
 enum InputKind { NONE = 0, SJIS = 1, BIG5 = 2 };
@@ -16,15 +16,19 @@ enum InputKind { NONE = 0, SJIS = 1, BIG5 = 2 };
 // stream right after the byte that made the answer certain: the decisive
 // byte or the end of the 64 KiB, whichever comes later, or the end of the
 // input. What the detector found goes to *found when it is not null.
-InputKind detect_code(TextStream* in, zanver_detection* found = nullptr);
+// When the detector can't be had (memory ran out), NONE, with
+// *out_of_memory set when it is not null.
+InputKind detect_code(InputStream* in, zanver_detection* found = nullptr,
+                      bool* out_of_memory = nullptr);
 
 // True when the input must be copied byte for byte: its first bytes as
 // stored (before the reading rules) are a UTF-16 or UTF-32 byte-order
 // mark, or one byte in eight of its first 64 KiB is 0x00. Reads those
-// bytes (peek_stored_start), which the next reads deliver again. When it
-// is true, what the detector found goes to *found, and the first four
-// bytes (0 for those the input lacks) to first.
-bool detect_as_stored(TextStream* in, zanver_detection* found,
-                      unsigned char first[4]);
+// bytes (input_peek_stored_start), which the next reads deliver again.
+// When it is true, what the detector found goes to *found, and the first
+// four bytes (0 for those the input lacks) to first. False, with
+// *out_of_memory set, when the detector can't be had.
+bool detect_as_stored(InputStream* in, zanver_detection* found,
+                      unsigned char first[4], bool* out_of_memory);
 
 #endif

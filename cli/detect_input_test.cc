@@ -19,11 +19,11 @@ struct Result {
 };
 
 Result detect(const std::string& bytes) {
-  TextStream* in = test_support::memory_input(bytes);
+  InputStream* in = test_support::memory_input(bytes);
   Result r;
   r.kind = detect_code(in);
   r.next = read_byte(in);
-  close_memory_stream(in);
+  test_support::close_input(in);
   return r;
 }
 

@@ -69,7 +69,8 @@ constexpr const char* HELP_LINES[] = {
 };
 
 // Messages on the error stream. A file name, as typed, stands between
-// apostrophes: "can't find 'name'\n".
+// apostrophes: "can't find 'name'\n". With -v a failure's message also
+// gives the system's reason, and is written with -y too.
 constexpr const char* MSG_CANT_FIND = "can't find ";
 constexpr const char* MSG_CANT_OPEN = "can't open ";
 constexpr const char* MSG_CANT_READ = "can't read ";
@@ -78,11 +79,16 @@ constexpr const char* MSG_CANT_WRITE = "can't write ";
 constexpr const char* MSG_STDOUT_IS_INPUT =
     "can't write standard output: it is the input file ";
 // A failed write to standard output, which has no name to print.
-constexpr const char* MSG_CANT_WRITE_STDOUT = "can't write standard output\n";
+constexpr const char* MSG_CANT_WRITE_STDOUT = "can't write standard output";
 // Standard input, output or error is closed and can't be opened on the
 // null device.
 constexpr const char* MSG_CANT_OPEN_STD_STREAMS =
     "can't open the standard streams\n";
+// Memory ran out: the run can't go on.
+constexpr const char* MSG_OUT_OF_MEMORY = "out of memory\n";
+// With -v, before the system's reason for a failure:
+// "can't open 'out/x.txt': No such file or directory\n".
+constexpr const char* MSG_REASON = ": ";
 constexpr const char* MSG_QUOTE = "'";
 constexpr const char* MSG_LINE_END = "\n";
 

@@ -1,11 +1,7 @@
 #include "cli/pager.h"
 
-#include <cstdint>
-
-#include "cli/exit_codes.h"
 #include "cli/messages.h"
 #include "io/console.h"
-#include "io/text_stream.h"
 
 namespace {
 
@@ -15,42 +11,52 @@ constexpr int PROMPT_LINE = 24;
 constexpr int LF = 10;
 constexpr int ESC = 27;
 
-std::int16_t column = 0;  // cells used on the current screen line
-std::int16_t line = 1;    // current screen line since the start or a prompt
-
-void start_screen() {
-  column = 0;
-  line = 1;
+void start_screen(Pager* p) {
+  p->column = 0;
+  p->line = 1;
 }
 
-int pager_unit(void*, int byte, int width) {
-  column = static_cast<std::int16_t>(column + width);
+int pager_unit(void* context, int byte, int width) {
+  Pager* p = static_cast<Pager*>(context);
+  p->column = static_cast<std::int16_t>(p->column + width);
   // A unit that runs past the last cell starts the next line; its own cells
   // are not carried over. An LF that ends a full line counts once.
-  if (column > SCREEN_COLUMNS || byte == LF) {
-    line = static_cast<std::int16_t>(line + 1);
-    column = 0;
+  if (p->column > SCREEN_COLUMNS || byte == LF) {
+    p->line = static_cast<std::int16_t>(p->line + 1);
+    p->column = 0;
   }
-  return line == PROMPT_LINE ? 1 : 0;
+  return p->line == PROMPT_LINE ? 1 : 0;
 }
 
 }  // namespace
 
-void pager_setup(zanver_converter* c, bool active) {
-  start_screen();
-  if (active) zanver_set_unit_callback(c, pager_unit, nullptr);
+void pager_setup(Pager* pager, zanver_converter* c, bool active,
+                 OutputStream* screen) {
+  start_screen(pager);
+  pager->screen = screen;
+  pager->end = PAGER_GOES_ON;
+  if (active) zanver_set_unit_callback(c, pager_unit, pager);
 }
 
-void pager_prompt() {
-  TextStream* out = standard_output();
+bool pager_prompt(void* context) {
+  Pager* p = static_cast<Pager*>(context);
+  OutputStream* out = p->screen;
   write_text(out, PAGER_PROMPT);
   // Seen before the wait, whatever standard output is connected to.
-  flush_stream(out);
-  const int key = read_key();
+  if (output_flush(out) == IO_INTERRUPTED) {
+    p->end = PAGER_INTERRUPTED;
+    return false;
+  }
+  int key = 0;
+  if (read_key(&key) != IO_DONE) {
+    p->end = PAGER_INTERRUPTED;
+    return false;
+  }
   write_byte(out, LF);
   if ((key & 0xFF) == ESC) {
-    close_all_files();
-    end_run(EXIT_PAGER_QUIT);
+    p->end = PAGER_QUIT;
+    return false;
   }
-  start_screen();
+  start_screen(p);
+  return true;
 }

@@ -4,27 +4,45 @@
 
 namespace {
 
+void add(SummaryLine* line, const char* text) {
+  while (*text != '\0' && line->size + 1 < sizeof line->text) {
+    line->text[line->size++] = *text++;
+  }
+  line->text[line->size] = '\0';
+}
+
 const char* code_name(int code) {
   return code == ZANVER_BIG5 ? "BIG5" : code == ZANVER_SJIS ? "Shift-JIS" : "";
 }
 
 // n with a comma between each group of three digits: 12,345.
-std::string number(unsigned long long n) {
-  std::string digits = std::to_string(n);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) {
-    digits.insert(at - 3, ",");
+void add_number(SummaryLine* line, unsigned long long n) {
+  char digits[32];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  char out[40];
+  std::size_t at = 0;
+  for (int i = count - 1; i >= 0; --i) {
+    out[at++] = digits[i];
+    if (i > 0 && i % 3 == 0) out[at++] = ',';
   }
-  return digits;
+  out[at] = '\0';
+  add(line, out);
 }
 
 // "1 character", "2 characters": n and the noun, plural but for 1.
-std::string count_of(unsigned long long n, const char* noun) {
-  return number(n) + " " + noun + (n == 1 ? "" : "s");
+void add_count(SummaryLine* line, unsigned long long n, const char* noun) {
+  add_number(line, n);
+  add(line, " ");
+  add(line, noun);
+  if (n != 1) add(line, "s");
 }
 
-// "(few level 1 characters)" for the tests the scan's code failed.
-std::string failed_tests(unsigned bits) {
-  std::string out;
+// "few level 1 characters" for the tests the scan's code failed.
+void add_failed_tests(SummaryLine* line, unsigned bits) {
   const struct {
     unsigned bit;
     const char* words;
@@ -34,12 +52,13 @@ std::string failed_tests(unsigned bits) {
       {ZANVER_IMPLAUSIBLE_FEW_LEVEL1, "few level 1 characters"},
       {ZANVER_IMPLAUSIBLE_MANY_LOW_TRAILS, "almost all second bytes 0x40-0x7E"},
   };
+  bool first = true;
   for (const auto& t : tests) {
     if ((bits & t.bit) == 0) continue;
-    out += out.empty() ? "" : ", ";
-    out += t.words;
+    if (!first) add(line, ", ");
+    add(line, t.words);
+    first = false;
   }
-  return out;
 }
 
 // What the text more likely is, after the scan's code failed those tests.
@@ -55,34 +74,44 @@ const char* likely_code(unsigned bits) {
 }
 
 // "not BIG5 after all: few level 1 characters", for the other code taken.
-std::string second_choice(const zanver_detection& d) {
-  return std::string("not ") + code_name(d.scanned_code) +
-         " after all: " + failed_tests(d.implausible);
+void add_second_choice(SummaryLine* line, const zanver_detection& d) {
+  add(line, "not ");
+  add(line, code_name(d.scanned_code));
+  add(line, " after all: ");
+  add_failed_tests(line, d.implausible);
 }
 
-std::string conversion(const RunSummary& s) {
+void conversion(const RunSummary& s, SummaryLine* line) {
   const bool to_sjis = s.direction == ZANVER_BIG5_TO_SJIS;
-  std::string out = to_sjis ? "BIG5 -> Shift-JIS" : "Shift-JIS -> BIG5";
+  add(line, to_sjis ? "BIG5 -> Shift-JIS" : "Shift-JIS -> BIG5");
   if (s.mode == TO_SJIS || s.mode == TO_BIG5) {
-    out += s.mode == TO_SJIS ? " (-j)" : " (-b)";
+    add(line, s.mode == TO_SJIS ? " (-j)" : " (-b)");
   } else if (s.found.reason == ZANVER_REASON_OTHER_CODE) {
-    out += " (" + second_choice(s.found) + ")";
+    add(line, " (");
+    add_second_choice(line, s.found);
+    add(line, ")");
   }
   const zanver_counts& n = s.counts;
-  out += ": " + count_of(n.characters, "character") + ", " + number(n.folded) +
-         " folded, " + number(n.unmapped) + " without a counterpart";
-  out += s.space_subst ? " (full-width space)" : " (**)";
+  add(line, ": ");
+  add_count(line, n.characters, "character");
+  add(line, ", ");
+  add_number(line, n.folded);
+  add(line, " folded, ");
+  add_number(line, n.unmapped);
+  add(line, " without a counterpart");
+  add(line, s.space_subst ? " (full-width space)" : " (**)");
   if (n.user_defined > 0) {
-    out += ", " + count_of(n.user_defined, "PC-98 user-defined character");
+    add(line, ", ");
+    add_count(line, n.user_defined, "PC-98 user-defined character");
   }
   if (n.invalid + n.lone > 0) {
-    out += ", " + count_of(n.invalid + n.lone, "broken character") +
-           " copied as they stand";
+    add(line, ", ");
+    add_count(line, n.invalid + n.lone, "broken character");
+    add(line, " copied as they stand");
   }
-  return out;
 }
 
-std::string byte_order_mark(const unsigned char* b) {
+const char* byte_order_mark(const unsigned char* b) {
   if (b[0] == 0 && b[1] == 0) return "UTF-32 (byte-order mark 00 00 FE FF)";
   if (b[0] == 0xFF && b[2] == 0 && b[3] == 0) {
     return "UTF-32 (byte-order mark FF FE 00 00)";
@@ -91,38 +120,59 @@ std::string byte_order_mark(const unsigned char* b) {
                       : "UTF-16 (byte-order mark FE FF)";
 }
 
-std::string copy(const RunSummary& s) {
+void copy(const RunSummary& s, SummaryLine* line) {
   const zanver_detection& d = s.found;
   switch (d.reason) {
     case ZANVER_REASON_UTF16_BOM:
-      return "copied byte for byte: " + byte_order_mark(s.first);
+      add(line, "copied byte for byte: ");
+      add(line, byte_order_mark(s.first));
+      return;
     case ZANVER_REASON_NUL_BYTES:
-      return "copied byte for byte: UTF-16 or other text with 0x00 bytes "
-             "(1 in 8 or more)";
-    case ZANVER_REASON_UTF8_BOM: return "copied: UTF-8 with a byte-order mark";
-    case ZANVER_REASON_UTF8: return "copied: looks like UTF-8";
+      add(line,
+          "copied byte for byte: UTF-16 or other text with 0x00 bytes "
+          "(1 in 8 or more)");
+      return;
+    case ZANVER_REASON_UTF8_BOM:
+      add(line, "copied: UTF-8 with a byte-order mark");
+      return;
+    case ZANVER_REASON_UTF8: add(line, "copied: looks like UTF-8"); return;
     case ZANVER_REASON_IMPLAUSIBLE:
-      return std::string("copied: not ") + code_name(d.scanned_code) +
-             " after all (" + failed_tests(d.implausible) + "), " +
-             likely_code(d.implausible);
+      add(line, "copied: not ");
+      add(line, code_name(d.scanned_code));
+      add(line, " after all (");
+      add_failed_tests(line, d.implausible);
+      add(line, "), ");
+      add(line, likely_code(d.implausible));
+      return;
     case ZANVER_REASON_BYTE:
-    case ZANVER_REASON_OTHER_CODE: {
+    case ZANVER_REASON_OTHER_CODE:
       // -aj or -ab, on the code it does not convert from.
-      std::string out = std::string("copied: ") + code_name(d.code);
+      add(line, "copied: ");
+      add(line, code_name(d.code));
       if (d.reason == ZANVER_REASON_OTHER_CODE) {
-        out += " (" + second_choice(d) + ")";
+        add(line, " (");
+        add_second_choice(line, d);
+        add(line, ")");
       }
-      return out + ", which " + (s.mode == ANALYSE_TO_SJIS ? "-aj" : "-ab") +
-             " does not convert";
-    }
-    default: return "copied: nothing decisive, such as plain ASCII";
+      add(line, ", which ");
+      add(line, s.mode == ANALYSE_TO_SJIS ? "-aj" : "-ab");
+      add(line, " does not convert");
+      return;
+    default: add(line, "copied: nothing decisive, such as plain ASCII");
   }
 }
 
 }  // namespace
 
-std::string summary_line(const RunSummary& s) {
+void summary_line(const RunSummary& s, SummaryLine* line) {
+  line->size = 0;
+  line->text[0] = '\0';
   const bool converted =
       s.direction == ZANVER_BIG5_TO_SJIS || s.direction == ZANVER_SJIS_TO_BIG5;
-  return (converted ? conversion(s) : copy(s)) + "\n";
+  if (converted) {
+    conversion(s, line);
+  } else {
+    copy(s, line);
+  }
+  add(line, "\n");
 }

@@ -1,7 +1,7 @@
 #ifndef ZANVER_CLI_SUMMARY_H
 #define ZANVER_CLI_SUMMARY_H
 
-#include <string>
+#include <cstddef>
 
 #include "zanver.h"
 
@@ -16,6 +16,13 @@ struct RunSummary {
   bool space_subst;        // -s
 };
 
+// A line of text built in place, without allocating: what does not fit
+// is cut off (the longest summary line takes less than half of it).
+struct SummaryLine {
+  char text[512];
+  std::size_t size;
+};
+
 // The line -v writes on the error stream after the run, with its "\n":
 //   BIG5 -> Shift-JIS: 12,345 characters, 120 folded, 3 without a
 //     counterpart (**)
@@ -23,7 +30,7 @@ struct RunSummary {
 //   copied: not BIG5 after all (few level 1 characters), such as Latin-2
 //     or Cyrillic
 //   copied byte for byte: UTF-16 (byte-order mark FF FE)
-// and the others README lists.
-std::string summary_line(const RunSummary& s);
+// and the others README lists. Zero-terminated in line->text.
+void summary_line(const RunSummary& s, SummaryLine* line);
 
 #endif

@@ -7,7 +7,8 @@
 #include <cerrno>
 
 #include "io/console.h"
-#include "io/text_stream.h"
+#include "io/interrupt.h"
+#include "io/platform.h"
 
 namespace {
 
@@ -160,8 +161,8 @@ int read_terminal_key(const struct termios& cooked) {
 void install(int sig, void (*handler)(int));
 
 // Only recorded: the read, write or wait the run's thread is in gives up
-// (no SA_RESTART), and the run ends from there (end_on_interrupt).
-extern "C" void on_interrupt(int) { note_interrupt(); }
+// (no SA_RESTART), and the run ends at its next step (cli/).
+extern "C" void on_interrupt(int) { note_interrupt(platform_now_ms()); }
 
 // A signal whose default action ends the process: the terminal is put
 // back, then the signal ends the process as it would have.
@@ -220,17 +221,19 @@ const int FATAL_SIGNALS[] = {
 
 }  // namespace
 
-int read_key() {
+IoStatus read_key(int* key) {
   struct termios cooked;
-  int key = 0;
   if (isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &cooked) == 0) {
-    key = read_terminal_key(cooked);
+    *key = read_terminal_key(cooked);
   } else {
     unsigned char b;
-    key = read_one(&b) ? b : 0;
+    *key = read_one(&b) ? b : 0;
   }
-  check_interrupt();
-  return key;
+  if (interrupt_pending()) {
+    *key = 0;
+    return IO_INTERRUPTED;
+  }
+  return IO_DONE;
 }
 
 void restore_console() {

@@ -1,17 +1,25 @@
 // The key read and the keyboard interrupt on Windows.
 
+// CancelSynchronousIo and GetTickCount64 are Windows Vista's.
+#ifndef _WIN32_WINNT
+#define _WIN32_WINNT 0x0600
+#endif
 #include <windows.h>
 
 #include "io/console.h"
 #include "io/console_keys.h"
-#include "io/text_stream.h"
+#include "io/interrupt.h"
+#include "io/platform.h"
 
 namespace {
 
 // The console input mode read_key changed, for the interrupt handler to put
-// back; valid while g_mode_changed is 1.
+// back; valid while g_mode_changed is 1. With the run's thread, for the
+// handler to cancel its waits, these are the globals the handler needs
+// (io/DESIGN.md, "Globals").
 DWORD g_saved_mode = 0;
 volatile LONG g_mode_changed = 0;
+HANDLE g_run_thread = nullptr;
 
 void restore_console_mode() {
   if (InterlockedExchange(&g_mode_changed, 0) != 0) {
@@ -67,16 +75,18 @@ int read_redirected_key(HANDLE in) {
   return byte;
 }
 
-// Ctrl-C and Ctrl-Break: recorded, and the run's thread ends the run at
-// its next read, write or step (end_on_interrupt). A run's thread that
-// does not come there within a few seconds (a read from a pipe that stays
-// empty) is ended here without more output.
+// Ctrl-C and Ctrl-Break: recorded, and the run's thread meets it at its
+// next read, write or step, and ends the run (cli/). A read or write it
+// waits in (a pipe that stays empty, say) is cancelled, again and again
+// until the run has ended: the process ends from the run's thread, never
+// from here.
 BOOL WINAPI on_console_event(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
-    note_interrupt();
-    for (int i = 0; i < 50; ++i) Sleep(100);
-    restore_console_mode();
-    TerminateProcess(GetCurrentProcess(), 1);
+    note_interrupt(platform_now_ms());
+    for (;;) {
+      if (g_run_thread != nullptr) CancelSynchronousIo(g_run_thread);
+      Sleep(100);
+    }
   }
   restore_console_mode();
   return FALSE;  // closing the window, logoff, shutdown: the usual end
@@ -86,14 +96,20 @@ BOOL WINAPI on_console_event(DWORD event) {
 
 void restore_console() { restore_console_mode(); }
 
-int read_key() {
+IoStatus read_key(int* key) {
   const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode;
   if (in != nullptr && in != INVALID_HANDLE_VALUE &&
       GetConsoleMode(in, &mode) != 0) {
-    return read_console_key(in, mode);
+    *key = read_console_key(in, mode);
+  } else {
+    *key = read_redirected_key(in);
   }
-  return read_redirected_key(in);
+  if (interrupt_pending()) {
+    *key = 0;
+    return IO_INTERRUPTED;
+  }
+  return IO_DONE;
 }
 
 bool open_missing_standard_streams() {
@@ -113,5 +129,9 @@ bool open_missing_standard_streams() {
 }
 
 void install_interrupt_handler() {
+  // The run's thread, for the handler to cancel its waits (the right to
+  // end it is what CancelSynchronousIo asks for).
+  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(),
+                  &g_run_thread, THREAD_TERMINATE, FALSE, 0);
   SetConsoleCtrlHandler(on_console_event, TRUE);
 }

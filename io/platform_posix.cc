@@ -8,35 +8,30 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
+#include <initializer_list>
 
 #include "io/host.h"
+#include "io/interrupt.h"
 #include "io/platform.h"
-#include "io/text_stream.h"
 
 namespace {
 
 int fd_of(PlatformHandle h) { return static_cast<int>(h); }
 
-// Once the interrupt is set, the output has this long in all to take the
-// last blocks; then a write that would wait gives up.
+// Once the interrupt is set, the output has this long in all, from the
+// interrupt on, to take the last blocks; then a write that would wait
+// gives up.
 constexpr long long LAST_WRITES_MS = 500;
-long long g_last_writes_until = -1;  // ms on the monotonic clock; -1: unset
-
-long long now_ms() {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
 
 // True when h takes a write of up to a block at once, or does within
 // what is left of LAST_WRITES_MS.
 bool takes_block_soon(int fd) {
-  if (g_last_writes_until < 0) g_last_writes_until = now_ms() + LAST_WRITES_MS;
+  const long long until = interrupt_time_ms() + LAST_WRITES_MS;
   for (;;) {
-    const long long left = g_last_writes_until - now_ms();
+    const long long left = until - platform_now_ms();
     struct pollfd ready = {fd, POLLOUT, 0};
     const int rc = poll(&ready, 1, left > 0 ? static_cast<int>(left) : 0);
     if (rc >= 0 || errno != EINTR) {
@@ -45,18 +40,30 @@ bool takes_block_soon(int fd) {
   }
 }
 
-// open(2), carried on after a signal but the interrupt, which ends it
-// (INTERRUPTED_HANDLE); NO_HANDLE on failure.
-PlatformHandle open_file(const char* name, int flags) {
+// open(2), carried on after a signal but the interrupt, which ends it.
+IoStatus open_file(const char* name, int flags, PlatformHandle* h, int* error) {
+  *h = NO_HANDLE;
   for (;;) {
-    if (interrupt_pending()) return INTERRUPTED_HANDLE;
+    if (interrupt_pending()) return IO_INTERRUPTED;
     const int fd = open(name, flags | O_CLOEXEC, 0666);
-    if (fd >= 0) return fd;
-    if (errno != EINTR) return NO_HANDLE;
+    if (fd >= 0) {
+      *h = fd;
+      return IO_DONE;
+    }
+    if (errno != EINTR) {
+      *error = errno;
+      return IO_FAILED;
+    }
   }
 }
 
 }  // namespace
+
+long long platform_now_ms() {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 PlatformHandle platform_stdout() { return STDOUT_FILENO; }
 PlatformHandle platform_stderr() { return STDERR_FILENO; }
@@ -68,35 +75,48 @@ bool platform_is_regular_file(PlatformHandle h) {
   return fstat(fd_of(h), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-PlatformHandle platform_open_read(const char* name) {
-  const PlatformHandle h = open_file(name, O_RDONLY);
-  if (h < 0) return h;
+IoStatus platform_open_read(const char* name, PlatformHandle* h, int* error) {
+  const IoStatus status = open_file(name, O_RDONLY, h, error);
+  if (status != IO_DONE) return status;
   struct stat st;
-  if (fstat(fd_of(h), &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd_of(h));
-    return NO_HANDLE;
+  if (fstat(fd_of(*h), &st) != 0 || S_ISDIR(st.st_mode)) {
+    *error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    close(fd_of(*h));
+    *h = NO_HANDLE;
+    return IO_FAILED;
   }
-  return h;
+  return IO_DONE;
 }
 
-PlatformHandle platform_open_write(const char* name) {
-  return open_file(name, O_WRONLY | O_CREAT | O_TRUNC);
+IoStatus platform_open_write(const char* name, PlatformHandle* h, int* error) {
+  return open_file(name, O_WRONLY | O_CREAT | O_TRUNC, h, error);
 }
 
-PlatformHandle platform_open_temporary() {
+IoStatus platform_open_temporary(PlatformHandle* h, int* error) {
   // In $TMPDIR, else (or when that fails) in /tmp; its name removed at
-  // once.
+  // once. A path too long for the room here counts as a failure there.
   const char* tmpdir = std::getenv("TMPDIR");
+  *error = ENOENT;
   for (const char* dir : {tmpdir, "/tmp"}) {
     if (dir == nullptr || *dir == '\0') continue;
-    std::string path = std::string(dir) + "/zanver-XXXXXX";
-    const int fd = mkstemp(&path[0]);
-    if (fd < 0) continue;
-    unlink(path.c_str());
+    char path[4096];
+    const int n = std::snprintf(path, sizeof path, "%s/zanver-XXXXXX", dir);
+    if (n < 0 || static_cast<std::size_t>(n) >= sizeof path) {
+      *error = ENAMETOOLONG;
+      continue;
+    }
+    const int fd = mkstemp(path);
+    if (fd < 0) {
+      *error = errno;
+      continue;
+    }
+    unlink(path);
     fcntl(fd, F_SETFD, FD_CLOEXEC);
-    return fd;
+    *h = fd;
+    return IO_DONE;
   }
-  return NO_HANDLE;
+  *h = NO_HANDLE;
+  return IO_FAILED;
 }
 
 bool platform_exists(const char* name) {
@@ -119,35 +139,48 @@ bool platform_same_disk_file(PlatformHandle a, PlatformHandle b) {
          sa.st_ino == sb.st_ino;
 }
 
-long platform_read(PlatformHandle h, unsigned char* buf, std::size_t n) {
+IoStatus platform_read(PlatformHandle h, unsigned char* buf, std::size_t n,
+                       std::size_t* got, int* error) {
+  *got = 0;
   for (;;) {
-    if (interrupt_pending()) return PLATFORM_INTERRUPTED;
-    const ssize_t got = read(fd_of(h), buf, n);
-    if (got >= 0) return static_cast<long>(got);
-    if (errno != EINTR) return -1;
+    if (interrupt_pending()) return IO_INTERRUPTED;
+    const ssize_t k = read(fd_of(h), buf, n);
+    if (k >= 0) {
+      *got = static_cast<std::size_t>(k);
+      return IO_DONE;
+    }
+    if (errno != EINTR) {
+      *error = errno;
+      return IO_FAILED;
+    }
   }
 }
 
-long platform_write_two(PlatformHandle h, const unsigned char* a,
-                        std::size_t na, const unsigned char* b,
-                        std::size_t nb) {
+IoStatus platform_write_two(PlatformHandle h, const unsigned char* a,
+                            std::size_t na, const unsigned char* b,
+                            std::size_t nb, std::size_t* put, int* error) {
+  *put = 0;
   if (interrupt_pending()) {
     // Only what the output takes without waiting long: one block (no
     // more than a pipe takes whole), once it has room.
-    if (!takes_block_soon(fd_of(h))) return PLATFORM_INTERRUPTED;
+    if (!takes_block_soon(fd_of(h))) return IO_INTERRUPTED;
     if (na > OUTPUT_BLOCK) na = OUTPUT_BLOCK;
     if (nb > OUTPUT_BLOCK - na) nb = OUTPUT_BLOCK - na;
   }
   struct iovec parts[2] = {{const_cast<unsigned char*>(a), na},
                            {const_cast<unsigned char*>(b), nb}};
   for (;;) {
-    const ssize_t put = writev(fd_of(h), parts, 2);
-    if (put > 0) return static_cast<long>(put);
-    if (put < 0 && errno == EINTR) {
-      if (interrupt_pending()) return PLATFORM_INTERRUPTED;
+    const ssize_t k = writev(fd_of(h), parts, 2);
+    if (k > 0) {
+      *put = static_cast<std::size_t>(k);
+      return IO_DONE;
+    }
+    if (k < 0 && errno == EINTR) {
+      if (interrupt_pending()) return IO_INTERRUPTED;
       continue;
     }
-    return -1;
+    *error = k < 0 ? errno : EIO;
+    return IO_FAILED;
   }
 }
 
@@ -163,15 +196,29 @@ void platform_widen_pipe(PlatformHandle h, int size) {
 #endif
 }
 
-bool platform_seek(PlatformHandle h, std::uint64_t offset) {
-  return lseek(fd_of(h), static_cast<off_t>(offset), SEEK_SET) ==
-         static_cast<off_t>(offset);
+IoStatus platform_seek(PlatformHandle h, std::uint64_t offset, int* error) {
+  if (lseek(fd_of(h), static_cast<off_t>(offset), SEEK_SET) ==
+      static_cast<off_t>(offset)) {
+    return IO_DONE;
+  }
+  *error = errno;
+  return IO_FAILED;
 }
 
-bool platform_close(PlatformHandle h) {
+IoStatus platform_close(PlatformHandle h, int* error) {
   // The descriptor is gone after close even when it reports EINTR.
-  const int rc = close(fd_of(h));
-  return rc == 0 || errno == EINTR;
+  if (close(fd_of(h)) == 0 || errno == EINTR) return IO_DONE;
+  *error = errno;
+  return IO_FAILED;
+}
+
+void platform_error_text(int error, char* text, std::size_t size) {
+  // The program runs in the "C" locale: the texts are the system's
+  // English ones.
+  const char* words = error == IO_NO_MEMORY ? "out of memory"
+                      : error == 0          ? "unknown error"
+                                            : std::strerror(error);
+  std::snprintf(text, size, "%s", words);
 }
 
 void platform_exit(int exit_code) { _exit(exit_code); }

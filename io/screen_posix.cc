@@ -4,8 +4,7 @@
 #include <clocale>
 #include <cstring>
 
-#include "io/screen_text.h"
-#include "io/stream_parts.h"
+#include "io/screen.h"
 
 bool platform_screen_reads_utf8(PlatformHandle h) {
   if (isatty(static_cast<int>(h)) != 1) return false;
@@ -21,8 +20,8 @@ bool platform_screen_reads_utf8(PlatformHandle h) {
   return utf8;
 }
 
-int platform_write_screen(PlatformHandle h, const unsigned char* utf8,
-                          std::size_t n) {
+IoStatus platform_write_screen(PlatformHandle h, const unsigned char* utf8,
+                               std::size_t n, int* error) {
   std::size_t done = 0;
-  return write_handle(h, utf8, n, nullptr, 0, &done);
+  return platform_write_all(h, utf8, n, nullptr, 0, &done, error);
 }

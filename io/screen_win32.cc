@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "io/screen_text.h"
-#include "io/stream_parts.h"
+#include "io/interrupt.h"
+#include "io/screen.h"
 
 namespace {
 
@@ -20,8 +20,8 @@ bool platform_screen_reads_utf8(PlatformHandle h) {
 
 // The UTF-8 comes in whole characters: each piece of at most WIDE_PIECE
 // bytes is cut only before a byte that starts one.
-int platform_write_screen(PlatformHandle h, const unsigned char* utf8,
-                          std::size_t n) {
+IoStatus platform_write_screen(PlatformHandle h, const unsigned char* utf8,
+                               std::size_t n, int* error) {
   wchar_t wide[WIDE_PIECE];
   while (n > 0) {
     std::size_t piece = n < WIDE_PIECE ? n : WIDE_PIECE;
@@ -29,18 +29,23 @@ int platform_write_screen(PlatformHandle h, const unsigned char* utf8,
     const int units =
         MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(utf8),
                             static_cast<int>(piece), wide, WIDE_PIECE);
-    if (units <= 0) return WRITE_FAILED;
+    if (units <= 0) {
+      *error = static_cast<int>(GetLastError());
+      return IO_FAILED;
+    }
     for (int done = 0; done < units;) {
       DWORD put = 0;
       if (WriteConsoleW(handle_of(h), wide + done,
                         static_cast<DWORD>(units - done), &put, nullptr) == 0 ||
           put == 0) {
-        return WRITE_FAILED;
+        if (interrupt_pending()) return IO_INTERRUPTED;
+        *error = static_cast<int>(GetLastError());
+        return IO_FAILED;
       }
       done += static_cast<int>(put);
     }
     utf8 += piece;
     n -= piece;
   }
-  return WRITE_DONE;
+  return IO_DONE;
 }

@@ -20,6 +20,18 @@ endforeach()
 if(ZANVER_SANITIZE OR ZANVER_FUZZ)
   return()
 endif()
+# Memory that runs out at each allocation of a run in turn
+# (tests/faults/alloc_sweep.py), through a library preloaded into the
+# program that makes one allocation fail; the sanitizers' own allocator
+# does not let it in, so their builds leave it out.
+add_library(zanver_fail_alloc MODULE
+            ${CMAKE_CURRENT_LIST_DIR}/faults/fail_alloc.cc)
+add_test(NAME faults.AllocationSweep
+         COMMAND ${Python3_EXECUTABLE}
+                 ${CMAKE_CURRENT_LIST_DIR}/faults/alloc_sweep.py
+                 $<TARGET_FILE:zanver> $<TARGET_FILE:zanver_fail_alloc>)
+set_tests_properties(faults.AllocationSweep PROPERTIES LABELS faults
+                     TIMEOUT 120)
 set(ZANVER_LIMIT_GROUPS HugeInput LongLine ManyArguments FileNames)
 foreach(group IN LISTS ZANVER_LIMIT_GROUPS)
   add_test(NAME limits.${group}

@@ -315,8 +315,12 @@ def test_verbose_line(zanver, tmp_path, args, data, line):
 
 
 def test_no_verbose_line_after_a_failed_run(zanver, tmp_path):
+    """A failed run writes no summary: with -v (also with -y) only the
+    failure, with the system's reason."""
     (tmp_path / "in.txt").write_bytes(BIG5_TEXT)
     r = run_zanver(zanver, ["-v", "-y", "in.txt", "/dev/full"], cwd=tmp_path)
-    assert (r.returncode, r.stderr) == (3, b"")
+    assert (r.returncode, r.stderr) == (
+        3, b"can't write '/dev/full': No space left on device\r\n")
     r = run_zanver(zanver, ["-v", "-y", "missing.txt"], cwd=tmp_path)
-    assert (r.returncode, r.stderr) == (1, b"")
+    assert (r.returncode, r.stderr) == (
+        1, b"can't find 'missing.txt': No such file or directory\r\n")

@@ -1,6 +1,7 @@
 """An interrupt at any step of the run's thread leaves exactly the complete
 1024-byte blocks of the output given so far, a prefix of the whole output,
-and exit code 1.
+and exit code 1; once the last write has written the whole output, it
+leaves the output complete and exit code 0.
 
 The probe (tests/interrupt/write_steps_probe.cc, named by ZANVER_PROBE) is
 the program with a hook on those steps: it logs "STEP GIVEN" at each and
@@ -113,6 +114,11 @@ def test_interrupt_at_every_step(tmp_path, output, name, options, size,
             continue
         step, given, written = seen[n - 1]
         assert len(seen) == n, "went on after the interrupt"
+        if written == len(full):
+            # The last write has written everything: the output is
+            # complete, and an interrupt met after it changes nothing.
+            assert (code, err, got) == (0, b"", full), "step %d" % n
+            continue
         want = max(given // BLOCK * BLOCK, written)
         assert (code, err) == (1, b""), "step %d (%d)" % (n, step)
         assert len(got) == want, "step %d (kind %d, given %d)" % (n, step,

@@ -93,10 +93,11 @@ InputKind model(const std::string& in) {
 
 InputKind detect(const std::uint8_t* data, std::size_t size,
                  std::size_t buf_size) {
-  TextStream* in = open_memory_input_sized(data, size, buf_size);
+  InputStream* in = input_open_memory_sized(data, size, buf_size);
   FUZZ_CHECK(in != nullptr);
   const InputKind kind = detect_code(in);
-  close_memory_stream(in);
+  int error = 0;
+  input_close(in, &error);
   return kind;
 }
 

@@ -13,7 +13,8 @@
 
 #include "cli/run.h"
 #include "convert/cpu_features.h"
-#include "io/text_stream.h"
+#include "io/input_stream.h"
+#include "io/output_stream.h"
 #include "tests/support/convert_run.h"
 #include "zanver.h"
 
@@ -81,14 +82,15 @@ inline std::string convert_sized(int direction, const std::uint8_t* data,
   RunOptions options;
   options.user_chars = user_chars ? 1 : 0;
   options.space_subst = space_subst ? 1 : 0;
-  TextStream* in = open_memory_input_sized(data, size, sizes.input);
+  InputStream* in = input_open_memory_sized(data, size, sizes.input);
   std::string sink;
-  TextStream* out =
-      open_memory_output_sized(&sink, sizes.block, sizes.capacity, sizes.slack);
+  OutputStream* out =
+      output_open_memory_sized(&sink, sizes.block, sizes.capacity, sizes.slack);
   FUZZ_CHECK(in != nullptr && out != nullptr);
-  convert_text(direction, options, in, out);
-  close_memory_stream(out);
-  close_memory_stream(in);
+  FUZZ_CHECK(convert_text(direction, options, in, out) == CONVERT_DONE);
+  int error = 0;
+  output_close(out, &error);
+  input_close(in, &error);
   return sink;
 }
 

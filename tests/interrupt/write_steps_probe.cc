@@ -1,5 +1,5 @@
-// The program with a hook on the steps of its run's thread (RunStep in
-// io/text_stream.h), for the interrupt tests:
+// The program with a hook on the steps of its run's streams (RunStep in
+// io/io_status.h), for the interrupt tests:
 //
 //   ZANVER_STEP_LOG=path ZANVER_STEP_INTERRUPT=n write_steps_probe ARGS...
 //
@@ -17,10 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "cli/exit_codes.h"
 #include "cli/run.h"
-#include "io/console.h"
-#include "io/text_stream.h"
 
 namespace {
 
@@ -41,14 +38,11 @@ void on_step(int step, unsigned long long given, unsigned long long written) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!open_missing_standard_streams()) end_run(EXIT_NO_INPUT);
   const char* log = std::getenv("ZANVER_STEP_LOG");
   const char* at = std::getenv("ZANVER_STEP_INTERRUPT");
   if (log != nullptr) {
     g_log = open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   }
   if (at != nullptr) g_interrupt_at = std::strtol(at, nullptr, 10);
-  set_run_step_hook(on_step);
-  install_interrupt_handler();
-  run(argc, argv);
+  run(argc, argv, on_step);
 }

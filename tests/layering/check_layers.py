@@ -4,6 +4,7 @@
     python3 tests/layering/check_layers.py includes SOURCE_DIR
     python3 tests/layering/check_layers.py globals NM ARCHIVE
     python3 tests/layering/check_layers.py names NM ARCHIVE
+    python3 tests/layering/check_layers.py program-globals OBJDUMP ARCHIVE
     python3 tests/layering/check_layers.py self-test NM CXX
 
 includes: no file of the core (convert/, detect/, tables/) or of the
@@ -19,6 +20,16 @@ file of the project (above all not the private header, which is not
 installed). Unit tests (*_test.cc) that live beside the code are no part
 of the layer and are left out.
 
+The includes check also holds io/'s rooms: nothing in io/ ends the
+process (no call of platform_exit, exit, _exit, abort, ExitProcess or
+TerminateProcess but platform_exit's own definition: the run in cli/ ends
+it); the interrupt's header and io_status.h are the bottom (they include
+no file of io/, and interrupt.cc only its header); the files under the
+streams (the interrupt, the platform, the console, the screen) include
+only one another, never a stream header, for the flag or anything else; and io/'s rooms (a header
+with the files named after it, *_posix.cc and *_win32.cc included)
+include one another without a circle.
+
 globals: no object file of ARCHIVE (the core's static library) defines a
 writable variable: no symbol of nm type B, b, D, d or C (nor the GNU
 variants G, g, S, s, V and u) other than what the toolchain itself puts
@@ -32,6 +43,10 @@ interface's (zanver_*) or in namespace zanver, so that a program linked
 with the static library keeps all other names for itself. Weak symbols of
 the standard library's templates are let through too.
 
+program-globals: the program's objects (io/ and cli/, ARCHIVE) define no
+writable variable (in .bss or .data, as objdump -t shows them) but those
+listed in program_globals.txt: the ones a signal handler needs.
+
 self-test: plants a violation of each rule in a scratch tree and a scratch
 object and checks that the checks above find it.
 
@@ -40,6 +55,7 @@ Each check prints every violation it finds and exits 1 when there is one.
 
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -136,6 +152,94 @@ def check_includes(root):
     return found
 
 
+# Calls that end the process; only platform_exit's definition may hold one
+# in io/.
+EXIT_CALL = re.compile(r"(?<![\w.>])(platform_exit|exit|_exit|_Exit|quick_exit|"
+                       r"abort|ExitProcess|TerminateProcess)\s*\(")
+EXIT_DEFINITION = re.compile(r"^\s*(\[\[noreturn\]\]\s*)?void\s+platform_exit\s*\(")
+BOTTOM_HEADERS = ("io/interrupt.h", "io/io_status.h")
+UNDER_STREAMS = re.compile(
+    r"^io/(interrupt|io_status|platform|host|console|screen)[a-z0-9_]*\.(h|cc)$")
+HOST_SUFFIX = re.compile(r"_(posix|win32)$")
+
+
+def io_room(rel):
+    """The room of an io/ file: its name without the suffix and without a
+    host's _posix or _win32."""
+    stem = os.path.splitext(os.path.basename(rel))[0]
+    return HOST_SUFFIX.sub("", stem)
+
+
+def io_sources(root):
+    """(path relative to root, lines) of io/'s sources but the tests."""
+    found = []
+    for folder, _, files in os.walk(os.path.join(root, "io")):
+        for file in sorted(files):
+            if not file.endswith(SOURCE_SUFFIXES) or file.endswith("_test.cc"):
+                continue
+            path = os.path.join(folder, file)
+            rel = os.path.relpath(path, root).replace(os.sep, "/")
+            with open(path, encoding="utf-8", errors="replace") as f:
+                found.append((rel, f.read().splitlines()))
+    return found
+
+
+def find_circle(edges):
+    """A circle in the graph {room: set(room)} as a list, or None."""
+    state = {}
+
+    def visit(node, path):
+        state[node] = 1
+        for nxt in sorted(edges.get(node, ())):
+            if state.get(nxt) == 1:
+                return path[path.index(nxt):] + [nxt]
+            if nxt not in state:
+                circle = visit(nxt, path + [nxt])
+                if circle:
+                    return circle
+        state[node] = 2
+        return None
+
+    for node in sorted(edges):
+        if node not in state:
+            circle = visit(node, [node])
+            if circle:
+                return circle
+    return None
+
+
+def check_io_rooms(root):
+    """The violations of io/'s rules under root, as text lines."""
+    root = os.path.abspath(root)
+    found = []
+    edges = {}
+    for rel, lines in io_sources(root):
+        room = io_room(rel)
+        for number, line in enumerate(lines, 1):
+            code = line.split("//")[0]
+            if EXIT_CALL.search(code) and not EXIT_DEFINITION.match(code):
+                found.append("%s:%d: io/ ends the process (only the run in "
+                             "cli/ does)" % (rel, number))
+            m = INCLUDE.match(line)
+            if not m or not m.group(1).startswith("io/"):
+                continue
+            name = m.group(1)
+            if rel in BOTTOM_HEADERS or (rel == "io/interrupt.cc" and
+                                         name != "io/interrupt.h"):
+                found.append("%s:%d: the bottom of io/ includes %s"
+                             % (rel, number, name))
+            if UNDER_STREAMS.match(rel) and not UNDER_STREAMS.match(name):
+                found.append("%s:%d: %s is under the streams but includes %s"
+                             % (rel, number, rel, name))
+            target = io_room(name)
+            if target != room:
+                edges.setdefault(room, set()).add(target)
+    circle = find_circle(edges)
+    if circle:
+        found.append("io/: a circle of rooms: %s" % " -> ".join(circle))
+    return found
+
+
 def once_statics():
     with open(os.path.join(HERE, "once_statics.txt"), encoding="utf-8") as f:
         return {line.strip() for line in f
@@ -173,6 +277,41 @@ def check_globals(nm, archive, allowed=None):
                 continue
             found.append("%s: %s %s: a writable global in the core"
                          % (member, kind, name))
+    return found
+
+
+def listed(file):
+    with open(os.path.join(HERE, file), encoding="utf-8") as f:
+        return {line.strip() for line in f
+                if line.strip() and not line.startswith("#")}
+
+
+WRITABLE_SECTION = re.compile(r"^\.(bss|data)(\.|$)")
+
+
+def check_program_globals(objdump, archive, allowed=None):
+    """The writable variables of archive's objects that are not allowed."""
+    if allowed is None:
+        allowed = listed("program_globals.txt")
+    out = subprocess.run([objdump, "-t", "-C", archive], check=True,
+                         capture_output=True, text=True).stdout
+    found = []
+    for line in out.splitlines():
+        m = re.match(r"^[0-9A-Fa-f]+\s+(\S+)\s+O\s+(\S+)\s+[0-9A-Fa-f]+\s+(.+)$",
+                     line.replace("\t", " "))
+        if not m:
+            continue
+        section, name = m.group(2), m.group(3).strip()
+        if section.startswith(".data.rel.ro") or section == "*COM*":
+            if section != "*COM*":
+                continue
+        elif not WRITABLE_SECTION.match(section):
+            continue
+        if name.startswith(GUARD) or name.startswith(TOOLCHAIN_PREFIXES):
+            continue
+        if name not in allowed:
+            found.append("%s: a writable global in the program (%s)"
+                         % (name, section))
     return found
 
 
@@ -256,7 +395,52 @@ def self_test(nm, cxx):
                 "io/up.cc", "tables/up.h"]
         if got != want:
             failures.append("includes: found %s, want %s" % (got, want))
+        if check_io_rooms(scratch):
+            failures.append("io rooms: wrongly found %s"
+                            % check_io_rooms(scratch))
 
+    # io/'s rooms: a sound tree, then each fault planted in a copy of it.
+    sound = {
+        "io/io_status.h": "enum IoStatus { IO_DONE };\n",
+        "io/interrupt.h": "void note_interrupt(long long when_ms);\n",
+        "io/interrupt.cc": '#include "io/interrupt.h"\n',
+        "io/platform.h": '#include "io/io_status.h"\n'
+                         "[[noreturn]] void platform_exit(int exit_code);\n",
+        "io/platform_posix.cc":
+            '#include "io/interrupt.h"\n#include "io/platform.h"\n'
+            "void platform_exit(int exit_code) { _exit(exit_code); }\n",
+        "io/output_stream.h": '#include "io/platform.h"\n',
+        "io/output_stream.cc": '#include "io/output_stream.h"\n'
+                               '#include "io/interrupt.h"\n'
+                               "int exit_code = 0;  // not an exit\n",
+        "io/input_stream.h": '#include "io/output_stream.h"\n',
+    }
+    # (the fault, the file it is planted in, the text added, what is said)
+    faults = [
+        ("an exit in io/", "io/output_stream.cc",
+         "void end() { platform_exit(1); }\n", "ends the process"),
+        ("a std::exit in io/", "io/input_stream.h",
+         "inline void end() { std::exit(1); }\n", "ends the process"),
+        ("the interrupt header over the platform", "io/interrupt.h",
+         '#include "io/platform.h"\n', "the bottom of io/ includes"),
+        ("a stream header for the flag", "io/platform_posix.cc",
+         '#include "io/output_stream.h"\n', "under the streams"),
+        ("a circle", "io/output_stream.cc", '#include "io/input_stream.h"\n',
+         "a circle of rooms"),
+    ]
+    for label, rel, extra, said in [("sound", None, None, None)] + faults:
+        with tempfile.TemporaryDirectory() as scratch:
+            for name, text in sound.items():
+                path = os.path.join(scratch, name)
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(text + (extra if name == rel else ""))
+            got = check_io_rooms(scratch)
+            if label == "sound" and got:
+                failures.append("io rooms: the sound tree fails: %s" % got)
+            if label != "sound" and not any(said in g for g in got):
+                failures.append("io rooms: %s not found: %s" % (label, got))
+    with tempfile.TemporaryDirectory() as scratch:
         source = os.path.join(scratch, "globals.cc")
         with open(source, "w", encoding="utf-8") as f:
             f.write("int counter;\n"
@@ -279,6 +463,19 @@ def self_test(nm, cxx):
             if re.search(r"\b%s\b" % re.escape(fine), names):
                 failures.append("globals: %s wrongly found: %s"
                                 % (fine, names))
+
+        objdump = shutil.which("objdump")
+        if objdump is not None:
+            got = " ".join(check_program_globals(objdump, obj,
+                                                 {"counter"}))
+            for planted in ("hidden", "once()::made"):
+                if planted not in got:
+                    failures.append("program globals: %s not found in: %s"
+                                    % (planted, got))
+            for fine in ("table", "counter"):
+                if re.search(r"\b%s\b" % fine, got):
+                    failures.append("program globals: %s wrongly found: %s"
+                                    % (fine, got))
 
         source = os.path.join(scratch, "names.cc")
         with open(source, "w", encoding="utf-8") as f:
@@ -303,11 +500,13 @@ def self_test(nm, cxx):
 
 def main(argv):
     if len(argv) == 3 and argv[1] == "includes":
-        return report(check_includes(argv[2]))
+        return report(check_includes(argv[2]) + check_io_rooms(argv[2]))
     if len(argv) == 4 and argv[1] == "globals":
         return report(check_globals(argv[2], argv[3]))
     if len(argv) == 4 and argv[1] == "names":
         return report(check_names(argv[2], argv[3]))
+    if len(argv) == 4 and argv[1] == "program-globals":
+        return report(check_program_globals(argv[2], argv[3]))
     if len(argv) == 4 and argv[1] == "self-test":
         return self_test(argv[2], argv[3])
     sys.stderr.write(__doc__)

@@ -42,6 +42,9 @@ STDOUT_IDENTITY = "wine gives a standard output sent to a file no file " \
 
 FIFO = "names a FIFO or /dev/stdin, POSIX files"
 
+REASON = "-v gives the system's reason, in the host's own words " \
+         "(strerror, FormatMessage)"
+
 # (topic, case name): why the case cannot run under wine.
 NOT_UNDER_WINE = {
     ("args", "absolute-paths-are-files"): SLASH,
@@ -91,6 +94,7 @@ NOT_UNDER_WINE_FAMILIES = {
     ("console", "killed-at-prompt-by-"): PTY,  # one per signal
     ("standard_streams", ""): CLOSED,
     ("faults", "stdout-appends-to-"): STDOUT_IDENTITY,
+    ("messages", "verbose-"): REASON,
 }
 
 

@@ -45,4 +45,29 @@ CASES = [
      "files": {"b.txt": IN_TEXT, "o.txt": b"old"}, "stdin": b"y",
      "stdout": b"", "stderr": question("o.txt") + YES + OK,
      "expect_files": {"o.txt": OUT_TEXT}},
+    # -v: a failed run says the system's reason, also with -y.
+    *[{"name": "verbose-" + name + ("-quiet" if quiet else ""),
+       "host": "posix",
+       "args": ["-v"] + (["-y"] if quiet else []) + args,
+       "files": {"b.txt": IN_TEXT, "a.txt": IN_TEXT}, "dirs": ["d"],
+       "stdout_to": stdout_to, "stdout": None if stdout_to else b"",
+       "stderr": line, "exit": code}
+      for quiet in (False, True)
+      for name, args, stdout_to, line, code in [
+          ("missing-input", ["nope.txt"], None,
+           b"can't find 'nope.txt': No such file or directory\r\n", 1),
+          ("directory-as-input", ["d"], None,
+           b"can't find 'd': Is a directory\r\n", 1),
+          ("output-in-missing-folder", ["-y", "b.txt", "no/o.txt"], None,
+           b"can't open 'no/o.txt': No such file or directory\r\n", 3),
+          ("directory-as-output", ["-y", "b.txt", "d"], None,
+           b"can't open 'd': Is a directory\r\n", 3),
+          ("output-file-full", ["-y", "b.txt", "/dev/full"], None,
+           b"can't write '/dev/full': No space left on device\r\n", 3),
+          ("standard-output-full", ["b.txt"], "/dev/full",
+           b"can't write standard output: No space left on device\r\n", 3),
+          # No system call failed: the message as without -v.
+          ("output-is-input", ["-y", "a.txt", "a.txt"], None,
+           b"can't open 'a.txt'\r\n", 3),
+      ]],
 ]

@@ -1,25 +1,28 @@
-#include "io/text_stream.h"
-
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "io/avx512_switch.h"
+#include "io/input_stream.h"
+#include "io/output_stream.h"
 #include "tests/support/memory_run.h"
 #include "tests/support/narrow_and_wide.h"
 
 namespace {
 
+using test_support::close_input;
+using test_support::close_output;
 using test_support::hex;
 using test_support::narrow_or_wide;
 
 // The stream reads bytes in place: they must outlive it.
-TextStream* open_input(const std::string& bytes) {
+InputStream* open_input(const std::string& bytes) {
   return test_support::memory_input(bytes);
 }
 
 // Reads up to END_OF_INPUT; the bytes delivered.
-std::string drain(TextStream* in) {
+std::string drain(InputStream* in) {
   std::string got;
   for (int c = read_byte(in); c != END_OF_INPUT; c = read_byte(in)) {
     got.push_back(static_cast<char>(c));
@@ -28,28 +31,28 @@ std::string drain(TextStream* in) {
 }
 
 // Reads n bytes (npos: up to END_OF_INPUT); what was read when it was all.
-std::string read_some(TextStream* in, std::size_t n) {
+std::string read_some(InputStream* in, std::size_t n) {
   if (n == std::string::npos) return drain(in);
   for (std::size_t i = 0; i < n; ++i) read_byte(in);
   return std::string();
 }
 
 std::string read_all(const std::string& bytes) {
-  TextStream* in = open_input(bytes);
+  InputStream* in = open_input(bytes);
   std::string got = drain(in);
-  close_memory_stream(in);
+  close_input(in);
   return got;
 }
 
 std::string write_all(const std::string& bytes) {
   std::string sink;
-  TextStream* out = open_memory_output(&sink);
+  OutputStream* out = output_open_memory(&sink);
   for (unsigned char b : bytes) write_byte(out, b);
-  close_memory_stream(out);
+  close_output(out);
   return sink;
 }
 
-TEST(TextStreamRead, DropsEveryCrAndStopsAtEof) {
+TEST(InputStream, DropsEveryCrAndStopsAtEof) {
   struct Case {
     std::string in, want;
   } cases[] = {
@@ -126,21 +129,21 @@ TEST_P(BothReadings, RulesHoldAtEveryPlaceOfA64BytePiece) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(TextStreamRead, BothReadings, testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(InputStream, BothReadings, testing::Bool(),
                          narrow_or_wide);
 
-TEST(TextStreamRead, StaysEndedUntilRewound) {
+TEST(InputStream, StaysEndedUntilRewound) {
   const std::string bytes =
       "A\x1A"
       "B";
-  TextStream* in = open_input(bytes);
+  InputStream* in = open_input(bytes);
   EXPECT_EQ(read_byte(in), 'A');
   EXPECT_EQ(read_byte(in), END_OF_INPUT);
   EXPECT_EQ(read_byte(in), END_OF_INPUT);
-  close_memory_stream(in);
+  close_input(in);
 }
 
-TEST(TextStreamRead, RewindDeliversTheSameBytesAgain) {
+TEST(InputStream, RewindDeliversTheSameBytesAgain) {
   struct Case {
     std::string in;
     std::size_t read_first;  // bytes read before the rewind; npos: to the end
@@ -155,21 +158,21 @@ TEST(TextStreamRead, RewindDeliversTheSameBytesAgain) {
       {"", std::string::npos},
   };
   for (const Case& c : cases) {
-    TextStream* in = open_input(c.in);
+    InputStream* in = open_input(c.in);
     const std::string first = read_some(in, c.read_first);
-    rewind_input(in);
+    input_rewind(in);
     const std::string again = drain(in);
     EXPECT_EQ(hex(again), hex(read_all(c.in))) << "input: " << hex(c.in);
     if (c.read_first == std::string::npos) {
       EXPECT_EQ(hex(again), hex(first));
     }
-    close_memory_stream(in);
+    close_input(in);
   }
 }
 
 // The input is read in blocks of INPUT_BLOCK bytes; the rules must hold
 // across and at the edges of blocks.
-TEST(TextStreamRead, RulesHoldAtBlockEdges) {
+TEST(InputStream, RulesHoldAtBlockEdges) {
   const std::size_t n = INPUT_BLOCK;
   struct Case {
     const char* what;
@@ -202,23 +205,23 @@ TEST(TextStreamRead, RulesHoldAtBlockEdges) {
   }
 }
 
-TEST(TextStreamRead, RewindAfterSeveralBlocks) {
+TEST(InputStream, RewindAfterSeveralBlocks) {
   const std::string in = std::string(INPUT_BLOCK + 7, 'a') + "\r\n" + "z\x1A" +
                          std::string(10, 'b');
-  TextStream* s = open_input(in);
+  InputStream* s = open_input(in);
   const std::string first = drain(s);
-  rewind_input(s);
+  input_rewind(s);
   EXPECT_EQ(read_byte(s), 'a');
   const std::string rest = drain(s);
   EXPECT_EQ(first.size(), INPUT_BLOCK + 9);
   EXPECT_TRUE("a" + rest == first);
-  close_memory_stream(s);
+  close_input(s);
 }
 
 // An input that cannot seek (a pipe) keeps what it delivers after
 // keep_input_for_rewind: in memory, and beyond KEPT_IN_MEMORY bytes in a
 // temporary file; after the rewind the same bytes come again, then the rest.
-TEST(TextStreamRead, PipeKeepsWhatItReadForTheRewind) {
+TEST(InputStream, PipeKeepsWhatItReadForTheRewind) {
   const std::size_t big = 3 * KEPT_IN_MEMORY + 5;
   const std::string long_text =
       std::string(big, 'a') + "\r\n\xA4\x40" + std::string(INPUT_BLOCK, 'z');
@@ -243,22 +246,22 @@ TEST(TextStreamRead, PipeKeepsWhatItReadForTheRewind) {
       {long_text, std::string::npos},
   };
   for (const Case& c : cases) {
-    TextStream* in = open_memory_pipe(
+    InputStream* in = input_open_memory_pipe(
         reinterpret_cast<const unsigned char*>(c.in.data()), c.in.size());
-    keep_input_for_rewind(in, nullptr);
+    input_keep_for_rewind(in, nullptr);
     const std::string first = read_some(in, c.read_first);
-    rewind_input(in);
+    input_rewind(in);
     // A byte looked at and left, as the converters do.
     if (!c.in.empty()) peek_byte(in);
     const std::string again = drain(in);
     EXPECT_TRUE(again == read_all(c.in))
         << "input of " << c.in.size() << " bytes, " << c.read_first
         << " read first; got " << again.size() << " bytes";
-    EXPECT_FALSE(in->read_failed);
+    EXPECT_EQ(input_status(in), IO_DONE);
     if (c.read_first == std::string::npos) {
       EXPECT_TRUE(again == first);
     }
-    close_memory_stream(in);
+    close_input(in);
   }
 }
 
@@ -266,7 +269,7 @@ TEST(TextStreamRead, PipeKeepsWhatItReadForTheRewind) {
 // read differently (0x81..0xFF but 0xA0) are written there as the copy
 // writes them and are not delivered again; from that byte on everything is
 // kept and delivered after the rewind, then the rest.
-TEST(TextStreamRead, PipeWritesWhatNoConverterChangesAtOnce) {
+TEST(InputStream, PipeWritesWhatNoConverterChangesAtOnce) {
   const std::string ascii(3 * KEPT_IN_MEMORY, 'a');
   struct Case {
     std::string in;
@@ -290,15 +293,15 @@ TEST(TextStreamRead, PipeWritesWhatNoConverterChangesAtOnce) {
       {"", 0},
   };
   for (const Case& c : cases) {
-    TextStream* in = open_memory_pipe(
+    InputStream* in = input_open_memory_pipe(
         reinterpret_cast<const unsigned char*>(c.in.data()), c.in.size());
     std::string sink;
-    TextStream* direct = open_memory_output(&sink);
-    keep_input_for_rewind(in, direct);
+    OutputStream* direct = output_open_memory(&sink);
+    input_keep_for_rewind(in, direct);
     const std::string first = drain(in);
-    rewind_input(in);
+    input_rewind(in);
     const std::string again = drain(in);
-    close_memory_stream(direct);
+    close_output(direct);
     const std::string delivered = read_all(c.in);
     EXPECT_TRUE(first == delivered);
     EXPECT_TRUE(again == delivered.substr(c.direct))
@@ -310,23 +313,23 @@ TEST(TextStreamRead, PipeWritesWhatNoConverterChangesAtOnce) {
       copied += b;
     }
     EXPECT_TRUE(sink == copied);
-    EXPECT_FALSE(in->read_failed);
-    close_memory_stream(in);
+    EXPECT_EQ(input_status(in), IO_DONE);
+    close_input(in);
   }
 }
 
 // Without keep_input_for_rewind a pipe cannot be rewound: a read failure.
-TEST(TextStreamRead, PipeWithoutKeepingFailsToRewind) {
+TEST(InputStream, PipeWithoutKeepingFailsToRewind) {
   const std::string bytes = "ABC";
-  TextStream* in = open_memory_pipe(
+  InputStream* in = input_open_memory_pipe(
       reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
   EXPECT_EQ(read_byte(in), 'A');
-  rewind_input(in);
-  EXPECT_TRUE(in->read_failed);
-  close_memory_stream(in);
+  input_rewind(in);
+  EXPECT_EQ(input_status(in), IO_FAILED);
+  close_input(in);
 }
 
-TEST(TextStreamWrite, LfBecomesCrLfAndNothingElseChanges) {
+TEST(OutputStream, LfBecomesCrLfAndNothingElseChanges) {
   struct Case {
     std::string in, want;
   } cases[] = {
@@ -346,11 +349,11 @@ TEST(TextStreamWrite, LfBecomesCrLfAndNothingElseChanges) {
   }
 }
 
-TEST(TextStreamWrite, TheCopyWritesEachLfAsCrLf) {
+TEST(OutputStream, TheCopyWritesEachLfAsCrLf) {
   const std::string in("A\nB\r\n\x1A\x00\xFF\n", 9);
   const std::string text("A\r\nB\r\r\n\x1A\x00\xFF\r\n", 12);
   std::string sink;
-  TextStream* out = open_memory_output(&sink);
+  OutputStream* out = output_open_memory(&sink);
   // Past the buffer's size, so that it passes on whole groups.
   std::string want;
   for (int i = 0; i < 1000; ++i) {
@@ -358,22 +361,22 @@ TEST(TextStreamWrite, TheCopyWritesEachLfAsCrLf) {
                  in.size());
     want += text;
   }
-  close_memory_stream(out);
+  close_output(out);
   EXPECT_EQ(hex(sink), hex(want));
 }
 
-TEST(TextStreamWrite, WriteTextFollowsTheSameRule) {
+TEST(OutputStream, WriteTextFollowsTheSameRule) {
   std::string sink;
-  TextStream* out = open_memory_output(&sink);
+  OutputStream* out = output_open_memory(&sink);
   write_text(out, "can't open 'x'\n");
   write_text(out, "");
-  close_memory_stream(out);
+  close_output(out);
   EXPECT_EQ(sink, "can't open 'x'\r\n");
 }
 
-TEST(TextStreamWrite, HoldsOneBufferAndPassesItOnWhenFull) {
+TEST(OutputStream, HoldsOneBufferAndPassesItOnWhenFull) {
   std::string sink;
-  TextStream* out = open_memory_output(&sink);
+  OutputStream* out = output_open_memory(&sink);
   for (std::size_t i = 0; i < OUTPUT_BLOCK - 1; ++i) write_byte(out, 'a');
   EXPECT_EQ(sink.size(), 0u);
   // The CR of this LF fills the buffer, so the LF goes out with the next
@@ -384,27 +387,27 @@ TEST(TextStreamWrite, HoldsOneBufferAndPassesItOnWhenFull) {
   EXPECT_EQ(sink.size(), OUTPUT_BLOCK);
   write_byte(out, 'c');
   EXPECT_EQ(sink.size(), 2 * OUTPUT_BLOCK);
-  close_memory_stream(out);
+  close_output(out);
   EXPECT_EQ(sink, std::string(OUTPUT_BLOCK - 1, 'a') + "\r\n" +
                       std::string(OUTPUT_BLOCK - 1, 'b') + "c");
 }
 
 // The small buffers of the fuzz targets: 6 bytes held (two blocks of 3)
 // are passed on when one more byte comes.
-TEST(TextStreamWrite, SmallBuffersPassOnWholeBlocks) {
+TEST(OutputStream, SmallBuffersPassOnWholeBlocks) {
   std::string sink;
-  TextStream* out = open_memory_output_sized(&sink, 3, 6, 2);
+  OutputStream* out = output_open_memory_sized(&sink, 3, 6, 2);
   const std::string text = "abcdefghijklmn";
   const std::size_t passed_after[] = {0, 0, 0, 0, 0, 0, 6, 6, 6, 6, 6, 6, 12};
   for (std::size_t i = 0; i < sizeof passed_after / sizeof *passed_after; ++i) {
     write_byte(out, static_cast<unsigned char>(text[i]));
     EXPECT_EQ(sink.size(), passed_after[i]) << "after byte " << i;
   }
-  close_memory_stream(out);
+  close_output(out);
   EXPECT_EQ(sink, text.substr(0, 13));
 }
 
-TEST(TextStreamWrite, OutputOfManyBuffersArrivesWhole) {
+TEST(OutputStream, OutputOfManyBuffersArrivesWhole) {
   std::string in, want;
   for (int i = 0; i < 1000; ++i) {
     in += "line \xA4\x40\n";
@@ -416,3 +419,28 @@ TEST(TextStreamWrite, OutputOfManyBuffersArrivesWhole) {
 }
 
 }  // namespace
+
+#ifdef __linux__
+namespace {
+
+// A write that fails stops the output (/dev/full: Linux's): its status and the
+// system's error number, nothing more written, no room for the converters, and
+// bytes given after it dropped without running past the buffer.
+TEST(OutputStream, AFailedWriteStopsTheStream) {
+  OutputStream* out = nullptr;
+  int error = 0;
+  ASSERT_EQ(output_open_file("/dev/full", &out, &error), IO_DONE);
+  for (std::size_t i = 0; i <= OUTPUT_GROUP; ++i) write_byte(out, 'a');
+  EXPECT_EQ(output_status(out), IO_FAILED);
+  EXPECT_EQ(output_error(out), ENOSPC);
+  EXPECT_EQ(output_written(out), 0u);
+  EXPECT_EQ(output_room(out), 0u);
+  for (std::size_t i = 0; i < 3 * OUTPUT_GROUP; ++i) write_byte(out, '\n');
+  const unsigned char text[] = "more\nlines\n";
+  write_copied(out, text, sizeof text - 1);
+  EXPECT_EQ(output_close(out, &error), IO_FAILED);
+  EXPECT_EQ(error, ENOSPC);
+}
+
+}  // namespace
+#endif
