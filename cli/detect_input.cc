@@ -13,34 +13,40 @@ static_assert(int{NONE} == int{ZANVER_NONE} && int{SJIS} == int{ZANVER_SJIS} &&
 // time. The detector takes bytes up to the one that makes its answer
 // certain, and the stream is left right after that byte.
 InputKind detect_code(TextStream* in, zanver_detection* found) {
-  zanver_detector* d =
-      zanver_detector_new(ZANVER_DETECT_UTF8 | ZANVER_DETECT_PLAUSIBLE);
+  zanver_detector* d = nullptr;
   // A hundred bytes not to be had: the run can't go on.
-  if (d == nullptr) end_run(EXIT_NO_INPUT);
-  int code = ZANVER_DETECT_NEED_MORE;
-  while (code == ZANVER_DETECT_NEED_MORE && input_ready(in)) {
+  if (zanver_detector_open(&d, ZANVER_DETECT_UTF8 | ZANVER_DETECT_PLAUSIBLE) !=
+      ZANVER_OK) {
+    end_run(EXIT_NO_INPUT);
+  }
+  int fed = ZANVER_NEED_INPUT;
+  while (fed == ZANVER_NEED_INPUT && input_ready(in)) {
     const unsigned long long before = zanver_detector_taken(d);
-    code = zanver_detect_feed(d, in->next,
-                              static_cast<std::size_t>(in->limit - in->next));
+    fed = zanver_detector_feed(d, in->next,
+                               static_cast<std::size_t>(in->limit - in->next));
     in->next += zanver_detector_taken(d) - before;
   }
-  if (code == ZANVER_DETECT_NEED_MORE) code = zanver_detect_finish(d);
-  if (found != nullptr) zanver_detector_result(d, found);
-  zanver_detector_free(d);
-  return static_cast<InputKind>(code);
+  if (fed == ZANVER_NEED_INPUT) zanver_detector_finish(d);
+  zanver_detection r;
+  zanver_detector_get(d, &r, sizeof r);
+  zanver_detector_close(d);
+  if (found != nullptr) *found = r;
+  return static_cast<InputKind>(r.code);
 }
 
 bool detect_as_stored(TextStream* in, zanver_detection* found,
                       unsigned char first[4]) {
   std::size_t size = 0;
   const unsigned char* start = peek_stored_start(in, &size);
-  zanver_detector* d = zanver_detector_new(ZANVER_DETECT_UTF16);
-  if (d == nullptr) end_run(EXIT_NO_INPUT);
-  zanver_detect_feed(d, start, size);
-  zanver_detect_finish(d);
+  zanver_detector* d = nullptr;
+  if (zanver_detector_open(&d, ZANVER_DETECT_UTF16) != ZANVER_OK) {
+    end_run(EXIT_NO_INPUT);
+  }
+  zanver_detector_feed(d, start, size);
+  zanver_detector_finish(d);
   zanver_detection r;
-  zanver_detector_result(d, &r);
-  zanver_detector_free(d);
+  zanver_detector_get(d, &r, sizeof r);
+  zanver_detector_close(d);
   const bool as_stored = r.reason == ZANVER_REASON_UTF16_BOM ||
                          r.reason == ZANVER_REASON_NUL_BYTES;
   if (as_stored) {

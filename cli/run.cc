@@ -15,20 +15,6 @@ namespace {
 
 constexpr int KEY_ENTER = 13;
 
-// Rows: ConvMode 1..5; columns: InputKind NONE, SJIS, BIG5.
-const int DISPATCH[5][3] = {
-    // ANALYSE
-    {ZANVER_COPY, ZANVER_SJIS_TO_BIG5, ZANVER_BIG5_TO_SJIS},
-    // ANALYSE_TO_SJIS
-    {ZANVER_COPY, ZANVER_COPY, ZANVER_BIG5_TO_SJIS},
-    // ANALYSE_TO_BIG5
-    {ZANVER_COPY, ZANVER_SJIS_TO_BIG5, ZANVER_COPY},
-    // TO_SJIS
-    {ZANVER_BIG5_TO_SJIS, ZANVER_BIG5_TO_SJIS, ZANVER_BIG5_TO_SJIS},
-    // TO_BIG5
-    {ZANVER_SJIS_TO_BIG5, ZANVER_SJIS_TO_BIG5, ZANVER_SJIS_TO_BIG5},
-};
-
 // The code the output is written in: the target of a conversion, the
 // detected code of a copy (NONE when nothing was detected).
 int output_code(int direction, InputKind kind) {
@@ -111,19 +97,32 @@ void convert_text(int direction, const RunOptions& options, TextStream* in,
   if (counts == nullptr) flags |= ZANVER_NO_COUNTS;
   if (options.user_chars != 0) flags |= ZANVER_USER_CHARS;
   if (options.space_subst != 0) flags |= ZANVER_FULLWIDTH_SPACE;
-  zanver_converter* converter = zanver_open(direction, flags);
-  if (converter == nullptr) end_run(EXIT_NO_OUTPUT);  // no memory
+  zanver_converter* converter = nullptr;
+  if (zanver_converter_open(&converter, static_cast<zanver_direction>(direction),
+                            flags) != ZANVER_OK) {
+    end_run(EXIT_NO_OUTPUT);  // no memory
+  }
   pager_setup(converter, pages(options));
   // All on the run's thread: with the block loops at their speed, threads
   // to convert cost more processor time than they save wall time
   // (bench/README.md, "Only the threads that pay").
   convert_stream(converter, in, out, pager_prompt);
-  if (counts != nullptr) zanver_get_counts(converter, counts);
-  zanver_close(converter);
+  if (counts != nullptr) {
+    zanver_converter_counts(converter, counts, sizeof *counts);
+  }
+  zanver_converter_close(converter);
 }
 
-int choose_direction(int mode, InputKind kind) {
-  return DISPATCH[mode - ANALYSE][kind];
+int choose_direction(int mode, const zanver_detection& found) {
+  static_assert(int{ANALYSE} == int{ZANVER_MODE_ANALYSE} &&
+                    int{TO_BIG5} == int{ZANVER_MODE_TO_BIG5},
+                "the run's modes are the library's");
+  // Never refused: the scan gives a mode of the library's, and the
+  // detection a code.
+  zanver_direction direction = ZANVER_COPY;
+  zanver_direction_for_mode(&found, static_cast<zanver_mode>(mode), 0,
+                            &direction);
+  return direction;
 }
 
 void print_usage(bool assume_yes) {
@@ -180,8 +179,8 @@ void run(int argc, const char* const* argv) {
       rewind_input(in);
     }
   }
-  const int direction =
-      as_stored ? ZANVER_COPY_AS_STORED : choose_direction(options.mode, kind);
+  // The detection found UTF-16 (as_stored), or kind, or nothing in -j, -b.
+  const int direction = choose_direction(options.mode, summary.found);
   show_output_as(out, output_code(direction, kind));
   const bool verbose = options.verbose != 0;
   convert_text(direction, options, in, out,

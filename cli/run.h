@@ -14,9 +14,10 @@
 // when standard output can't be written).
 [[noreturn]] void print_usage(bool assume_yes);
 
-// The direction of conversion (a zanver_direction) for a mode and a
-// detected kind; mode is a ConvMode.
-int choose_direction(int mode, InputKind kind);
+// The direction of conversion (a zanver_direction) for a mode (a ConvMode)
+// and what the detection found (all zero where it did not run), from the
+// library's table.
+int choose_direction(int mode, const zanver_detection& found);
 
 // Converts in to out in direction with the options' -u and -s, through the
 // pager when -p was given and no output file named. With counts not null
