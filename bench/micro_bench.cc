@@ -148,8 +148,8 @@ void BM_convert_buffer_sjis_to_big5(benchmark::State& state) {
   run_convert_buffer(state, sjis_text(), ZANVER_SJIS_TO_BIG5);
 }
 
-// A converter of zanver_converter_open, which counts as it converts, over the input
-// with the MS-DOS rules into a buffer kept between iterations; the counts
+// A converter of zanver_converter_open, which counts as it converts, over the
+// input with the MS-DOS rules into a buffer kept between iterations; the counts
 // read at the end. The widest code the processor has.
 void run_counting(benchmark::State& state,
                   const std::vector<unsigned char>& text, int direction) {

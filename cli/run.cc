@@ -98,7 +98,8 @@ void convert_text(int direction, const RunOptions& options, TextStream* in,
   if (options.user_chars != 0) flags |= ZANVER_USER_CHARS;
   if (options.space_subst != 0) flags |= ZANVER_FULLWIDTH_SPACE;
   zanver_converter* converter = nullptr;
-  if (zanver_converter_open(&converter, static_cast<zanver_direction>(direction),
+  if (zanver_converter_open(&converter,
+                            static_cast<zanver_direction>(direction),
                             flags) != ZANVER_OK) {
     end_run(EXIT_NO_OUTPUT);  // no memory
   }

@@ -344,8 +344,7 @@ std::size_t convert_all(int direction, unsigned flags, const void* in,
   if (to != nullptr && out_size >= ZANVER_MAX_OUTPUT(in_size)) {
     return convert_whole(&c, bytes, in_size, to, out_size, ended);
   }
-  const std::size_t size =
-      convert_whole(&c, bytes, in_size, nullptr, 0, ended);
+  const std::size_t size = convert_whole(&c, bytes, in_size, nullptr, 0, ended);
   if (to != nullptr && out_size >= size) {
     clear_state(&c);
     convert_whole(&c, bytes, in_size, to, out_size, ended);
@@ -354,8 +353,8 @@ std::size_t convert_all(int direction, unsigned flags, const void* in,
 }
 
 // The reading rules on [data, data + size), in place: the bytes kept.
-std::size_t reading_rules(unsigned char* data, std::size_t size,
-                          unsigned flags, bool* stopped) {
+std::size_t reading_rules(unsigned char* data, std::size_t size, unsigned flags,
+                          bool* stopped) {
   if (size == 0) return 0;
   unsigned char* end = apply_reading_rules(
       data, data + size, stopped,

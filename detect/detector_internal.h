@@ -66,8 +66,7 @@ namespace zanver {
 void init_detector(zanver_detector* d, unsigned flags);
 // Gives d the next size bytes (bytes may be null when size is 0); nothing
 // once d has answered.
-void feed_detector(zanver_detector* d, const unsigned char* bytes,
-                   size_t size);
+void feed_detector(zanver_detector* d, const unsigned char* bytes, size_t size);
 // The end of the input: d answers.
 void finish_detector(zanver_detector* d);
 

@@ -67,7 +67,8 @@ static int detect_direction(FILE* in, zanver_direction* direction) {
   int status = zanver_detector_open(&d, ZANVER_PROGRAM_FLAGS);
   if (status != ZANVER_OK) return status;
   status = ZANVER_NEED_INPUT;
-  while (status == ZANVER_NEED_INPUT && (n = fread(buf, 1, sizeof buf, in)) > 0) {
+  while (status == ZANVER_NEED_INPUT &&
+         (n = fread(buf, 1, sizeof buf, in)) > 0) {
     status = zanver_detector_feed(d, buf, n);
   }
   if (status == ZANVER_NEED_INPUT) status = zanver_detector_finish(d);

@@ -25,20 +25,19 @@ constexpr zanver_direction ANALYSING[3][3] = {
     {ZANVER_COPY, ZANVER_SJIS_TO_BIG5, ZANVER_COPY},
 };
 // The direction of modes 4..7, whatever was found.
-constexpr zanver_direction FIXED[4] = {ZANVER_BIG5_TO_SJIS,
-                                       ZANVER_SJIS_TO_BIG5,
-                                       ZANVER_UTF8_TO_SJIS, ZANVER_UTF8_TO_BIG5};
+constexpr zanver_direction FIXED[4] = {ZANVER_BIG5_TO_SJIS, ZANVER_SJIS_TO_BIG5,
+                                       ZANVER_UTF8_TO_SJIS,
+                                       ZANVER_UTF8_TO_BIG5};
 
 bool utf16_reason(int reason) {
-  return reason == ZANVER_REASON_UTF16_BOM ||
-         reason == ZANVER_REASON_NUL_BYTES;
+  return reason == ZANVER_REASON_UTF16_BOM || reason == ZANVER_REASON_NUL_BYTES;
 }
 
 // What the header's table gives, or UNSET where the call must refuse.
 zanver_direction expected(int mode, int code, int reason, unsigned flags) {
   if (code < 0 || code > 2 || mode < 1 || mode > 7) return UNSET;
   if ((flags & ~(ZANVER_WRITE_UTF8 | ZANVER_PROGRAM_FLAGS)) != 0) return UNSET;
-  zanver_direction d = mode >= 4          ? FIXED[mode - 4]
+  zanver_direction d = mode >= 4              ? FIXED[mode - 4]
                        : utf16_reason(reason) ? ZANVER_COPY_AS_STORED
                                               : ANALYSING[mode - 1][code];
   if ((flags & ZANVER_WRITE_UTF8) != 0) {
@@ -52,8 +51,11 @@ TEST(ModeApi, EveryModeCodeReasonAndFlag) {
   const int modes[] = {INT_MIN, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, INT_MAX};
   const int codes[] = {INT_MIN, -2, -1, 0, 1, 2, 3, 4, INT_MAX};
   const int reasons[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8};
-  const unsigned flags[] = {0u, ZANVER_WRITE_UTF8, ZANVER_PROGRAM_FLAGS,
-                            ZANVER_PROGRAM_FLAGS | ZANVER_WRITE_UTF8, 0x400u,
+  const unsigned flags[] = {0u,
+                            ZANVER_WRITE_UTF8,
+                            ZANVER_PROGRAM_FLAGS,
+                            ZANVER_PROGRAM_FLAGS | ZANVER_WRITE_UTF8,
+                            0x400u,
                             ZANVER_WRITE_UTF8 | 0x80000000u};
   int refused = 0;
   for (int mode : modes) {
@@ -89,8 +91,7 @@ TEST(ModeApi, RefusesWhatIsNoDetectionInEveryMode) {
     zanver_direction d = UNSET;
     const zanver_mode m = static_cast<zanver_mode>(mode);
     EXPECT_EQ(zanver_direction_for_mode(nullptr, m, 0, &d), ZANVER_INVALID);
-    EXPECT_EQ(zanver_direction_for_mode(&found, m, 0, nullptr),
-              ZANVER_INVALID);
+    EXPECT_EQ(zanver_direction_for_mode(&found, m, 0, nullptr), ZANVER_INVALID);
     found.code = static_cast<zanver_code>(3);
     EXPECT_EQ(zanver_direction_for_mode(&found, m, 0, &d), ZANVER_INVALID);
     EXPECT_EQ(d, UNSET);
@@ -109,8 +110,7 @@ TEST(ModeApi, DirectionForIsTheAnalysingMode) {
       zanver_direction got = UNSET;
       const int r =
           zanver_direction_for_mode(&found, ZANVER_MODE_ANALYSE, 0, &want);
-      EXPECT_EQ(zanver_direction_for(&found, &got), r)
-          << code << " " << reason;
+      EXPECT_EQ(zanver_direction_for(&found, &got), r) << code << " " << reason;
       EXPECT_EQ(got, want) << code << " " << reason;
       if (code < 0 || code > 2) {
         EXPECT_EQ(r, ZANVER_INVALID) << code << " " << reason;

@@ -35,7 +35,9 @@ std::vector<Bytes> inputs() {
           {},
           from("plain ASCII\r\nline two\r\n"),
           from("caf\xC3\xA9 na\xC3\xAFve \xE4\xB8\xAD"),
-          from(std::string("\xFF\xFE" "a\0b\0\r\0\n\0", 10)),
+          from(std::string("\xFF\xFE"
+                           "a\0b\0\r\0\n\0",
+                           10)),
           from(std::string("a\0b\0c\0d\0e\0f\0g\0h\0", 16)),
           from("a\r\n\xA4\x40\x1A\xA4\x40 after"),
           from("ends on a lead \xA4")};
@@ -68,8 +70,8 @@ zanver_detection feed_v2(const Bytes& in, std::size_t step, unsigned flags) {
   int code = ZANVER_DETECT_NEED_MORE;
   for (std::size_t at = 0; at < in.size() && code == ZANVER_DETECT_NEED_MORE;
        at += step) {
-    code = zanver_detect_feed(d, in.data() + at,
-                              std::min(step, in.size() - at));
+    code =
+        zanver_detect_feed(d, in.data() + at, std::min(step, in.size() - at));
   }
   if (code == ZANVER_DETECT_NEED_MORE) code = zanver_detect_finish(d);
   zanver_detection found;
@@ -82,12 +84,12 @@ zanver_detection feed_v2(const Bytes& in, std::size_t step, unsigned flags) {
 TEST(SuccessorApi, DetectorFeedAnswersAsTheOldFeedDid) {
   for (unsigned flags : {0u, ZANVER_PROGRAM_FLAGS, ZANVER_DETECT_UTF16}) {
     for (const Bytes& in : inputs()) {
-      for (std::size_t step : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 20}) {
+      for (std::size_t step :
+           {std::size_t{1}, std::size_t{7}, std::size_t{1} << 20}) {
         const zanver_detection a = feed_v3(in, step, flags);
         const zanver_detection b = feed_v2(in, step, flags);
         EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0)
-            << "flags " << flags << ", step " << step << ", size "
-            << in.size();
+            << "flags " << flags << ", step " << step << ", size " << in.size();
       }
     }
   }
@@ -118,8 +120,7 @@ TEST(SuccessorApi, DetectorFeedStatuses) {
   EXPECT_EQ(r.byte_offset, 2u);
   zanver_detector_close(d);
 
-  EXPECT_EQ(zanver_detector_feed(nullptr, ascii, sizeof ascii),
-            ZANVER_INVALID);
+  EXPECT_EQ(zanver_detector_feed(nullptr, ascii, sizeof ascii), ZANVER_INVALID);
   EXPECT_EQ(zanver_detector_finish(nullptr), ZANVER_INVALID);
   // Version 2's answers for the same, kept.
   EXPECT_EQ(zanver_detect_feed(nullptr, ascii, sizeof ascii), ZANVER_NONE);
