@@ -175,7 +175,7 @@ TEST(SuccessorApi, ConvertWholeWritesWhatTheOldCallWrites) {
         EXPECT_EQ(size, want);
         const bool ended = (flags & ZANVER_DOS_TEXT) != 0 &&
                            direction != ZANVER_COPY_AS_STORED &&
-                           std::memchr(in.data(), 0x1A, in.size()) != nullptr;
+                           std::find(in.begin(), in.end(), 0x1A) != in.end();
         const int done = ended ? ZANVER_END : ZANVER_OK;
         for (std::size_t room : {want, ZANVER_MAX_OUTPUT(in.size())}) {
           Bytes out(room + 1, 0xEE);
