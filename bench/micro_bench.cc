@@ -132,8 +132,10 @@ void run_convert_buffer(benchmark::State& state,
       (state.range(0) != 0 ? ZANVER_USER_CHARS | ZANVER_FULLWIDTH_SPACE : 0u);
   std::vector<unsigned char> out(ZANVER_MAX_OUTPUT(text.size()));
   for (auto _ : state) {
-    benchmark::DoNotOptimize(zanver_convert_buffer(
-        direction, flags, text.data(), text.size(), out.data(), out.size()));
+    std::size_t size = out.size();
+    benchmark::DoNotOptimize(
+        zanver_convert_whole(static_cast<zanver_direction>(direction), flags,
+                             text.data(), text.size(), out.data(), &size));
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
@@ -148,8 +150,8 @@ void BM_convert_buffer_sjis_to_big5(benchmark::State& state) {
   run_convert_buffer(state, sjis_text(), ZANVER_SJIS_TO_BIG5);
 }
 
-// A converter of zanver_open, which counts as it converts, over the input
-// with the MS-DOS rules into a buffer kept between iterations; the counts
+// A converter of zanver_converter_open, which counts as it converts, over the
+// input with the MS-DOS rules into a buffer kept between iterations; the counts
 // read at the end. The widest code the processor has.
 void run_counting(benchmark::State& state,
                   const std::vector<unsigned char>& text, int direction) {
@@ -157,7 +159,9 @@ void run_counting(benchmark::State& state,
     state.SkipWithError("no such input (is vim-runtime installed?)");
     return;
   }
-  zanver_converter* c = zanver_open(direction, ZANVER_DOS_TEXT);
+  zanver_converter* c = nullptr;
+  zanver_converter_open(&c, static_cast<zanver_direction>(direction),
+                        ZANVER_DOS_TEXT);
   std::vector<unsigned char> out(zanver_max_output(c, text.size()));
   for (auto _ : state) {
     zanver_reset(c);
@@ -168,11 +172,11 @@ void run_counting(benchmark::State& state,
     zanver_convert(c, &in, &in_left, &o, &room);
     zanver_flush(c, &o, &room);
     zanver_counts counts;
-    zanver_get_counts(c, &counts);
+    zanver_converter_counts(c, &counts, sizeof counts);
     benchmark::DoNotOptimize(counts.converted);
     benchmark::DoNotOptimize(out.data());
   }
-  zanver_close(c);
+  zanver_converter_close(c);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(text.size()));
 }
@@ -212,9 +216,9 @@ const std::vector<unsigned char>& example_text(int direction, bool big,
     text.insert(text.end(), one.begin(), one.end());
   }
   if (!reading_rules) {
-    int ended = 0;
-    text.resize(zanver_apply_reading_rules(text.data(), text.size(), &ended,
-                                           ZANVER_NO_WIDE));
+    std::size_t kept = text.size();
+    zanver_reading_rules(text.data(), &kept, ZANVER_NO_WIDE);
+    text.resize(kept);
   }
   return text;
 }

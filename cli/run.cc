@@ -17,20 +17,6 @@ namespace {
 
 constexpr int KEY_ENTER = 13;
 
-// Rows: ConvMode 1..5; columns: InputKind NONE, SJIS, BIG5.
-const int DISPATCH[5][3] = {
-    // ANALYSE
-    {ZANVER_COPY, ZANVER_SJIS_TO_BIG5, ZANVER_BIG5_TO_SJIS},
-    // ANALYSE_TO_SJIS
-    {ZANVER_COPY, ZANVER_COPY, ZANVER_BIG5_TO_SJIS},
-    // ANALYSE_TO_BIG5
-    {ZANVER_COPY, ZANVER_SJIS_TO_BIG5, ZANVER_COPY},
-    // TO_SJIS
-    {ZANVER_BIG5_TO_SJIS, ZANVER_BIG5_TO_SJIS, ZANVER_BIG5_TO_SJIS},
-    // TO_BIG5
-    {ZANVER_SJIS_TO_BIG5, ZANVER_SJIS_TO_BIG5, ZANVER_SJIS_TO_BIG5},
-};
-
 // The run's state, a local of run() passed to whatever needs it.
 struct Run {
   RunOptions options;
@@ -274,8 +260,8 @@ int direction_of_run(Run* r) {
   InputKind kind = NONE;
   bool as_stored = false;
   if (r->options.mode <= ANALYSE_TO_BIG5) kind = detect(r, &as_stored);
-  const int direction = as_stored ? ZANVER_COPY_AS_STORED
-                                  : choose_direction(r->options.mode, kind);
+  // The library's table copies what the UTF-16 test found as stored.
+  const int direction = choose_direction(r->options.mode, r->summary.found);
   output_show_as(r->out, output_code(direction, kind));
   return direction;
 }
@@ -334,8 +320,12 @@ int convert_text(int direction, const RunOptions& options, InputStream* in,
   if (counts == nullptr) flags |= ZANVER_NO_COUNTS;
   if (options.user_chars != 0) flags |= ZANVER_USER_CHARS;
   if (options.space_subst != 0) flags |= ZANVER_FULLWIDTH_SPACE;
-  zanver_converter* converter = zanver_open(direction, flags);
-  if (converter == nullptr) return CONVERT_NO_MEMORY;
+  zanver_converter* converter = nullptr;
+  if (zanver_converter_open(&converter,
+                            static_cast<zanver_direction>(direction),
+                            flags) != ZANVER_OK) {
+    return CONVERT_NO_MEMORY;
+  }
   Pager unused = {};
   if (pager == nullptr) pager = &unused;
   pager_setup(pager, converter, pager != &unused && pages(options), out);
@@ -343,13 +333,23 @@ int convert_text(int direction, const RunOptions& options, InputStream* in,
   // to convert cost more processor time than they save wall time
   // (bench/README.md, "Only the threads that pay").
   convert_stream(converter, in, out, pager_prompt, pager);
-  if (counts != nullptr) zanver_get_counts(converter, counts);
-  zanver_close(converter);
+  if (counts != nullptr) {
+    zanver_converter_counts(converter, counts, sizeof *counts);
+  }
+  zanver_converter_close(converter);
   return pager->end != PAGER_GOES_ON ? CONVERT_PAGER_END : CONVERT_DONE;
 }
 
-int choose_direction(int mode, InputKind kind) {
-  return DISPATCH[mode - ANALYSE][kind];
+int choose_direction(int mode, const zanver_detection& found) {
+  static_assert(int{ANALYSE} == int{ZANVER_MODE_ANALYSE} &&
+                    int{TO_BIG5} == int{ZANVER_MODE_TO_BIG5},
+                "the run's modes are the library's");
+  // Never refused: the scan gives a mode of the library's, and the
+  // detection a code.
+  zanver_direction direction = ZANVER_COPY;
+  zanver_direction_for_mode(&found, static_cast<zanver_mode>(mode), 0,
+                            &direction);
+  return direction;
 }
 
 void run(int argc, const char* const* argv, RunStepHook hook) {

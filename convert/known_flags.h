@@ -10,10 +10,11 @@
 
 namespace zanver {
 
-constexpr unsigned ALL_FLAGS =
-    ZANVER_DOS_TEXT | ZANVER_USER_CHARS | ZANVER_FULLWIDTH_SPACE |
-    ZANVER_DETECT_UTF8 | ZANVER_CRLF_OUTPUT | ZANVER_NO_WIDE |
-    ZANVER_NO_COUNTS | ZANVER_DETECT_PLAUSIBLE | ZANVER_DETECT_UTF16;
+constexpr unsigned ALL_FLAGS = ZANVER_DOS_TEXT | ZANVER_USER_CHARS |
+                               ZANVER_FULLWIDTH_SPACE | ZANVER_DETECT_UTF8 |
+                               ZANVER_CRLF_OUTPUT | ZANVER_NO_WIDE |
+                               ZANVER_NO_COUNTS | ZANVER_DETECT_PLAUSIBLE |
+                               ZANVER_DETECT_UTF16 | ZANVER_WRITE_UTF8;
 
 inline bool known_flags(unsigned flags) { return (flags & ~ALL_FLAGS) == 0; }
 

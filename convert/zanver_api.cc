@@ -258,10 +258,10 @@ int flush(zanver_converter* c, unsigned char*& o, unsigned char* oend) {
 
 // The whole of [in, in + size) through c and flushed: into out when it is
 // not null (out_size bytes, room for all of it), else only counted. The
-// size of the output.
+// size of the output; *ended set when a 0x1A ended the input.
 std::size_t convert_whole(zanver_converter* c, const unsigned char* in,
                           std::size_t size, unsigned char* out,
-                          std::size_t out_size) {
+                          std::size_t out_size, bool* ended) {
   unsigned char scratch[4096];
   std::size_t total = 0;
   const unsigned char* p = in;
@@ -274,6 +274,7 @@ std::size_t convert_whole(zanver_converter* c, const unsigned char* in,
         out != nullptr ? out + out_size : scratch + sizeof scratch;
     const int r = flushing ? flush(c, o, oend) : convert(c, p, end, o, oend);
     total += static_cast<std::size_t>(o - start);
+    if (r == ZANVER_END) *ended = true;
     if (r == ZANVER_OUTPUT_FULL) continue;
     if (flushing) return total;
     flushing = true;
@@ -321,6 +322,48 @@ bool init_converter(zanver_converter* c, int direction,
   return true;
 }
 
+namespace {
+
+// zanver_convert_buffer's work, for it and zanver_convert_whole: the size
+// of the whole output, or (size_t)-1 for an argument out of range.
+std::size_t convert_all(int direction, unsigned flags, const void* in,
+                        std::size_t in_size, void* out, std::size_t out_size,
+                        bool* ended) {
+  const std::size_t invalid = static_cast<std::size_t>(-1);
+  if (!known_flags(flags) || (in == nullptr && in_size != 0) ||
+      in_size > (invalid - 2) / 2) {
+    return invalid;
+  }
+  zanver_converter c;
+  if (!init_converter(&c, direction, settings_for(flags),
+                      (flags & ZANVER_DOS_TEXT) != 0)) {
+    return invalid;
+  }
+  const unsigned char* const bytes = static_cast<const unsigned char*>(in);
+  unsigned char* const to = static_cast<unsigned char*>(out);
+  if (to != nullptr && out_size >= ZANVER_MAX_OUTPUT(in_size)) {
+    return convert_whole(&c, bytes, in_size, to, out_size, ended);
+  }
+  const std::size_t size = convert_whole(&c, bytes, in_size, nullptr, 0, ended);
+  if (to != nullptr && out_size >= size) {
+    clear_state(&c);
+    convert_whole(&c, bytes, in_size, to, out_size, ended);
+  }
+  return size;
+}
+
+// The reading rules on [data, data + size), in place: the bytes kept.
+std::size_t reading_rules(unsigned char* data, std::size_t size, unsigned flags,
+                          bool* stopped) {
+  if (size == 0) return 0;
+  unsigned char* end = apply_reading_rules(
+      data, data + size, stopped,
+      (flags & ZANVER_NO_WIDE) == 0 ? fastest_block_loop() : LOOP_NARROW);
+  return static_cast<std::size_t>(end - data);
+}
+
+}  // namespace
+
 }  // namespace zanver
 
 extern "C" {
@@ -357,19 +400,58 @@ int zanver_converter_open(zanver_converter** out, zanver_direction direction,
 
 void zanver_converter_close(zanver_converter* c) { std::free(c); }
 
-int zanver_direction_for(const zanver_detection* found, zanver_direction* out) {
+const char* zanver_status_text(int status) {
+  switch (status) {
+    case ZANVER_OK: return "ok";
+    case ZANVER_OUTPUT_FULL: return "output full";
+    case ZANVER_END: return "input ended at 0x1A";
+    case ZANVER_STOPPED: return "stopped by the unit callback";
+    case ZANVER_NEED_INPUT: return "more input needed";
+    case ZANVER_INVALID: return "invalid argument";
+    case ZANVER_NO_MEMORY: return "out of memory";
+    default: return "unknown status";
+  }
+}
+
+int zanver_direction_for_mode(const zanver_detection* found, zanver_mode mode,
+                              unsigned flags, zanver_direction* out) {
   if (found == nullptr || out == nullptr) return ZANVER_INVALID;
-  if (found->reason == ZANVER_REASON_UTF16_BOM ||
-      found->reason == ZANVER_REASON_NUL_BYTES) {
-    *out = ZANVER_COPY_AS_STORED;
-    return ZANVER_OK;
+  const int code = static_cast<int>(found->code);
+  const int m = static_cast<int>(mode);
+  if (code < ZANVER_NONE || code > ZANVER_BIG5 || m < ZANVER_MODE_ANALYSE ||
+      m > ZANVER_MODE_UTF8_TO_BIG5 || !zanver::known_flags(flags)) {
+    return ZANVER_INVALID;
   }
-  switch (found->code) {
-    case ZANVER_NONE: *out = ZANVER_COPY; return ZANVER_OK;
-    case ZANVER_SJIS: *out = ZANVER_SJIS_TO_BIG5; return ZANVER_OK;
-    case ZANVER_BIG5: *out = ZANVER_BIG5_TO_SJIS; return ZANVER_OK;
+  const bool as_stored = found->reason == ZANVER_REASON_UTF16_BOM ||
+                         found->reason == ZANVER_REASON_NUL_BYTES;
+  zanver_direction d = ZANVER_COPY;
+  switch (m) {
+    case ZANVER_MODE_ANALYSE:
+    case ZANVER_MODE_ANALYSE_TO_SJIS:
+    case ZANVER_MODE_ANALYSE_TO_BIG5:
+      if (as_stored) {
+        d = ZANVER_COPY_AS_STORED;
+      } else if (code == ZANVER_BIG5 && m != ZANVER_MODE_ANALYSE_TO_BIG5) {
+        d = ZANVER_BIG5_TO_SJIS;
+      } else if (code == ZANVER_SJIS && m != ZANVER_MODE_ANALYSE_TO_SJIS) {
+        d = ZANVER_SJIS_TO_BIG5;
+      }
+      break;
+    case ZANVER_MODE_TO_SJIS: d = ZANVER_BIG5_TO_SJIS; break;
+    case ZANVER_MODE_TO_BIG5: d = ZANVER_SJIS_TO_BIG5; break;
+    case ZANVER_MODE_UTF8_TO_SJIS: d = ZANVER_UTF8_TO_SJIS; break;
+    default: d = ZANVER_UTF8_TO_BIG5; break;
   }
-  return ZANVER_INVALID;
+  if ((flags & ZANVER_WRITE_UTF8) != 0) {
+    if (d == ZANVER_BIG5_TO_SJIS) d = ZANVER_BIG5_TO_UTF8;
+    if (d == ZANVER_SJIS_TO_BIG5) d = ZANVER_SJIS_TO_UTF8;
+  }
+  *out = d;
+  return ZANVER_OK;
+}
+
+int zanver_direction_for(const zanver_detection* found, zanver_direction* out) {
+  return zanver_direction_for_mode(found, ZANVER_MODE_ANALYSE, 0, out);
 }
 
 zanver_converter* zanver_open(int direction, unsigned flags) {
@@ -469,30 +551,40 @@ int zanver_flush(zanver_converter* c, unsigned char** out, size_t* out_left) {
   return r;
 }
 
+int zanver_convert_whole(zanver_direction direction, unsigned flags,
+                         const void* in, size_t in_size, void* out,
+                         size_t* out_size) {
+  if (out_size == nullptr || (out == nullptr && *out_size != 0)) {
+    return ZANVER_INVALID;
+  }
+  const int d = static_cast<int>(direction);
+  bool ended = false;
+  const std::size_t size =
+      d < ZANVER_COPY || d > ZANVER_COPY_AS_STORED
+          ? static_cast<std::size_t>(-1)
+          : zanver::convert_all(d, flags, in, in_size, out, *out_size, &ended);
+  if (size == static_cast<std::size_t>(-1)) return ZANVER_INVALID;
+  const bool written = size <= *out_size;
+  *out_size = size;
+  if (!written) return ZANVER_OUTPUT_FULL;
+  return ended ? ZANVER_END : ZANVER_OK;
+}
+
 size_t zanver_convert_buffer(int direction, unsigned flags, const void* in,
                              size_t in_size, void* out, size_t out_size) {
-  const std::size_t invalid = static_cast<std::size_t>(-1);
-  if (!zanver::known_flags(flags) || (in == nullptr && in_size != 0) ||
-      in_size > (invalid - 2) / 2) {
-    return invalid;
+  bool ended = false;
+  return zanver::convert_all(direction, flags, in, in_size, out, out_size,
+                             &ended);
+}
+
+int zanver_reading_rules(unsigned char* data, size_t* size, unsigned flags) {
+  if (size == nullptr || (data == nullptr && *size != 0) ||
+      !zanver::known_flags(flags)) {
+    return ZANVER_INVALID;
   }
-  zanver_converter c;
-  if (!zanver::init_converter(&c, direction, zanver::settings_for(flags),
-                              (flags & ZANVER_DOS_TEXT) != 0)) {
-    return invalid;
-  }
-  const unsigned char* const bytes = static_cast<const unsigned char*>(in);
-  unsigned char* const to = static_cast<unsigned char*>(out);
-  if (to != nullptr && out_size >= ZANVER_MAX_OUTPUT(in_size)) {
-    return zanver::convert_whole(&c, bytes, in_size, to, out_size);
-  }
-  const std::size_t size =
-      zanver::convert_whole(&c, bytes, in_size, nullptr, 0);
-  if (to != nullptr && out_size >= size) {
-    zanver::clear_state(&c);
-    zanver::convert_whole(&c, bytes, in_size, to, out_size);
-  }
-  return size;
+  bool stopped = false;
+  *size = zanver::reading_rules(data, *size, flags, &stopped);
+  return stopped ? ZANVER_END : ZANVER_OK;
 }
 
 size_t zanver_apply_reading_rules(unsigned char* data, size_t size, int* ended,
@@ -501,14 +593,10 @@ size_t zanver_apply_reading_rules(unsigned char* data, size_t size, int* ended,
       !zanver::known_flags(flags)) {
     return static_cast<size_t>(-1);
   }
-  if (size == 0) return 0;
   bool stopped = false;
-  unsigned char* end = zanver::apply_reading_rules(
-      data, data + size, &stopped,
-      (flags & ZANVER_NO_WIDE) == 0 ? zanver::fastest_block_loop()
-                                    : zanver::LOOP_NARROW);
+  const std::size_t kept = zanver::reading_rules(data, size, flags, &stopped);
   if (stopped) *ended = 1;
-  return static_cast<size_t>(end - data);
+  return kept;
 }
 
 }  // extern "C"

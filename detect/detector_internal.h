@@ -62,8 +62,13 @@ struct zanver_detector {
 
 namespace zanver {
 
-// Sets d up for flags, as zanver_detector_new does.
+// Sets d up for flags, as zanver_detector_open does.
 void init_detector(zanver_detector* d, unsigned flags);
+// Gives d the next size bytes (bytes may be null when size is 0); nothing
+// once d has answered.
+void feed_detector(zanver_detector* d, const unsigned char* bytes, size_t size);
+// The end of the input: d answers.
+void finish_detector(zanver_detector* d);
 
 }  // namespace zanver
 

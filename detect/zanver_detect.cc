@@ -567,6 +567,27 @@ void init_detector(zanver_detector* d, unsigned flags) {
   d->scanned_code = ZANVER_NONE;
 }
 
+// The next size bytes for d (none once it has answered); bytes may be
+// null when size is 0.
+void feed_detector(zanver_detector* d, const unsigned char* bytes,
+                   size_t size) {
+  if (answered(d)) return;
+  if (utf16_wanted(d) && d->utf16 == UTF16_OPEN) {
+    utf16_bytes(d, bytes, bytes + size);
+    if (d->utf16 == UTF16_BOM || d->utf16 == UTF16_NULS) return;
+  }
+  if (!d->done) feed_rest(d, bytes, size);
+}
+
+// The end of the input: d answers.
+void finish_detector(zanver_detector* d) {
+  if (utf16_wanted(d) && d->utf16 == UTF16_OPEN) {
+    utf16_at_end(d);
+    if (d->utf16 == UTF16_NULS) return;
+  }
+  if (!d->done) try_answer(d, true);
+}
+
 }  // namespace zanver
 
 extern "C" {
@@ -625,26 +646,28 @@ unsigned long long zanver_detector_taken(const zanver_detector* d) {
   return d->stored > d->seen ? d->stored : d->seen;
 }
 
+int zanver_detector_feed(zanver_detector* d, const void* data, size_t size) {
+  if (d == nullptr || (data == nullptr && size != 0)) return ZANVER_INVALID;
+  zanver::feed_detector(d, static_cast<const unsigned char*>(data), size);
+  return answered(d) ? ZANVER_OK : ZANVER_NEED_INPUT;
+}
+
+int zanver_detector_finish(zanver_detector* d) {
+  if (d == nullptr) return ZANVER_INVALID;
+  zanver::finish_detector(d);
+  return ZANVER_OK;
+}
+
 int zanver_detect_feed(zanver_detector* d, const void* data, size_t size) {
   if (d == nullptr) return ZANVER_NONE;
-  if (answered(d)) return d->code;
   if (data == nullptr) size = 0;
-  const unsigned char* const bytes = static_cast<const unsigned char*>(data);
-  if (utf16_wanted(d) && d->utf16 == UTF16_OPEN) {
-    utf16_bytes(d, bytes, bytes + size);
-    if (d->utf16 == UTF16_BOM || d->utf16 == UTF16_NULS) return d->code;
-  }
-  if (!d->done) feed_rest(d, bytes, size);
+  zanver::feed_detector(d, static_cast<const unsigned char*>(data), size);
   return answered(d) ? d->code : ZANVER_DETECT_NEED_MORE;
 }
 
 int zanver_detect_finish(zanver_detector* d) {
   if (d == nullptr) return ZANVER_NONE;
-  if (utf16_wanted(d) && d->utf16 == UTF16_OPEN) {
-    utf16_at_end(d);
-    if (d->utf16 == UTF16_NULS) return d->code;
-  }
-  if (!d->done) try_answer(d, true);
+  zanver::finish_detector(d);
   return d->code;
 }
 
@@ -657,8 +680,8 @@ int zanver_detect_buffer(const void* data, size_t size, unsigned flags,
   }
   zanver_detector d;
   zanver::init_detector(&d, flags);
-  zanver_detect_feed(&d, data, size);
-  zanver_detect_finish(&d);
+  zanver::feed_detector(&d, static_cast<const unsigned char*>(data), size);
+  zanver::finish_detector(&d);
   zanver_detector_get(&d, out, struct_size);
   return ZANVER_OK;
 }
@@ -669,8 +692,9 @@ int zanver_detect(const void* data, size_t size, unsigned flags) {
   }
   zanver_detector d;
   zanver::init_detector(&d, flags);
-  zanver_detect_feed(&d, data, size);
-  return zanver_detect_finish(&d);
+  zanver::feed_detector(&d, static_cast<const unsigned char*>(data), size);
+  zanver::finish_detector(&d);
+  return d.code;
 }
 
 }  // extern "C"

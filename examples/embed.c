@@ -13,7 +13,7 @@
  *   cc embed.c $(pkg-config --cflags --libs zanver) -o embed
  *
  * or in CMake: find_package(zanver REQUIRED), then link zanver::zanver.
- * For input that is all in memory, zanver_convert_buffer does the same in
+ * For input that is all in memory, zanver_convert_whole does the same in
  * one call.
  */
 #include <stdio.h>
@@ -53,6 +53,9 @@ static int convert_file(zanver_converter* c, FILE* in, FILE* out) {
   return 1;
 }
 
+/* Not a status of the library: the input could not be read. */
+#define CANT_READ 1000
+
 /* The direction zanver -a takes for the file: detected with the program's
  * flags, the file read a piece at a time until the answer is certain, then
  * put back to its start. */
@@ -63,14 +66,17 @@ static int detect_direction(FILE* in, zanver_direction* direction) {
   size_t n;
   int status = zanver_detector_open(&d, ZANVER_PROGRAM_FLAGS);
   if (status != ZANVER_OK) return status;
-  while ((n = fread(buf, 1, sizeof buf, in)) > 0 &&
-         zanver_detect_feed(d, buf, n) == ZANVER_DETECT_NEED_MORE) {
+  status = ZANVER_NEED_INPUT;
+  while (status == ZANVER_NEED_INPUT &&
+         (n = fread(buf, 1, sizeof buf, in)) > 0) {
+    status = zanver_detector_feed(d, buf, n);
   }
-  zanver_detect_finish(d);
-  status = zanver_detector_get(d, &found, sizeof found);
+  if (status == ZANVER_NEED_INPUT) status = zanver_detector_finish(d);
+  if (status >= 0) status = zanver_detector_get(d, &found, sizeof found);
   zanver_detector_close(d);
-  if (status < 0 || ferror(in) || fseek(in, 0, SEEK_SET) != 0) return -1;
-  return zanver_direction_for(&found, direction);
+  if (status < 0) return status;
+  if (ferror(in) || fseek(in, 0, SEEK_SET) != 0) return CANT_READ;
+  return zanver_direction_for_mode(&found, ZANVER_MODE_ANALYSE, 0, direction);
 }
 
 int main(int argc, char** argv) {
@@ -132,7 +138,8 @@ int main(int argc, char** argv) {
   }
   if (status != ZANVER_OK) {
     fprintf(stderr, "embed: %s\n",
-            status == ZANVER_NO_MEMORY ? "no memory" : "can't read the input");
+            status == CANT_READ ? "can't read the input"
+                                : zanver_status_text(status));
     fclose(in);
     fclose(out);
     return 1;

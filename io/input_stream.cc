@@ -243,13 +243,13 @@ int refill_and_read(InputStream* s) {
       s->at_stop = true;
       break;
     }
-    int stopped = 0;
+    std::size_t kept = n;
+    if (!s->peek.as_stored &&
+        zanver_reading_rules(s->buf, &kept, wide_code_flag()) == ZANVER_END) {
+      s->at_stop = true;
+    }
     s->next = s->buf;
-    s->limit = s->buf + (s->peek.as_stored
-                             ? n
-                             : zanver_apply_reading_rules(s->buf, n, &stopped,
-                                                          wide_code_flag()));
-    if (stopped != 0) s->at_stop = true;
+    s->limit = s->buf + kept;
     if (s->keeper.keeping && !keep_bytes(s, s->buf, s->limit)) {
       s->limit = s->buf;  // keeping failed: the input ends before them
     }

@@ -114,9 +114,9 @@ void write_copied(OutputStream* out, const unsigned char* p, std::size_t n) {
     if (room == 0) return;  // stopped
     const std::size_t left = static_cast<std::size_t>(end - p);
     const std::size_t take = left < room / 2 ? left : room / 2;
-    const std::size_t put = zanver_convert_buffer(
-        ZANVER_COPY, ZANVER_CRLF_OUTPUT | ZANVER_NO_COUNTS, p, take, out->fill,
-        room);
+    std::size_t put = room;
+    zanver_convert_whole(ZANVER_COPY, ZANVER_CRLF_OUTPUT | ZANVER_NO_COUNTS, p,
+                         take, out->fill, &put);
     out->fill += put;
     p += take;
   }

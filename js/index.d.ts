@@ -1,7 +1,8 @@
 // zanver: BIG5 <-> Shift-JIS (NEC PC-98) conversion, the zanver program's
 // bytes, in browsers and in Node 18 or later (import and require alike).
 // Every misuse throws: a call after free() or finish(), a direction or
-// flags out of range, WebAssembly memory running out.
+// flags out of range, an option it does not know, WebAssembly memory
+// running out.
 
 import type { Transform } from "node:stream";
 
@@ -12,6 +13,9 @@ export type Input = Uint8Array | ArrayBuffer | ArrayBufferView;
  * only, else a copy), -j (BIG5 to Shift-JIS), -b (Shift-JIS to BIG5). */
 export type Mode = "a" | "aj" | "ab" | "j" | "b";
 
+/** Any other key, a mode not of Mode, or a flag that is not a boolean
+ * throws a TypeError that names it (code ERR_INVALID_ARG_VALUE or
+ * ERR_INVALID_ARG_TYPE, as Node's own calls give). */
 export interface Options {
   /** Default "a". */
   mode?: Mode;

@@ -5,38 +5,25 @@
 
 const FLAG = { DOS_TEXT: 1, USER_CHARS: 2, FULLWIDTH_SPACE: 4, DETECT_UTF8: 8, DETECT_PLAUSIBLE: 128, DETECT_UTF16: 256 };
 const DIRECTION = { COPY: 0, BIG5_TO_SJIS: 1, SJIS_TO_BIG5: 2, COPY_AS_STORED: 3 };
-const RESULT = { OK: 0, OUTPUT_FULL: 1, END: 2 };
+// zanver_result: a negative status is a failure.
+const RESULT = { OK: 0, OUTPUT_FULL: 1, END: 2, NEED_INPUT: 4, INVALID: -1, NO_MEMORY: -2 };
 const CODE_NAMES = ["NONE", "SJIS", "BIG5"];
 // The names of zanver_reason's values, in their order: the one table of
 // them (a value past its end is named "reason <n>").
 const REASON_NAMES = ["nothing", "byte", "utf8-bom", "utf8", "implausible", "utf16-bom", "nul-bytes", "other-code"];
-// The reasons whose input the analysing modes copy byte for byte.
-const AS_STORED = ["utf16-bom", "nul-bytes"];
 // The bits of zanver_detection's implausible: the tests that failed.
 const IMPLAUSIBLE_NAMES = ["broken-leads", "no-low-trails", "few-level1", "many-low-trails"];
-// The direction for each mode, by the code detected (NONE, SJIS, BIG5), as
-// the program chooses it for -a, -aj, -ab, -j and -b.
-const MODES = {
-  a: [DIRECTION.COPY, DIRECTION.SJIS_TO_BIG5, DIRECTION.BIG5_TO_SJIS],
-  aj: [DIRECTION.COPY, DIRECTION.COPY, DIRECTION.BIG5_TO_SJIS],
-  ab: [DIRECTION.COPY, DIRECTION.SJIS_TO_BIG5, DIRECTION.COPY],
-  j: [DIRECTION.BIG5_TO_SJIS, DIRECTION.BIG5_TO_SJIS, DIRECTION.BIG5_TO_SJIS],
-  b: [DIRECTION.SJIS_TO_BIG5, DIRECTION.SJIS_TO_BIG5, DIRECTION.SJIS_TO_BIG5],
-};
+// The program's modes, as zanver_mode numbers them; the library's
+// zanver_direction_for_mode gives each one's direction for what was
+// detected.
+const MODES = { a: 1, aj: 2, ab: 3, j: 4, b: 5 };
 const DIRECTION_NAMES = ["copy", "big5-to-sjis", "sjis-to-big5", "copy-as-stored"];
-
-// The direction of a mode for what the detector found.
-function directionOf(mode, detected) {
-  const analysing = mode === "a" || mode === "aj" || mode === "ab";
-  if (analysing && AS_STORED.includes(detected.reason)) return DIRECTION.COPY_AS_STORED;
-  return MODES[mode][CODE_NAMES.indexOf(detected.code)];
-}
+// The options convert, ZanverStream and createConvertStream take.
+const OPTION_NAMES = ["mode", "userChars", "fullWidthSpace"];
 // What a conversion starts from before anything is detected.
 const NOTHING_FOUND = { code: "NONE", reason: "nothing" };
 // Input bytes given to the library at a time.
 const CHUNK = 1 << 18;
-// errno as the WebAssembly's C library numbers it.
-const EINVAL = 28;
 // zanver_detection: code, reason (int32 each), byte_offset (uint64),
 // byte_value, scanned_code (int32 each), implausible (uint32), 4 bytes of
 // padding; zanver_counts: seven uint64.
@@ -50,10 +37,40 @@ function bytesOf(input) {
   throw new TypeError("zanver: the input must be a Uint8Array, an ArrayBuffer or a view of one");
 }
 
+// A TypeError with the code Node's own calls give for the same misuse.
+function argumentError(code, message) {
+  const e = new TypeError("zanver: " + message);
+  e.code = code;
+  return e;
+}
+
+function describe(value) {
+  if (typeof value === "string") return JSON.stringify(value);
+  if (Array.isArray(value)) return "an array";
+  return typeof value === "object" ? String(value) : typeof value + " " + String(value);
+}
+
+// The mode and the flags of the options; anything it does not know is
+// refused, so that a misspelt key or a mode given alone is never read as
+// the default mode.
 function settingsOf(options) {
-  const { mode = "a", userChars = false, fullWidthSpace = false } = options || {};
+  if (options === undefined || options === null) options = {};
+  if (typeof options !== "object" || Array.isArray(options)) {
+    throw argumentError("ERR_INVALID_ARG_TYPE", "the options must be an object such as { mode: \"j\" }, not " + describe(options));
+  }
+  for (const key of Object.keys(options)) {
+    if (!OPTION_NAMES.includes(key)) {
+      throw argumentError("ERR_INVALID_ARG_VALUE", "unknown option " + JSON.stringify(key) + " (the options are " + OPTION_NAMES.join(", ") + ")");
+    }
+  }
+  const { mode = "a", userChars = false, fullWidthSpace = false } = options;
   if (!Object.prototype.hasOwnProperty.call(MODES, mode)) {
-    throw new RangeError("zanver: mode must be one of 'a', 'aj', 'ab', 'j', 'b', not " + JSON.stringify(mode));
+    throw argumentError("ERR_INVALID_ARG_VALUE", "mode must be one of \"a\", \"aj\", \"ab\", \"j\", \"b\", not " + describe(mode));
+  }
+  for (const [key, value] of [["userChars", userChars], ["fullWidthSpace", fullWidthSpace]]) {
+    if (typeof value !== "boolean") {
+      throw argumentError("ERR_INVALID_ARG_TYPE", key + " must be true or false, not " + describe(value));
+    }
   }
   const flags = FLAG.DOS_TEXT | (userChars ? FLAG.USER_CHARS : 0) | (fullWidthSpace ? FLAG.FULLWIDTH_SPACE : 0);
   return { mode, flags };
@@ -85,8 +102,10 @@ export function bindLibrary(m) {
   }
 
   // The buffers every call shares (JavaScript runs one call at a time):
-  // the four in/out values of zanver_convert, room for a zanver_detection
-  // or a zanver_counts, the input bytes of one call and the output room.
+  // the four in/out values of zanver_convert (the first of them also the
+  // out-parameter of the open calls and of zanver_direction_for_mode),
+  // room for a zanver_detection or a zanver_counts, the input bytes of one
+  // call and the output room.
   // A converter or detector owns nothing else but its state inside the
   // library.
   const scratch = { args: 0, result: 0, input: 0, output: 0, outputRoom: 0 };
@@ -121,11 +140,18 @@ export function bindLibrary(m) {
   // the WebAssembly's memory, good until the next call.
   const written = () => m.HEAPU8.subarray(scratch.output, scratch.output + scratch.outputRoom - m.HEAPU32[(scratch.args >> 2) + 3]);
 
-  // Why zanver_open or zanver_detector_new gave NULL.
-  function refused(what) {
-    const errno = m.___errno_location ? m.HEAP32[m.___errno_location() >> 2] : 0;
-    if (errno === EINVAL) return new RangeError("zanver: " + what + " out of range");
-    return new RangeError("zanver: out of WebAssembly memory for a " + (what.startsWith("flags") ? "detector" : "converter"));
+  // Why zanver_converter_open or zanver_detector_open failed.
+  function refused(status, what, kind) {
+    if (status === RESULT.NO_MEMORY) return new RangeError("zanver: out of WebAssembly memory for a " + kind);
+    return new RangeError("zanver: " + what + " out of range (" + m.UTF8ToString(m._zanver_status_text(status)) + ")");
+  }
+  // The library's open call into the shared out-parameter: the converter
+  // or detector, or the error it gave.
+  function open(call, kind, what, ...args) {
+    const out = shared().args;
+    const status = m[call](out, ...args);
+    if (status !== RESULT.OK) throw refused(status, what, kind);
+    return m.HEAPU32[out >> 2];
   }
   function checkFlags(flags) {
     if (!Number.isInteger(flags) || flags < 0 || flags > 0xFFFFFFFF) {
@@ -143,12 +169,10 @@ export function bindLibrary(m) {
   class Detector {
     constructor(flags = FLAG.DOS_TEXT | FLAG.DETECT_UTF8 | FLAG.DETECT_PLAUSIBLE | FLAG.DETECT_UTF16) {
       checkFlags(flags);
-      shared();
-      const d = m._zanver_detector_new(flags);
-      if (!d) throw refused("flags " + flags);
+      const d = open("_zanver_detector_open", "detector", "flags " + flags, flags);
       this.d = d;
       this.answered = false;
-      if (lost) lost.register(this, () => m._zanver_detector_free(d), this);
+      if (lost) lost.register(this, () => m._zanver_detector_close(d), this);
     }
 
     live(call) {
@@ -164,7 +188,9 @@ export function bindLibrary(m) {
       for (let at = 0; at < bytes.length && !this.answered; at += CHUNK) {
         const piece = bytes.subarray(at, at + CHUNK);
         m.HEAPU8.set(piece, s.input);
-        this.answered = m._zanver_detect_feed(this.d, s.input, piece.length) >= 0;
+        const status = m._zanver_detector_feed(this.d, s.input, piece.length);
+        if (status < 0) throw new Error("zanver: zanver_detector_feed failed (" + status + ")");
+        this.answered = status === RESULT.OK;
       }
       return this.answered;
     }
@@ -174,9 +200,11 @@ export function bindLibrary(m) {
     finish() {
       this.live("finish");
       try {
-        m._zanver_detect_finish(this.d);
         const r = shared().result;
-        if (m._zanver_detector_result(this.d, r) !== 1) throw new Error("zanver: the detector gave no answer");
+        if (m._zanver_detector_finish(this.d) !== RESULT.OK ||
+            m._zanver_detector_get(this.d, r, DETECTION_SIZE) !== 1) {
+          throw new Error("zanver: the detector gave no answer");
+        }
         const code = m.HEAP32[r >> 2];
         const reason = m.HEAP32[(r >> 2) + 1];
         const byte = m.HEAP32[(r >> 2) + 4];
@@ -198,7 +226,7 @@ export function bindLibrary(m) {
     // Releases the detector; once more does nothing.
     free() {
       if (!this.d) return;
-      m._zanver_detector_free(this.d);
+      m._zanver_detector_close(this.d);
       this.d = 0;
       if (lost) lost.unregister(this);
     }
@@ -211,14 +239,12 @@ export function bindLibrary(m) {
         throw new TypeError("zanver: the direction must be an integer (DIRECTION), not " + String(direction));
       }
       checkFlags(flags);
-      shared();
-      const c = m._zanver_open(direction, flags);
-      if (!c) throw refused("direction " + direction + " or flags " + flags);
+      const c = open("_zanver_converter_open", "converter", "direction " + direction + " or flags " + flags, direction, flags);
       this.c = c;
       this.direction = direction;
       this.flags = flags;
       this.ended = false; // a 0x1A has ended the input: the rest is dropped
-      if (lost) lost.register(this, () => m._zanver_close(c), this);
+      if (lost) lost.register(this, () => m._zanver_converter_close(c), this);
     }
 
     live(call) {
@@ -279,7 +305,7 @@ export function bindLibrary(m) {
     counts() {
       this.live("counts");
       const p = shared().result;
-      if (m._zanver_get_counts(this.c, p) !== RESULT.OK) {
+      if (m._zanver_converter_counts(this.c, p, 8 * COUNT_FIELDS.length) !== RESULT.OK) {
         throw new Error("zanver: this converter keeps no counts (opened with the flag 0x40)");
       }
       const counts = {};
@@ -290,7 +316,7 @@ export function bindLibrary(m) {
     // Releases the converter; once more does nothing.
     free() {
       if (!this.c) return;
-      m._zanver_close(this.c);
+      m._zanver_converter_close(this.c);
       this.c = 0;
       if (lost) lost.unregister(this);
     }
@@ -324,12 +350,28 @@ export function bindLibrary(m) {
     };
   }
 
-  // The direction and flags options give for input of the code detected
-  // ("NONE", "SJIS" or "BIG5"), and whether that code chooses them.
-  // What was detected: { code, reason } as detect gives them.
+  // The direction of a mode ("a", ...) for what was detected ({ code,
+  // reason } as detect gives them), from the library's table.
+  function directionFor(mode, detected) {
+    const s = shared();
+    const r = s.result;
+    const code = CODE_NAMES.indexOf(detected.code);
+    const named = REASON_NAMES.indexOf(detected.reason);
+    m.HEAP32.fill(0, r >> 2, (r + DETECTION_SIZE) >> 2);
+    m.HEAP32[r >> 2] = code;
+    m.HEAP32[(r >> 2) + 1] = named >= 0 ? named : Number(String(detected.reason).replace(/^reason /, ""));
+    const status = m._zanver_direction_for_mode(r, MODES[mode], 0, s.args);
+    if (status !== RESULT.OK) {
+      throw new RangeError("zanver: no direction for " + JSON.stringify(detected) + " (" + m.UTF8ToString(m._zanver_status_text(status)) + ")");
+    }
+    return m.HEAP32[s.args >> 2];
+  }
+
+  // The direction and flags options give for what was detected ({ code,
+  // reason } as detect gives them), and whether that chooses them.
   function conversionFor(options, detected) {
     const { mode, flags } = settingsOf(options);
-    return { direction: directionOf(mode, detected), flags, analysing: mode === "a" || mode === "aj" || mode === "ab" };
+    return { direction: directionFor(mode, detected), flags, analysing: MODES[mode] <= MODES.ab };
   }
 
   function convert(input, options) {
@@ -446,5 +488,5 @@ export function bindLibrary(m) {
     get direction() { return this.state.result ? this.state.result.direction : null; }
   }
 
-  return { version, detect, convert, conversionFor, openConversion, ZanverStream, Detector, Converter, FLAG, DIRECTION };
+  return { version, detect, convert, conversionFor, directionFor, openConversion, ZanverStream, Detector, Converter, FLAG, DIRECTION };
 }

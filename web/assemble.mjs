@@ -2,7 +2,8 @@
 // script inline, and the worker's source (the library built with
 // Emscripten, the npm package's calls over it from js/zanver_api.js, the
 // display data, worker.js) as one string the page turns into a Blob.
-// Opened from disk or from any server, it fetches nothing.
+// Opened from disk or from any server, it fetches nothing. index.html is
+// its source, which says so to whoever opens it.
 //
 //   node web/assemble.mjs <zanver.js from emcc> <output .html>
 import fs from "node:fs";
@@ -40,6 +41,11 @@ const replace = (from, to) => {
   if (!html.includes(from)) throw new Error("index.html lacks " + from);
   html = html.replace(from, () => to);
 };
+// The note that index.html is only the source, for whoever opens it from
+// the repository.
+const note = /<!-- source-note:[^]*?<!-- \/source-note -->\n/;
+if (!note.test(html)) throw new Error("index.html lacks its source note");
+html = html.replace(note, "");
 replace('<link rel="stylesheet" href="style.css">', "<style>\n" + inline(read("style.css"), "style") + "</style>");
 replace('<script src="app.js"></script>',
   "<script>\nself.ZANVER_WORKER_SOURCE = " + workerString + ";\n</script>\n" +

@@ -379,20 +379,6 @@ function library() {
   return LIB;
 }
 
-// The direction a mode takes for what was detected, as the program does.
-function directionOf(mode, code, reason) {
-  if (mode !== "j" && mode !== "b" && (reason === REASON["utf16-bom"] || reason === REASON["nul-bytes"])) {
-    return DIR.COPY_AS_STORED;
-  }
-  switch (mode) {
-    case "j": return DIR.TO_SJIS;
-    case "b": return DIR.TO_BIG5;
-    case "aj": return code === CODE.BIG5 ? DIR.TO_SJIS : DIR.COPY;
-    case "ab": return code === CODE.SJIS ? DIR.TO_BIG5 : DIR.COPY;
-    default: return code === CODE.BIG5 ? DIR.TO_SJIS : code === CODE.SJIS ? DIR.TO_BIG5 : DIR.COPY;
-  }
-}
-
 async function readChunk(file, offset) {
   return new Uint8Array(await file.slice(offset, Math.min(file.size, offset + CHUNK)).arrayBuffer());
 }
@@ -407,6 +393,8 @@ function progressReporter(total) {
   };
 }
 
+// What the detector found: as the package gives it (found, for the
+// library's choice of direction) and in the page's numbers (detected).
 async function detect(z, file, report) {
   // As the program's analysing modes detect.
   const det = new z.Detector(FLAG.DOS_TEXT | FLAG.DETECT_UTF8 | FLAG.DETECT_PLAUSIBLE | FLAG.DETECT_UTF16);
@@ -418,6 +406,7 @@ async function detect(z, file, report) {
     }
     const r = det.finish();
     return {
+      found: r,
       code: CODE[r.code],
       reason: REASON[r.reason],
       offset: r.offset === null ? 0 : r.offset,
@@ -502,8 +491,10 @@ async function run(job) {
   const T = tables();
   const { file, mode } = job;
   const report = progressReporter(file.size);
-  const detected = await detect(z, file, report);
-  const dir = directionOf(mode, detected.code, detected.reason);
+  const { found, ...detected } = await detect(z, file, report);
+  // The direction a mode takes for what was detected: the library's table,
+  // the program's.
+  const dir = z.directionFor(mode, found);
   const flags = FLAG.DOS_TEXT | (job.user ? FLAG.USER_CHARS : 0) | (job.space ? FLAG.FULLWIDTH_SPACE : 0);
   const side = dir === DIR.TO_SJIS ? T.big5 : dir === DIR.TO_BIG5 ? T.sjis : null;
   const classes = dir === DIR.TO_SJIS ? T.big5.classes[job.user ? 1 : 0] : dir === DIR.TO_BIG5 ? T.sjis.classes[0] : null;

@@ -27,25 +27,36 @@ function trackedLibrary() {
   const m = instantiate(ZanverModule, wasmBase64);
   const live = new Set();
   let failing = 0; // the calls until the one that fails
+  // open gives the pointer (malloc), or a status and the pointer through
+  // its first argument (the library's open calls).
   const track = (open, close, kind, ...args) => {
+    const status = kind !== "malloc";
+    const out = status ? m._malloc(4) : 0;
     // Emscripten's exports replace themselves with the WebAssembly's own
     // functions when first called: called once, they stay as wrapped.
-    m[close](m[open](...args));
+    if (status) {
+      assert.equal(m[open](out, ...args), 0);
+      m[close](m.HEAPU32[out >> 2]);
+      m._free(out);
+    } else {
+      m[close](m[open](...args));
+    }
     const opened = m[open];
     const closed = m[close];
     m[open] = (...args) => {
       if (kind === "malloc" && failing > 0 && --failing === 0) return 0;
-      const p = opened(...args);
+      const r = opened(...args);
+      const p = status ? (r === 0 ? m.HEAPU32[args[0] >> 2] : 0) : r;
       if (p) live.add(kind + " " + p);
-      return p;
+      return r;
     };
     m[close] = (p) => {
       if (p) assert.ok(live.delete(kind + " " + p), kind + " " + p + " released twice");
       return closed(p);
     };
   };
-  track("_zanver_open", "_zanver_close", "converter", 0, 0);
-  track("_zanver_detector_new", "_zanver_detector_free", "detector", 0);
+  track("_zanver_converter_open", "_zanver_converter_close", "converter", 0, 0);
+  track("_zanver_detector_open", "_zanver_detector_close", "detector", 0);
   track("_malloc", "_free", "malloc", 1);
   const z = bindLibrary(m);
   z.createConvertStream = bindNodeStream(z.openConversion, Transform);
@@ -132,7 +143,8 @@ const STREAM_ENDINGS = {
   "convert and detect": async (z) => {
     z.convert(big5);
     z.detect(big5);
-    assert.throws(() => z.convert(big5, { mode: "x" }), RangeError);
+    assert.throws(() => z.convert(big5, { mode: "x" }), TypeError);
+    assert.throws(() => z.convert(big5, { Mode: "b" }), TypeError);
   },
   "Converter and Detector, freed": async (z) => {
     const c = new z.Converter(z.DIRECTION.SJIS_TO_BIG5, z.FLAG.DOS_TEXT);
@@ -197,8 +209,10 @@ test("misuse throws", () => {
     ["flags that are not an integer", () => new Converter(1, 0.5), TypeError],
     ["negative flags", () => new Converter(1, -1), TypeError],
     ["an unknown detector flag", () => new Detector(0x100000), /out of range/],
-    ["a mode that is not one", () => new ZanverStream({ mode: "-j" }), RangeError],
-    ["a Node stream's mode", () => createConvertStream({ mode: "c" }), RangeError],
+    ["a mode that is not one", () => new ZanverStream({ mode: "-j" }), TypeError],
+    ["a Node stream's mode", () => createConvertStream({ mode: "c" }), TypeError],
+    ["a Node stream's unknown option", () => createConvertStream({ mode: "j", highWaterMark: 16 }), TypeError],
+    ["a ZanverStream given the mode alone", () => new ZanverStream("b"), TypeError],
     ["a string to convert", () => zanver.convert("text"), TypeError],
   ];
   for (const [name, call, error] of cases) assert.throws(call, error, name);

@@ -12,6 +12,7 @@ import os from "node:os";
 import path from "node:path";
 
 import { convert, detect, FLAG, version, ZanverStream } from "../index.js";
+import { library } from "../library.js";
 
 const top = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
 const zanver = process.env.ZANVER;
@@ -208,12 +209,63 @@ test("detect answers as the program's detection does", () => {
 
 test("inputs and options that are not bytes or a mode are refused", () => {
   assert.throws(() => convert("text"), TypeError);
-  assert.throws(() => convert(new Uint8Array(1), { mode: "x" }), RangeError);
-  assert.throws(() => new ZanverStream({ mode: "-j" }), RangeError);
+  assert.throws(() => convert(new Uint8Array(1), { mode: "x" }), TypeError);
+  assert.throws(() => new ZanverStream({ mode: "-j" }), TypeError);
   // Any view of bytes will do.
   const buffer = new Uint8Array([0x20, 0xA4, 0x40, 0x20]).buffer;
   assert.equal(toHex(convert(buffer, { mode: "j" }).output), "2088ea20");
   assert.equal(toHex(convert(new DataView(buffer, 1, 2), { mode: "j" }).output), "88ea");
+});
+
+// What is not an option is refused with a TypeError that names it, as
+// Node's own calls do (the code too), never read as the default mode "a",
+// which would convert BIG5 to Shift-JIS when Shift-JIS to BIG5 was asked.
+test("options it does not know are refused, named", () => {
+  const bytes = inputs["sample-big5.txt"];
+  const cases = [
+    ["the mode given alone", "b", "ERR_INVALID_ARG_TYPE", /options must be an object.*"b"/],
+    ["a number", 5, "ERR_INVALID_ARG_TYPE", /options must be an object.*number 5/],
+    ["an array", ["b"], "ERR_INVALID_ARG_TYPE", /options must be an object.*an array/],
+    ["a key in the wrong case", { Mode: "b" }, "ERR_INVALID_ARG_VALUE", /unknown option "Mode"/],
+    ["a misspelt key beside a good one", { mode: "b", userchars: true }, "ERR_INVALID_ARG_VALUE", /unknown option "userchars"/],
+    ["a mode with its dash", { mode: "-b" }, "ERR_INVALID_ARG_VALUE", /mode must be one of .*not "-b"/],
+    ["a mode in capitals", { mode: "B" }, "ERR_INVALID_ARG_VALUE", /not "B"/],
+    ["a flag that is not a boolean", { userChars: 1 }, "ERR_INVALID_ARG_TYPE", /userChars must be true or false, not number 1/],
+    ["a flag as a string", { fullWidthSpace: "yes" }, "ERR_INVALID_ARG_TYPE", /fullWidthSpace must be true or false, not "yes"/],
+  ];
+  for (const [name, options, code, message] of cases) {
+    for (const call of [() => convert(bytes, options), () => new ZanverStream(options)]) {
+      assert.throws(call, (e) => e instanceof TypeError && e.code === code && message.test(e.message), name);
+    }
+  }
+  // Nothing, undefined and null are the defaults; so is an empty object.
+  const a = toHex(convert(bytes).output);
+  for (const options of [undefined, null, {}, { mode: "a", userChars: false, fullWidthSpace: false }]) {
+    assert.equal(toHex(convert(bytes, options).output), a, String(options));
+  }
+});
+
+// The package's directions come from the library's table, the program's:
+// every mode for every code, and the UTF-16 reasons in the analysing modes.
+test("the direction of every mode for what was detected", () => {
+  const table = {
+    a: { NONE: "copy", SJIS: "sjis-to-big5", BIG5: "big5-to-sjis" },
+    aj: { NONE: "copy", SJIS: "copy", BIG5: "big5-to-sjis" },
+    ab: { NONE: "copy", SJIS: "sjis-to-big5", BIG5: "copy" },
+    j: { NONE: "big5-to-sjis", SJIS: "big5-to-sjis", BIG5: "big5-to-sjis" },
+    b: { NONE: "sjis-to-big5", SJIS: "sjis-to-big5", BIG5: "sjis-to-big5" },
+  };
+  const names = ["copy", "big5-to-sjis", "sjis-to-big5", "copy-as-stored"];
+  const reasons = ["nothing", "byte", "utf8-bom", "utf8", "implausible", "utf16-bom", "nul-bytes", "other-code"];
+  for (const [mode, row] of Object.entries(table)) {
+    for (const [code, want] of Object.entries(row)) {
+      for (const reason of reasons) {
+        const stored = mode.startsWith("a") && (reason === "utf16-bom" || reason === "nul-bytes");
+        const got = names[library.directionFor(mode, { code, reason })];
+        assert.equal(got, stored ? "copy-as-stored" : want, mode + " " + code + " " + reason);
+      }
+    }
+  }
 });
 
 test("the flags have the values of the C header", () => {

@@ -247,7 +247,7 @@ TEST(DetectApi, AnswersAsSoonAsItIsCertain) {
 // know is refused as iconv_open refuses an unknown code.
 TEST(DetectApi, RefusesBadArguments) {
   errno = 0;
-  EXPECT_EQ(zanver_detector_new(0x200u), nullptr);
+  EXPECT_EQ(zanver_detector_new(0x400u), nullptr);
   EXPECT_EQ(errno, EINVAL);
   zanver_detection r{};
   EXPECT_EQ(zanver_detector_result(nullptr, &r), ZANVER_INVALID);

@@ -18,10 +18,11 @@
 namespace {
 
 // Every bit some call takes; any other is unknown everywhere.
-constexpr unsigned KNOWN =
-    ZANVER_DOS_TEXT | ZANVER_USER_CHARS | ZANVER_FULLWIDTH_SPACE |
-    ZANVER_DETECT_UTF8 | ZANVER_CRLF_OUTPUT | ZANVER_NO_WIDE |
-    ZANVER_NO_COUNTS | ZANVER_DETECT_PLAUSIBLE | ZANVER_DETECT_UTF16;
+constexpr unsigned KNOWN = ZANVER_DOS_TEXT | ZANVER_USER_CHARS |
+                           ZANVER_FULLWIDTH_SPACE | ZANVER_DETECT_UTF8 |
+                           ZANVER_CRLF_OUTPUT | ZANVER_NO_WIDE |
+                           ZANVER_NO_COUNTS | ZANVER_DETECT_PLAUSIBLE |
+                           ZANVER_DETECT_UTF16 | ZANVER_WRITE_UTF8;
 
 TEST(StatusApi, EveryCallRefusesAnUnknownFlag) {
   const unsigned char text[] = {'a', 0xA4, 0x40, 0x0D, 0x0A};

@@ -17,6 +17,9 @@ if(NOT ZANVER_FUZZ)
                      ${CMAKE_CURRENT_LIST_DIR}/fuzz_${name}.cc
                      ${CMAKE_CURRENT_LIST_DIR}/replay_main.cc)
       target_link_libraries(fuzz_replay_${name} PRIVATE zanver_program)
+      # The api targets call the deprecated version 2 calls too.
+      target_compile_definitions(fuzz_replay_${name} PRIVATE
+                                 ZANVER_DISABLE_DEPRECATE_WARNINGS)
       add_test(NAME fuzz.${name}.replay
                COMMAND fuzz_replay_${name}
                        ${CMAKE_CURRENT_LIST_DIR}/corpus/${name})
@@ -41,6 +44,8 @@ endforeach()
 foreach(name IN LISTS ZANVER_FUZZ_TARGETS)
   add_executable(fuzz_${name} ${CMAKE_CURRENT_LIST_DIR}/fuzz_${name}.cc)
   target_link_libraries(fuzz_${name} PRIVATE zanver_program)
+  target_compile_definitions(fuzz_${name} PRIVATE
+                             ZANVER_DISABLE_DEPRECATE_WARNINGS)
   target_compile_options(fuzz_${name} PRIVATE
     -fsanitize=fuzzer,${ZANVER_FUZZ_SANITIZERS}
     -fno-sanitize-recover=all -fno-omit-frame-pointer -g)

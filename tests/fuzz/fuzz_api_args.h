@@ -67,10 +67,11 @@ struct Args {
 };
 
 // Every bit some call takes.
-constexpr unsigned KNOWN_FLAGS =
-    ZANVER_DOS_TEXT | ZANVER_USER_CHARS | ZANVER_FULLWIDTH_SPACE |
-    ZANVER_DETECT_UTF8 | ZANVER_CRLF_OUTPUT | ZANVER_NO_WIDE |
-    ZANVER_NO_COUNTS | ZANVER_DETECT_PLAUSIBLE | ZANVER_DETECT_UTF16;
+constexpr unsigned KNOWN_FLAGS = ZANVER_DOS_TEXT | ZANVER_USER_CHARS |
+                                 ZANVER_FULLWIDTH_SPACE | ZANVER_DETECT_UTF8 |
+                                 ZANVER_CRLF_OUTPUT | ZANVER_NO_WIDE |
+                                 ZANVER_NO_COUNTS | ZANVER_DETECT_PLAUSIBLE |
+                                 ZANVER_DETECT_UTF16 | ZANVER_WRITE_UTF8;
 
 inline bool known(unsigned flags) { return (flags & ~KNOWN_FLAGS) == 0; }
 

@@ -71,9 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
             zanver_direction_for(&found, no_out ? nullptr : &direction);
         const bool stored = found.reason == ZANVER_REASON_UTF16_BOM ||
                             found.reason == ZANVER_REASON_NUL_BYTES;
+        // The code is checked first, whatever the reason.
         const bool valid =
-            !no_out &&
-            (stored || (number >= ZANVER_NONE && number <= ZANVER_BIG5));
+            !no_out && number >= ZANVER_NONE && number <= ZANVER_BIG5;
         FUZZ_CHECK(r == (valid ? ZANVER_OK : ZANVER_INVALID));
         if (valid && stored) FUZZ_CHECK(direction == ZANVER_COPY_AS_STORED);
         if (valid && !stored) {

@@ -44,7 +44,7 @@ inline std::string convert_in_memory(
   out.resize(out.size() - room);
   if (counts != nullptr) {
     zanver_counts n{};
-    zanver_get_counts(&c, &n);
+    zanver_converter_counts(&c, &n, sizeof n);
     counts->characters += n.characters;
     counts->converted += n.converted;
     counts->folded += n.folded;

@@ -179,6 +179,14 @@ test("the guard sees a request that is not the page's", { timeout: 60000 }, asyn
   await page.close();
 });
 
+// index.html, opened from the repository, says it is the source and
+// names the page to open; the built page leaves that out.
+test("the source says so; the page does not", () => {
+  const source = fs.readFileSync(path.join(top, "web", "index.html"), "utf8");
+  assert.match(source, /id="source-note"[^]*web\/build\.sh[^]*build\/web\/zanver\.html/);
+  assert.doesNotMatch(fs.readFileSync(pagePath, "utf8"), /source-note/);
+});
+
 test("the example files, in every mode and setting", { timeout: 600000 }, async () => {
   const page = await openPage();
   // And UTF-16, which the analysing modes copy byte for byte.

@@ -29,26 +29,46 @@ export async function loadLibrary(file) {
     m.HEAPU8.set(bytes, p);
     try { return fn(p); } finally { m._free(p); }
   };
+  // A call that gives a status and the pointer it opened through an
+  // out-parameter.
+  const opened = (call, ...args) => {
+    const out = m._malloc(4);
+    try {
+      const status = m[call](out, ...args);
+      if (status !== 0) throw new Error(call + ": " + m.UTF8ToString(m._zanver_status_text(status)));
+      return m.HEAPU32[out >> 2];
+    } finally { m._free(out); }
+  };
   return {
     m,
     version: () => [m._zanver_version_number(), m.UTF8ToString(m._zanver_version_string())],
     // The one-shot call: asks for the size, then converts.
     convertBuffer(dir, flags, bytes) {
       return withBytes(bytes, (p) => {
-        const need = m._zanver_convert_buffer(dir, flags, p, bytes.length, 0, 0) >>> 0;
-        const out = m._malloc(Math.max(1, need));
+        const size = m._malloc(4);
         try {
-          const got = m._zanver_convert_buffer(dir, flags, p, bytes.length, out, need) >>> 0;
-          if (got !== need) throw new Error("size changed: " + need + " then " + got);
-          return m.HEAPU8.slice(out, out + need);
-        } finally { m._free(out); }
+          m.HEAPU32[size >> 2] = 0;
+          const asked = m._zanver_convert_whole(dir, flags, p, bytes.length, 0, size);
+          if (asked < 0) throw new Error("zanver_convert_whole: " + asked);
+          const need = m.HEAPU32[size >> 2];
+          // ZANVER_OUTPUT_FULL (1) unless the output is empty (ZANVER_OK, or
+          // ZANVER_END when a 0x1A ended the input).
+          if (need > 0 ? asked !== 1 : asked !== 0 && asked !== 2) throw new Error("zanver_convert_whole asked: " + asked);
+          const out = m._malloc(Math.max(1, need));
+          try {
+            const r = m._zanver_convert_whole(dir, flags, p, bytes.length, out, size);
+            const got = m.HEAPU32[size >> 2];
+            if (r !== 0 && r !== 2) throw new Error("zanver_convert_whole: " + r);
+            if (got !== need) throw new Error("size changed: " + need + " then " + got);
+            return m.HEAPU8.slice(out, out + need);
+          } finally { m._free(out); }
+        } finally { m._free(size); }
       });
     },
     // The streaming calls: the input in the pieces given, the output
     // through a buffer of outRoom bytes.
     convertStream(dir, flags, pieces, outRoom) {
-      const c = m._zanver_open(dir, flags);
-      if (!c) throw new Error("zanver_open failed");
+      const c = opened("_zanver_converter_open", dir, flags);
       const args = m._malloc(16);
       const out = m._malloc(outRoom);
       const result = [];
@@ -88,24 +108,27 @@ export async function loadLibrary(file) {
       } finally {
         m._free(out);
         m._free(args);
-        m._zanver_close(c);
+        m._zanver_converter_close(c);
       }
     },
     // Detection fed in the pieces given: the answer and its reason.
     detect(pieces, flags) {
-      const d = m._zanver_detector_new(flags);
+      const d = opened("_zanver_detector_open", flags);
       // zanver_detection: code, reason, byte_offset (64 bits), byte_value,
       // scanned_code, implausible.
       const r = m._malloc(32);
       try {
-        let code = -1;
+        // ZANVER_NEED_INPUT (4) until the answer is certain (ZANVER_OK).
+        let status = 4;
         for (const piece of pieces) {
-          code = withBytes(piece, (p) => m._zanver_detect_feed(d, p, piece.length));
-          if (code >= 0) break;
+          status = withBytes(piece, (p) => m._zanver_detector_feed(d, p, piece.length));
+          if (status < 0) throw new Error("zanver_detector_feed: " + status);
+          if (status === 0) break;
         }
-        if (code < 0) code = m._zanver_detect_finish(d);
-        if (m._zanver_detector_result(d, r) !== 1) throw new Error("no answer after the end");
+        if (status === 4 && m._zanver_detector_finish(d) !== 0) throw new Error("zanver_detector_finish failed");
+        if (m._zanver_detector_get(d, r, 32) !== 1) throw new Error("no answer after the end");
         const at = r >> 2;
+        const code = m.HEAP32[at];
         const reason = m.HEAP32[at + 1];
         const byteKnown = reason === REASON.BYTE || reason === REASON.IMPLAUSIBLE || reason === REASON.OTHER_CODE;
         return {
@@ -117,10 +140,17 @@ export async function loadLibrary(file) {
         };
       } finally {
         m._free(r);
-        m._zanver_detector_free(d);
+        m._zanver_detector_close(d);
       }
     },
-    detectBuffer: (bytes, flags) => withBytes(bytes, (p) => m._zanver_detect(p, bytes.length, flags)),
+    // The answer of the one-call detection: its code.
+    detectBuffer: (bytes, flags) => withBytes(bytes, (p) => {
+      const r = m._malloc(32);
+      try {
+        const status = m._zanver_detect_buffer(p, bytes.length, flags, r, 32);
+        return status < 0 ? status : m.HEAP32[r >> 2];
+      } finally { m._free(r); }
+    }),
   };
 }
 
