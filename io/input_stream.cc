@@ -14,7 +14,7 @@
 namespace {
 
 // The buffer asked for a pipe the run reads: its writer may run 1 MiB
-// ahead of the run's 64 KiB reads.
+// ahead, and the run reads as much as the pipe holds at once.
 constexpr int INPUT_PIPE = 1 << 20;
 
 bool from_memory(const InputStream* s) { return s->source.handle == NO_HANDLE; }
@@ -237,8 +237,13 @@ int refill_and_read(InputStream* s) {
   if (s->keeper.replay != REPLAY_NONE && refill_from_kept(s)) {
     return *s->next++;
   }
+  // What is kept for the rewind is kept in the pieces of a file's reads,
+  // so that KEPT_IN_MEMORY holds several of them.
+  const std::size_t want = s->keeper.keeping && s->buf_size > INPUT_BLOCK
+                               ? INPUT_BLOCK
+                               : s->buf_size;
   while (!s->at_stop) {
-    const std::size_t n = read_input(s, s->buf, s->buf_size);
+    const std::size_t n = read_input(s, s->buf, want);
     if (n == 0) {
       s->at_stop = true;
       break;
@@ -265,8 +270,17 @@ IoStatus input_open_file(const char* name, InputStream** in, int* error) {
   PlatformHandle h = NO_HANDLE;
   const IoStatus status = platform_open_read(name, &h, error);
   if (status != IO_DONE) return status;
-  platform_widen_pipe(h, INPUT_PIPE);
-  InputStream* s = new_input(h, INPUT_BLOCK);
+  // A pipe is read up to its whole buffer at a time: a read that finds a
+  // full pipe wakes its writer, so the fewer reads, the fewer wake-ups
+  // (100 MB took a sixth less processor time in 1 MiB reads than in 64 KiB
+  // ones: bench/README.md, "A pipe read a whole buffer at a time").
+  const int pipe_size = platform_widen_pipe(h, INPUT_PIPE);
+  std::size_t block = INPUT_BLOCK;
+  if (pipe_size > static_cast<int>(block)) {
+    block = static_cast<std::size_t>(pipe_size < INPUT_PIPE ? pipe_size
+                                                            : INPUT_PIPE);
+  }
+  InputStream* s = new_input(h, block);
   if (s == nullptr) {
     int ignored = 0;
     platform_close(h, &ignored);
@@ -281,9 +295,9 @@ InputStream* input_open_memory(const unsigned char* data, std::size_t size) {
   return input_open_memory_sized(data, size, INPUT_BLOCK);
 }
 
-InputStream* input_open_memory_pipe(const unsigned char* data,
-                                    std::size_t size) {
-  InputStream* s = input_open_memory(data, size);
+InputStream* input_open_memory_pipe(const unsigned char* data, std::size_t size,
+                                    std::size_t buf_size) {
+  InputStream* s = input_open_memory_sized(data, size, buf_size);
   if (s != nullptr) s->source.no_seek = true;
   return s;
 }
@@ -323,11 +337,20 @@ unsigned long long input_direct_taken(const InputStream* s) {
   return s->keeper.direct_taken;
 }
 
+bool input_keeps_in_a_file(const InputStream* s) {
+  return s->keeper.spill != NO_HANDLE;
+}
+
 const unsigned char* input_peek_stored_start(InputStream* s,
                                              std::size_t* size) {
+  // Exactly the first INPUT_BLOCK bytes (fewer only at the end), however
+  // large the buffer: the test must see the same bytes however the input
+  // comes.
+  const std::size_t want =
+      s->buf_size < INPUT_BLOCK ? s->buf_size : INPUT_BLOCK;
   std::size_t n = 0;
-  while (n < INPUT_BLOCK && n < s->buf_size) {
-    const std::size_t got = read_source(s, s->buf + n, s->buf_size - n);
+  while (n < want) {
+    const std::size_t got = read_source(s, s->buf + n, want - n);
     if (!from_memory(s) && !read_step(s)) break;
     if (got == 0) {
       s->peek.ended = true;

@@ -20,7 +20,9 @@
 
 constexpr int END_OF_INPUT = -1;
 
-// Bytes taken from an input file per read; not observable.
+// Bytes taken from an input file per read, and from a pipe while it keeps
+// what it reads for the rewind (a pipe is read otherwise in pieces of its
+// whole buffer, input_open_file); not observable.
 constexpr std::size_t INPUT_BLOCK = 64 * 1024;
 // What an input that cannot be set back to its start (a pipe, a FIFO, a
 // terminal) keeps in memory of the bytes read before input_rewind; the
@@ -132,13 +134,14 @@ inline void input_take(InputStream* s, std::size_t n) { s->next += n; }
 // IO_INTERRUPTED.
 IoStatus input_open_file(const char* name, InputStream** in, int* error);
 
-// Test seams: streams over memory, which must outlive them. The pipe one
-// can be rewound only after input_keep_for_rewind; the sized one takes
-// buf_size bytes (at least 1) at a time, so that short inputs cross many
-// buffer edges.
+// Test seams: streams over memory, which must outlive them. The sized
+// ones take buf_size bytes (at least 1) at a time, so that short inputs
+// cross many buffer edges (and a pipe's buffer can be as large as the
+// run's for a pipe); the pipe one can be rewound only after
+// input_keep_for_rewind.
 InputStream* input_open_memory(const unsigned char* data, std::size_t size);
-InputStream* input_open_memory_pipe(const unsigned char* data,
-                                    std::size_t size);
+InputStream* input_open_memory_pipe(const unsigned char* data, std::size_t size,
+                                    std::size_t buf_size);
 InputStream* input_open_memory_sized(const unsigned char* data,
                                      std::size_t size, std::size_t buf_size);
 
@@ -172,6 +175,9 @@ bool input_is_standard_output(const InputStream* s);
 void input_keep_for_rewind(InputStream* s, OutputStream* direct);
 // The bytes that went to the direct output.
 unsigned long long input_direct_taken(const InputStream* s);
+// Test seam: true once part of what the input keeps is in the temporary
+// file.
+bool input_keeps_in_a_file(const InputStream* s);
 
 // Reads the input's first bytes as they are stored, before the reading
 // rules, up to INPUT_BLOCK of them (fewer only when the input ends), and

@@ -83,8 +83,9 @@ inline IoStatus platform_write_all(PlatformHandle h, const unsigned char* a,
 
 // Makes the buffer of a pipe or FIFO hold size bytes (as far as the host
 // allows), so that reads from it and writes to it come in large pieces;
-// does nothing to anything else.
-void platform_widen_pipe(PlatformHandle h, int size);
+// does nothing to anything else. Returns the bytes the pipe's buffer holds
+// now, or 0 for anything but a pipe or where the host does not tell.
+int platform_widen_pipe(PlatformHandle h, int size);
 // Sets the position of a file on a disk (0: back to its start); IO_FAILED
 // for anything else.
 IoStatus platform_seek(PlatformHandle h, std::uint64_t offset, int* error);

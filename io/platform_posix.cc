@@ -184,15 +184,18 @@ IoStatus platform_write_two(PlatformHandle h, const unsigned char* a,
   }
 }
 
-void platform_widen_pipe(PlatformHandle h, int size) {
+int platform_widen_pipe(PlatformHandle h, int size) {
 #ifdef F_SETPIPE_SZ
   struct stat st;
-  if (fstat(fd_of(h), &st) == 0 && S_ISFIFO(st.st_mode)) {
-    fcntl(fd_of(h), F_SETPIPE_SZ, size);  // as far as it goes
-  }
+  if (fstat(fd_of(h), &st) != 0 || !S_ISFIFO(st.st_mode)) return 0;
+  const int got = fcntl(fd_of(h), F_SETPIPE_SZ, size);
+  if (got > 0) return got;
+  const int now = fcntl(fd_of(h), F_GETPIPE_SZ);  // as far as it went
+  return now > 0 ? now : 0;
 #else
   (void)h;
   (void)size;
+  return 0;
 #endif
 }
 

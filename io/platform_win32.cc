@@ -323,7 +323,7 @@ IoStatus platform_write_two(PlatformHandle h, const unsigned char* a,
 }
 
 // A Windows pipe's buffer is set by whoever makes it.
-void platform_widen_pipe(PlatformHandle, int) {}
+int platform_widen_pipe(PlatformHandle, int) { return 0; }
 
 IoStatus platform_seek(PlatformHandle h, std::uint64_t offset, int* error) {
   LARGE_INTEGER at;

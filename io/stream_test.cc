@@ -218,9 +218,22 @@ TEST(InputStream, RewindAfterSeveralBlocks) {
   close_input(s);
 }
 
+// A memory input that acts as a pipe, read into a buffer of buf_size bytes
+// (a pipe the run reads has a buffer as large as the pipe's own).
+InputStream* open_pipe(const std::string& bytes,
+                       std::size_t buf_size = INPUT_BLOCK) {
+  return input_open_memory_pipe(
+      reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+      buf_size);
+}
+
+constexpr std::size_t PIPE_BUFFERS[] = {INPUT_BLOCK, 1 << 20};
+
 // An input that cannot seek (a pipe) keeps what it delivers after
-// keep_input_for_rewind: in memory, and beyond KEPT_IN_MEMORY bytes in a
+// input_keep_for_rewind: in memory, and beyond KEPT_IN_MEMORY bytes in a
 // temporary file; after the rewind the same bytes come again, then the rest.
+// What is kept is read INPUT_BLOCK at a time, however large the buffer, so
+// that a part of KEPT_IN_MEMORY never goes to the file.
 TEST(InputStream, PipeKeepsWhatItReadForTheRewind) {
   const std::size_t big = 3 * KEPT_IN_MEMORY + 5;
   const std::string long_text =
@@ -240,28 +253,63 @@ TEST(InputStream, PipeKeepsWhatItReadForTheRewind) {
       {std::string(INPUT_BLOCK + 3, 'q') + "\x1A"
                                            "x",
        5},
-      // Kept in memory and in the temporary file.
+      // Kept in memory, and in the temporary file too.
+      {long_text, KEPT_IN_MEMORY / 2},
       {long_text, KEPT_IN_MEMORY + 1},
       {long_text, big},
       {long_text, std::string::npos},
   };
-  for (const Case& c : cases) {
-    InputStream* in = input_open_memory_pipe(
-        reinterpret_cast<const unsigned char*>(c.in.data()), c.in.size());
-    input_keep_for_rewind(in, nullptr);
-    const std::string first = read_some(in, c.read_first);
-    input_rewind(in);
-    // A byte looked at and left, as the converters do.
-    if (!c.in.empty()) peek_byte(in);
-    const std::string again = drain(in);
-    EXPECT_TRUE(again == read_all(c.in))
-        << "input of " << c.in.size() << " bytes, " << c.read_first
-        << " read first; got " << again.size() << " bytes";
-    EXPECT_EQ(input_status(in), IO_DONE);
-    if (c.read_first == std::string::npos) {
-      EXPECT_TRUE(again == first);
+  for (const std::size_t buf_size : PIPE_BUFFERS) {
+    for (const Case& c : cases) {
+      InputStream* in = open_pipe(c.in, buf_size);
+      input_keep_for_rewind(in, nullptr);
+      const std::string first = read_some(in, c.read_first);
+      if (c.read_first != std::string::npos &&
+          c.read_first + INPUT_BLOCK <= KEPT_IN_MEMORY) {
+        EXPECT_FALSE(input_keeps_in_a_file(in))
+            << c.read_first << " read first, buffer of " << buf_size;
+      }
+      input_rewind(in);
+      // A byte looked at and left, as the converters do.
+      if (!c.in.empty()) peek_byte(in);
+      const std::string again = drain(in);
+      EXPECT_TRUE(again == read_all(c.in))
+          << "input of " << c.in.size() << " bytes, " << c.read_first
+          << " read first, buffer of " << buf_size << "; got " << again.size()
+          << " bytes";
+      EXPECT_EQ(input_status(in), IO_DONE);
+      if (c.read_first == std::string::npos) {
+        EXPECT_TRUE(again == first);
+      }
+      close_input(in);
     }
-    close_input(in);
+  }
+}
+
+// The first bytes as stored are the input's first INPUT_BLOCK, however
+// large the buffer and whether or not the input can seek; the reads after
+// deliver them, then the rest, each byte once.
+TEST(InputStream, PeekedStartIsOneInputBlock) {
+  std::string bytes;
+  for (std::size_t i = 0; i < 3 * INPUT_BLOCK + 7; ++i) {
+    bytes.push_back(static_cast<char>('a' + i % 23));
+  }
+  const unsigned char* data =
+      reinterpret_cast<const unsigned char*>(bytes.data());
+  for (const std::size_t buf_size : PIPE_BUFFERS) {
+    for (const bool pipe : {false, true}) {
+      InputStream* in =
+          pipe ? open_pipe(bytes, buf_size)
+               : input_open_memory_sized(data, bytes.size(), buf_size);
+      std::size_t size = 0;
+      const unsigned char* start = input_peek_stored_start(in, &size);
+      EXPECT_EQ(size, INPUT_BLOCK) << "buffer of " << buf_size;
+      EXPECT_TRUE(std::string(reinterpret_cast<const char*>(start), size) ==
+                  bytes.substr(0, INPUT_BLOCK))
+          << "buffer of " << buf_size;
+      EXPECT_TRUE(drain(in) == bytes) << "buffer of " << buf_size;
+      close_input(in);
+    }
   }
 }
 
@@ -293,8 +341,7 @@ TEST(InputStream, PipeWritesWhatNoConverterChangesAtOnce) {
       {"", 0},
   };
   for (const Case& c : cases) {
-    InputStream* in = input_open_memory_pipe(
-        reinterpret_cast<const unsigned char*>(c.in.data()), c.in.size());
+    InputStream* in = open_pipe(c.in);
     std::string sink;
     OutputStream* direct = output_open_memory(&sink);
     input_keep_for_rewind(in, direct);
@@ -321,8 +368,7 @@ TEST(InputStream, PipeWritesWhatNoConverterChangesAtOnce) {
 // Without keep_input_for_rewind a pipe cannot be rewound: a read failure.
 TEST(InputStream, PipeWithoutKeepingFailsToRewind) {
   const std::string bytes = "ABC";
-  InputStream* in = input_open_memory_pipe(
-      reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  InputStream* in = open_pipe(bytes);
   EXPECT_EQ(read_byte(in), 'A');
   input_rewind(in);
   EXPECT_EQ(input_status(in), IO_FAILED);
