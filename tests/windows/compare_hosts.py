@@ -51,6 +51,7 @@ NOT_UNDER_WINE = {
     ("args", "slash-word-with-path"): SLASH,
     ("args", "slash-non-word-is-a-file"): SLASH,
     ("args", "slash-help-word-is-still-help"): SLASH,
+    ("args", "slash-dash-help-is-a-file"): SLASH,
     ("faults", "absolute-spelling"): SLASH,
     ("console", "pager-any-key"): PTY,
     ("console", "pager-esc"): PTY,
