@@ -6,8 +6,8 @@
 #include "cli/pager.h"
 #include "cli/run_options.h"
 #include "cli/summary.h"
-#include "io/avx512_switch.h"
 #include "io/console.h"
+#include "io/kernel_switch.h"
 #include "io/screen_text.h"
 #include "io/stream_convert.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "io/avx512_switch.h"
+#include "io/kernel_switch.h"
 #include "io/platform.h"
 #include "io/screen_text.h"
 #include "io/stream_parts.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "io/avx512_switch.h"
+#include "io/kernel_switch.h"
 #include "tests/support/memory_run.h"
 #include "tests/support/narrow_and_wide.h"
 
