@@ -1,10 +1,14 @@
 # The layers' checks (tests/layering/check_layers.py): the include
-# directions of the source tree, no writable global in the core library's
+# directions of the source tree, instruction sets named only in the kernel
+# files and the chooser, no writable global in the core library's
 # objects, no name of theirs outside namespace zanver but the C interface,
 # and the checker's own test on planted violations.
 set(ZANVER_LAYERS ${CMAKE_CURRENT_LIST_DIR}/check_layers.py)
 add_test(NAME layering.includes
          COMMAND ${Python3_EXECUTABLE} ${ZANVER_LAYERS} includes
+                 ${PROJECT_SOURCE_DIR})
+add_test(NAME layering.instruction_sets
+         COMMAND ${Python3_EXECUTABLE} ${ZANVER_LAYERS} instruction-sets
                  ${PROJECT_SOURCE_DIR})
 if(CMAKE_NM AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   add_test(NAME layering.globals
@@ -17,7 +21,8 @@ if(CMAKE_NM AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
            COMMAND ${Python3_EXECUTABLE} ${ZANVER_LAYERS} self-test
                    ${CMAKE_NM} ${CMAKE_CXX_COMPILER})
 endif()
-set_tests_properties(layering.includes PROPERTIES LABELS layering)
+set_tests_properties(layering.includes layering.instruction_sets
+                     PROPERTIES LABELS layering)
 if(TEST layering.globals)
   set_tests_properties(layering.globals layering.names layering.self_test
                        PROPERTIES LABELS layering)
