@@ -61,10 +61,12 @@ constexpr RunCell run_cell(unsigned first, unsigned second, unsigned kind) {
 
 // Writes the two bytes of cell at o; returns its tally bits.
 inline std::uint32_t put_run_cell(RunCell cell, unsigned char* o) {
-  // The compilers make one 2-byte store of these where the byte order
-  // allows it.
-  o[0] = static_cast<unsigned char>(cell);
-  o[1] = static_cast<unsigned char>(cell >> 8);
+  if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+    std::memcpy(o, &cell, 2);  // the low two bytes: first, then second
+  } else {
+    o[0] = static_cast<unsigned char>(cell);
+    o[1] = static_cast<unsigned char>(cell >> 8);
+  }
   return cell >> 16;
 }
 

@@ -139,8 +139,14 @@ inline std::uint64_t store_cells(const RunCell* cells,
   for (; pairs != 0; pairs &= pairs - 1) {
     const unsigned k = lowest_bit(pairs);
     const RunCell cell = cells[positions[k]];
-    o[k] = static_cast<unsigned char>(cell);
-    o[k + 1] = static_cast<unsigned char>(cell >> 8);
+    // One 2-byte store: the first two bytes of the cell in memory are its
+    // low bits where the byte order is little-endian.
+    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+      std::memcpy(o + k, &cell, 2);
+    } else {
+      o[k] = static_cast<unsigned char>(cell);
+      o[k + 1] = static_cast<unsigned char>(cell >> 8);
+    }
     kinds += cell >> 16;
   }
   return kinds;
