@@ -175,6 +175,11 @@ bool big5_to_sjis_step(const ConvertSettings& settings, const unsigned char* p,
                    at_end, settings.crlf, unit);
 }
 
+std::uint32_t big5_to_sjis_slow_pair(const BlockRun& run, unsigned c,
+                                     unsigned t, unsigned char* o) {
+  return Big5Code::put_slow_cell(run, c, t, o);
+}
+
 unsigned char* big5_to_sjis_steps(const BlockRun& run, bool crlf, bool count,
                                   const unsigned char*& p,
                                   const unsigned char* stop, unsigned char* o) {

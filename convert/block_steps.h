@@ -2,7 +2,7 @@
 #define ZANVER_CONVERT_BLOCK_STEPS_H
 
 // The unpaged character step, for what the block kernels leave to a
-// direction's steps (StepsFn, convert/kernels/kernel.h): a block's last
+// direction's steps (direction_steps, convert/kernels/kernel.h): a block's last
 // bytes and blocks where a wide single starts a character. Compiled in
 // the codes' own files, for the baseline.
 
@@ -94,7 +94,7 @@ unsigned char* convert_steps(const BlockRun& run, const unsigned char*& p,
   return o;
 }
 
-// A StepsFn for Code.
+// The steps of Code, for direction_steps.
 template <class Code>
 unsigned char* steps_of(const BlockRun& run, bool crlf, bool count,
                         const unsigned char*& p, const unsigned char* stop,

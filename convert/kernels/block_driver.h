@@ -182,11 +182,10 @@ inline std::size_t copy_block(const unsigned char* p, unsigned char* o,
   return crs;
 }
 
-// Writes with d.slow_pair the cells of the pairs at the set bits of
-// slow_pairs, each at o + k and the CRs of the LFs before it; returns the
-// sum of their tally bits.
-inline std::uint64_t store_slow_pairs(const BlockDirection& d,
-                                      const BlockRun& run,
+// Writes with the direction's slow pair the cells of the pairs at the set
+// bits of slow_pairs, each at o + k and the CRs of the LFs before it;
+// returns the sum of their tally bits.
+inline std::uint64_t store_slow_pairs(unsigned direction, const BlockRun& run,
                                       const unsigned char* p, unsigned char* o,
                                       std::uint64_t slow_pairs,
                                       std::uint64_t lfs) {
@@ -194,7 +193,7 @@ inline std::uint64_t store_slow_pairs(const BlockDirection& d,
   for (; slow_pairs != 0; slow_pairs &= slow_pairs - 1) {
     const unsigned k = lowest_bit(slow_pairs);
     const unsigned crs = count_bits(lfs & ((std::uint64_t{1} << k) - 1));
-    kinds += d.slow_pair(run, p[k], p[k + 1], o + k + crs);
+    kinds += direction_slow_pair(direction, run, p[k], p[k + 1], o + k + crs);
   }
   return kinds;
 }
@@ -221,7 +220,7 @@ unsigned char* convert_blocks(const BlockRun& run, const unsigned char*& p_ref,
     const std::uint64_t starts = pair_starts(m.leads);
     const std::size_t length = BLOCK_BYTES - (starts >> 63);
     if (D.wide_singles && has_wide_singles(m, starts)) {
-      o = D.steps(run, kCrLf, kCount, p, p + length, o);
+      o = direction_steps(D.index, run, kCrLf, kCount, p, p + length, o);
       continue;
     }
     // trails >> 1 has no bit 63: a pair from byte 63 is not written here.
@@ -232,15 +231,15 @@ unsigned char* convert_blocks(const BlockRun& run, const unsigned char*& p_ref,
     // The last byte of a block of 63 is the next block's first: no LF.
     const std::size_t crs =
         copy_block(p, o, m.lfs, pairs & ~slow, run.cells, positions, &kinds);
-    if (D.slow_pair != nullptr && slow != 0) {
-      kinds += store_slow_pairs(D, run, p, o, slow, m.lfs);
+    if (D.slow_pairs && slow != 0) {
+      kinds += store_slow_pairs(D.index, run, p, o, slow, m.lfs);
     }
     if (kCount) whole.add(run.tally, length, starts, pairs, kinds);
     p += length;
     o += length + crs;
   }
   if (kCount) whole.into(run.tally);
-  o = D.steps(run, kCrLf, kCount, p, end, o);
+  o = direction_steps(D.index, run, kCrLf, kCount, p, end, o);
   p_ref = p;
   return o;
 }
@@ -260,7 +259,7 @@ BlocksFn blocks_of(bool crlf, bool count) {
 // The kernel's loop for a direction (a BlockDirectionIndex); null for one
 // out of range.
 inline BlocksFn direction_blocks(unsigned direction, bool crlf, bool count) {
-#define ZANVER_DIRECTION_CASE(index, record) \
+#define ZANVER_DIRECTION_CASE(index, record, steps, slow_pair) \
   case index: return blocks_of<record>(crlf, count);
   switch (direction) { ZANVER_BLOCK_DIRECTIONS(ZANVER_DIRECTION_CASE) }
 #undef ZANVER_DIRECTION_CASE

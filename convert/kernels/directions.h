@@ -20,13 +20,15 @@
 namespace zanver {
 
 // The rare cases, written once in the code's own file (compiled for the
-// baseline, called through the record).
+// baseline, reached through direction_steps and direction_slow_pair).
 unsigned char* big5_to_sjis_steps(const BlockRun& run, bool crlf, bool count,
                                   const unsigned char*& p,
                                   const unsigned char* stop, unsigned char* o);
 unsigned char* sjis_to_big5_steps(const BlockRun& run, bool crlf, bool count,
                                   const unsigned char*& p,
                                   const unsigned char* stop, unsigned char* o);
+std::uint32_t big5_to_sjis_slow_pair(const BlockRun& run, unsigned c,
+                                     unsigned t, unsigned char* o);
 std::uint32_t sjis_to_big5_slow_pair(const BlockRun& run, unsigned c,
                                      unsigned t, unsigned char* o);
 
@@ -35,14 +37,14 @@ constexpr ByteSet NO_BYTES = {0, 0, {{0, 0}, {0, 0}}, false, {0, 0}};
 // BIG5: lead bytes 0xA1-0xFE; trail bytes 0x40-0xFE but 0x7F-0xA0; no slow
 // bytes; 94 rows of 157 cells.
 constexpr BlockDirection BIG5_TO_SJIS_BLOCKS = {
+    BLOCKS_BIG5_TO_SJIS,
     {0, 1, {{0xA1, 0xFE}, {0, 0}}, false, {0, 0}},
     {0, 1, {{0x40, 0xFE}, {0, 0}}, true, {0x7F, 0xA0}},
     NO_BYTES,
     {0, 0xA1, 157, 0x40, 0x7E, 0x22},
     SAME_LAYOUT,
     false,
-    nullptr,
-    big5_to_sjis_steps};
+    false};
 
 // Shift-JIS: lead bytes 0x81-0x9F, 0xE0-0xEE and 0xF0-0xFC, which XOR 0x20
 // are 0xA1-0xDC but 0xEF; trail bytes 0x40-0xFC but 0x7F; slow: the lead
@@ -54,20 +56,23 @@ constexpr BlockDirection BIG5_TO_SJIS_BLOCKS = {
 // bytes; 44 rows of 188 cells, the rows of the lead bytes that are not
 // slow first.
 constexpr BlockDirection SJIS_TO_BIG5_BLOCKS = {
+    BLOCKS_SJIS_TO_BIG5,
     {0x20, 1, {{0xA1, 0xDC}, {0, 0}}, true, {0xEF, 0xEF}},
     {0, 1, {{0x40, 0xFC}, {0, 0}}, true, {0x7F, 0x7F}},
     {0, 2, {{0xEB, 0xFC}, {0xA1, 0xDF}}, false, {0, 0}},
     {0x20, 0xA1, 188, 0x40, 0x7E, 1},
     SAME_LAYOUT,
     true,
-    sjis_to_big5_slow_pair,
-    sjis_to_big5_steps};
+    true};
 
-// The block directions, X(index, record) for each, for the kernels'
-// choice of loop (block_driver.h).
-#define ZANVER_BLOCK_DIRECTIONS(X)            \
-  X(BLOCKS_BIG5_TO_SJIS, BIG5_TO_SJIS_BLOCKS) \
-  X(BLOCKS_SJIS_TO_BIG5, SJIS_TO_BIG5_BLOCKS)
+// The block directions, X(index, record, steps, slow pair) for each: for
+// the kernels' choice of loop (block_driver.h) and the rare cases
+// (convert/block_steps.cc).
+#define ZANVER_BLOCK_DIRECTIONS(X)                                \
+  X(BLOCKS_BIG5_TO_SJIS, BIG5_TO_SJIS_BLOCKS, big5_to_sjis_steps, \
+    big5_to_sjis_slow_pair)                                       \
+  X(BLOCKS_SJIS_TO_BIG5, SJIS_TO_BIG5_BLOCKS, sjis_to_big5_steps, \
+    sjis_to_big5_slow_pair)
 
 namespace directions_check {
 

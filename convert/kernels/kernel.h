@@ -86,18 +86,28 @@ struct BlockRun {
   bool space_subst;      // -s, for the rare cases the run table lacks
 };
 
-// Writes at o the two bytes of the valid pair (c, t), whose lead byte is
-// slow; returns their tally bits (RunCell).
-using SlowPairFn = std::uint32_t (*)(const BlockRun& run, unsigned c,
-                                     unsigned t, unsigned char* o);
+// The directions the block kernels convert (convert/kernels/directions.h
+// gives their records).
+enum BlockDirectionIndex : unsigned char {
+  BLOCKS_BIG5_TO_SJIS = 0,
+  BLOCKS_SJIS_TO_BIG5 = 1,
+};
+constexpr unsigned BLOCK_DIRECTIONS = 2;
+
+// The rare cases of a direction, written in the code's own file (compiled
+// for the baseline) and reached through convert/block_steps.cc:
 // The characters from p, one at a time, up to the first that ends at or
 // after stop, into o (p[stop - p] may be read; o has room for two bytes
 // a byte); with crlf an LF is written as CR LF, with count the units are
 // counted into run.tally. Moves p past the last character; returns the
 // new output position.
-using StepsFn = unsigned char* (*)(const BlockRun& run, bool crlf, bool count,
-                                   const unsigned char*& p,
-                                   const unsigned char* stop, unsigned char* o);
+unsigned char* direction_steps(unsigned direction, const BlockRun& run,
+                               bool crlf, bool count, const unsigned char*& p,
+                               const unsigned char* stop, unsigned char* o);
+// Writes at o the two bytes of the valid pair (c, t), whose lead byte is
+// slow; returns their tally bits (RunCell).
+std::uint32_t direction_slow_pair(unsigned direction, const BlockRun& run,
+                                  unsigned c, unsigned t, unsigned char* o);
 
 // How a direction's output lies beside its input. SAME_LAYOUT: every
 // unit but an LF writes as many bytes as it takes (a single byte one, a
@@ -107,27 +117,20 @@ using StepsFn = unsigned char* (*)(const BlockRun& run, bool crlf, bool count,
 enum OutputLayout : unsigned char { SAME_LAYOUT = 0 };
 
 // One direction of conversion, as data the driver takes: stated once,
-// whatever the kernel.
+// whatever the kernel. (Only data: a record with pointers would be
+// relocated data of every kernel's object.)
 struct BlockDirection {
+  BlockDirectionIndex index;
   ByteSet leads;
   ByteSet trails;
-  ByteSet slow;  // its lead bytes' pairs go through slow_pair; its other
-                 // bytes, the wide singles, send their block to steps
+  ByteSet slow;  // its lead bytes' pairs go through direction_slow_pair;
+                 // its other bytes, the wide singles, send their block to
+                 // direction_steps
   PositionRule positions;
   OutputLayout layout;
-  bool wide_singles;     // whether slow holds bytes that are not lead bytes
-  SlowPairFn slow_pair;  // null when slow holds no lead byte
-  StepsFn steps;         // a block's last bytes, and blocks with wide
-                         // singles
+  bool slow_pairs;    // whether slow holds lead bytes
+  bool wide_singles;  // whether slow holds bytes that are not lead bytes
 };
-
-// The directions the block kernels convert (convert/kernels/directions.h
-// gives their records).
-enum BlockDirectionIndex : unsigned char {
-  BLOCKS_BIG5_TO_SJIS = 0,
-  BLOCKS_SJIS_TO_BIG5 = 1,
-};
-constexpr unsigned BLOCK_DIRECTIONS = 2;
 
 // The characters of [p, end) without the pager, from p into o; end[0] may
 // be read, and o must have room for 2 bytes per byte of [p, end]. Returns
