@@ -69,7 +69,7 @@ ReadingRulesFn kernel_reading_rules(Kernel kernel) {
 #if ZANVER_KERNEL_SSE2 && defined(__wasm_simd128__)
     case KERNEL_SSE2: return simd128_reading_rules;
 #endif
-    default: return apply_reading_rules_by_runs;
+    default: return portable_reading_rules;
   }
 }
 

@@ -2,12 +2,12 @@
 #define ZANVER_CONVERT_KERNELS_KERNEL_H
 
 // What the converters' block kernels share: the kernels' names, a
-// direction as data (its byte sets, its cell positions, the functions of
-// its rare cases), and each kernel's block loops and reading rules, which
-// a converter takes once when it is opened (convert/kernel_choice.h). The
-// kernels themselves are the files beside this one, one for each instruction
-// set, each compiled with its own target flags over the one driver,
-// block_driver.h.
+// direction as data (its byte sets, its cell positions, how its output
+// lies), the way to its rare cases, and each kernel's block loops and reading
+// rules, which a converter takes once when it is opened
+// (convert/kernel_choice.h). The kernels themselves are the files beside this
+// one, one for each instruction set, each compiled with its own target flags
+// over the one driver, block_driver.h.
 //
 // Only declarations, plain records and constants are here: a kernel file
 // compiled for AVX2 must not emit a copy of an inline function that a
@@ -41,9 +41,9 @@ struct BlockMasks {
   std::uint64_t leads;   // lead bytes
   std::uint64_t trails;  // valid trail bytes
   std::uint64_t lfs;     // LFs (none when an LF is written as it stands)
-  std::uint64_t slow;    // lead bytes whose pairs the direction's
-                         // slow_pair writes, and single bytes that are
-                         // written as two bytes (wide singles)
+  std::uint64_t slow;    // lead bytes whose pairs direction_slow_pair
+                         // writes, and single bytes that are written as
+                         // two bytes (wide singles)
 };
 
 // lo <= b <= hi.
@@ -158,10 +158,10 @@ unsigned char* avx2_reading_rules(unsigned char* p, unsigned char* end,
 unsigned char* simd128_reading_rules(unsigned char* p, unsigned char* end,
                                      bool* stopped);
 
-// The portable kernel's reading rules, which the SSE2 and NEON kernels
-// take as they are (memchr and memmove are as fast as their compares).
-unsigned char* apply_reading_rules_by_runs(unsigned char* p, unsigned char* end,
-                                           bool* stopped);
+// The portable kernel's reading rules (memchr and memmove), which the
+// SSE2 kernel on x86-64 and the NEON kernel take as they are.
+unsigned char* portable_reading_rules(unsigned char* p, unsigned char* end,
+                                      bool* stopped);
 
 }  // namespace zanver
 

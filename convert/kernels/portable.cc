@@ -55,8 +55,8 @@ BlocksFn portable_blocks(unsigned direction, bool crlf, bool count) {
 // Drops every CR from [p, end) and cuts the bytes at the first 0x1A.
 // Returns the new end; sets *stopped when a 0x1A was met. Works a run at a
 // time: memchr finds the next CR, memmove closes the gap.
-unsigned char* apply_reading_rules_by_runs(unsigned char* p, unsigned char* end,
-                                           bool* stopped) {
+unsigned char* portable_reading_rules(unsigned char* p, unsigned char* end,
+                                      bool* stopped) {
   void* eof = std::memchr(p, 26, static_cast<std::size_t>(end - p));
   if (eof != nullptr) {
     end = static_cast<unsigned char*>(eof);
