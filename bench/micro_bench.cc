@@ -10,7 +10,7 @@
 // example_big5_1m.txt and example_sjis_1m.txt (python3
 // bench/make_inputs.py).
 //
-// BM_loop_ticks gives each block loop's cost in TSC ticks per input byte
+// BM_loop_ticks gives each kernel's cost in TSC ticks per input byte
 // (the median of the iterations), on x86-64:
 //
 //   zanver_micro_bench --benchmark_filter=loop_ticks INPUT_DIR
@@ -28,10 +28,10 @@
 
 #include "cli/detect_input.h"
 #include "cli/run.h"
-#include "convert/cpu_features.h"
+#include "convert/kernel_choice.h"
 #include "convert/zanver_internal.h"
-#include "io/avx512_switch.h"
 #include "io/input_stream.h"
+#include "io/kernel_switch.h"
 #include "io/output_stream.h"
 #include "zanver.h"
 
@@ -93,8 +93,8 @@ void run_converter(benchmark::State& state,
   }
   allow_wide_blocks(state.range(1) != 0);
   if (state.range(1) != 0 &&
-      zanver::fastest_block_loop() == zanver::LOOP_NARROW) {
-    state.SkipWithError("no AVX2 or AVX-512 code on this processor");
+      zanver::fastest_kernel() == zanver::baseline_kernel()) {
+    state.SkipWithError("no kernel beyond the baseline on this processor");
     allow_wide_blocks(true);
     return;
   }
@@ -124,7 +124,7 @@ void BM_sjis_to_big5(benchmark::State& state) {
 }
 
 // zanver_convert_buffer over the input with the MS-DOS rules, into a
-// buffer kept between iterations; the widest code the processor has.
+// buffer kept between iterations; the kernel chosen for the processor.
 void run_convert_buffer(benchmark::State& state,
                         const std::vector<unsigned char>& text, int direction) {
   const unsigned flags =
@@ -152,7 +152,7 @@ void BM_convert_buffer_sjis_to_big5(benchmark::State& state) {
 
 // A converter of zanver_converter_open, which counts as it converts, over the
 // input with the MS-DOS rules into a buffer kept between iterations; the counts
-// read at the end. The widest code the processor has.
+// read at the end. The kernel chosen for the processor.
 void run_counting(benchmark::State& state,
                   const std::vector<unsigned char>& text, int direction) {
   if (text.empty()) {
@@ -232,7 +232,7 @@ inline unsigned long long ticks() {
 #endif
 }
 
-// One block loop (range 1: zanver::BlockLoop) over the repository's text
+// One kernel (range 1: zanver::Kernel) over the repository's text
 // (range 0: 0 BIG5 to SJIS, 1 back; range 2: 1 or 16 MiB) with the
 // reading rules and CR LF (range 3: 1), or only CR LF on text the rules
 // have been through (0), counting (range 4: 1) or not; its median TSC
@@ -240,7 +240,7 @@ inline unsigned long long ticks() {
 void BM_loop_ticks(benchmark::State& state) {
   const int direction =
       state.range(0) == 0 ? ZANVER_BIG5_TO_SJIS : ZANVER_SJIS_TO_BIG5;
-  const auto loop = static_cast<zanver::BlockLoop>(state.range(1));
+  const auto kernel = static_cast<zanver::Kernel>(state.range(1));
   const bool rules = state.range(3) != 0;
   const std::vector<unsigned char>& text =
       example_text(direction, state.range(2) == 16, rules);
@@ -248,13 +248,13 @@ void BM_loop_ticks(benchmark::State& state) {
     state.SkipWithError("no example_*_1m.txt (python3 bench/make_inputs.py)");
     return;
   }
-  if (!zanver::cpu_has_block_loop(loop)) {
-    state.SkipWithError("no such loop on this processor or build");
+  if (!zanver::kernel_runs(kernel)) {
+    state.SkipWithError("no such kernel on this processor or build");
     return;
   }
   zanver::ConvertSettings settings =
       zanver::settings_for(rules ? ZANVER_DOS_TEXT : ZANVER_CRLF_OUTPUT);
-  settings.loop = loop;
+  settings.kernel = kernel;
   zanver_converter c;
   zanver::init_converter(&c, direction, settings, rules);
   c.counting = state.range(4) != 0;
@@ -301,8 +301,8 @@ void BM_detect_code(benchmark::State& state) {
 }  // namespace
 
 // Arguments: us, -u and -s both off (0) or both on (1); wide, the block
-// loop and the reading rules without (0) or with (1) the widest code the
-// processor has (AVX-512, else AVX2).
+// loop and the reading rules with the build's baseline kernel (0) or the
+// one chosen for the processor (1: AVX2).
 BENCHMARK(BM_big5_to_sjis)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"us", "wide"})
@@ -341,12 +341,12 @@ BENCHMARK(BM_counting_sjis_to_big5)
     ->ArgName("tutor")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_detect_code)->Unit(benchmark::kMillisecond);
-// Arguments: direction (0 BIG5 to SJIS, 1 back), loop (0 narrow, 1 AVX2, 2
-// AVX-512), MiB (1, 16), rules (0 CR LF only, 1 the reading rules too),
-// counts (0, 1).
+// Arguments: direction (0 BIG5 to SJIS, 1 back), kernel (0 portable, 1
+// SSE2, 2 AVX2, 3 NEON), MiB (1, 16), rules (0 CR LF only, 1 the reading
+// rules too), counts (0, 1).
 BENCHMARK(BM_loop_ticks)
-    ->ArgsProduct({{0, 1}, {0, 1, 2}, {1, 16}, {0, 1}, {0, 1}})
-    ->ArgNames({"back", "loop", "MiB", "rules", "counts"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {1, 16}, {0, 1}, {0, 1}})
+    ->ArgNames({"back", "kernel", "MiB", "rules", "counts"})
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

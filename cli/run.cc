@@ -8,8 +8,8 @@
 #include "cli/exit_codes.h"
 #include "cli/messages.h"
 #include "cli/summary.h"
-#include "io/avx512_switch.h"
 #include "io/console.h"
+#include "io/kernel_switch.h"
 #include "io/platform.h"
 #include "io/stream_convert.h"
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "convert/block_loop.h"
-#include "convert/block_loop_choice.h"
+#include "convert/block_steps.h"
 #include "convert/byte_ranges.h"
 #include "convert/char_step.h"
+#include "convert/kernels/directions.h"
 #include "convert/lookup.h"
 
 namespace zanver {
@@ -116,105 +116,32 @@ struct RunCells {
 };
 
 RunCells::RunCells(bool user_chars, bool space_subst) : cells{} {
-  // Every cell as it stands (its tally bits by arithmetic, so that the
-  // loop has no lookup), then the few that -u and -s change.
+  // Every cell as it stands, or as -u and -s change it, with the kind of
+  // what it writes.
   for (std::size_t i = 0; i < CELLS; ++i) {
     const CodeCell cell = Big5ToSjisTable[i];
-    const std::uint32_t k = Big5ToSjisKinds[i];
-    const std::uint32_t bits = std::uint32_t{k == 1} * TALLY_FOLDED |
-                               std::uint32_t{k == 2} * TALLY_UNMAPPED |
-                               std::uint32_t{k == 3} * TALLY_USER;
-    cells[i] = cell.first | std::uint32_t{cell.second} << 8 | bits << 16;
-  }
-  if (user_chars && !space_subst) return;
-  // Eight cells at a time, looking only at the cells whose first byte is
-  // substituted (cell_needs_substitute): 0xEB and 0xEC without -u, the
-  // marker's 0x2A with -s.
-  static_assert(sizeof(CodeCell) == 2, "cells are two bytes");
-  const unsigned char* const bytes =
-      reinterpret_cast<const unsigned char*>(Big5ToSjisTable);
-  const auto substitute = [&](std::size_t at) {
-    const CodeCell cell = Big5ToSjisTable[at];
-    const CodeCell out = cell_substitute(cell, user_chars, space_subst);
-    cells[at] = run_cell(out.first, out.second,
-                         kind_written(cell, Big5ToSjisKinds[at], user_chars));
-  };
-  std::size_t i = 0;
-  for (; i + 8 <= CELLS; i += 8) {
-    const Bytes16 b = load_bytes16(bytes + 2 * i);
-    const unsigned hits =
-        (user_chars ? 0 : bytes_bits(bytes_in_range(b, 0xEB, 0xEC))) |
-        (space_subst ? bytes_bits(bytes_equal(b, UNMAPPABLE_MARKER.first)) : 0);
-    // Bits 0, 2, .., 14 are the first bytes.
-    for (unsigned m = hits & 0x5555u; m != 0; m &= m - 1) {
-      substitute(i + static_cast<unsigned>(__builtin_ctz(m)) / 2);
-    }
-  }
-  for (; i < CELLS; ++i) {
-    if (cell_needs_substitute(Big5ToSjisTable[i], user_chars, space_subst)) {
-      substitute(i);
-    }
+    const CodeCell out = cell_needs_substitute(cell, user_chars, space_subst)
+                             ? cell_substitute(cell, user_chars, space_subst)
+                             : cell;
+    cells[i] = run_cell(out.first, out.second,
+                        kind_written(cell, Big5ToSjisKinds[i], user_chars));
   }
 }
 
-// BIG5 for convert_blocks: lead bytes 0xA1-0xFE, trail bytes 0x40-0x7E and
-// the lead bytes' range again, no slow lead bytes; the cells come from the
-// run's table.
-template <bool kCrLf, bool kCount>
-struct Big5Blocks {
-  static constexpr bool CR_LF = kCrLf;
-  static constexpr bool COUNT = kCount;
-  const RunCell* cells;
-  Tally* tally;
-
-  static BlockMasks masks(const unsigned char* p) {
-    return block_masks(p, [](Bytes16 b) {
-      const Bytes16 leads = bytes_in_range(b, 0xA1, 0xFE);
-      return ByteClasses{leads, bytes_or(bytes_in_range(b, 0x40, 0x7E), leads),
-                         kCrLf ? bytes_equal(b, 10) : no_bytes(), no_bytes()};
-    });
-  }
-#if ZANVER_WIDE_BLOCKS
-  ZANVER_WIDE_TARGET static BlockMasks wide_masks(__m512i v) {
-    const std::uint64_t leads = wide_in_range(v, 0xA1, 0xFE);
-    return {leads, wide_in_range(v, 0x40, 0x7E) | leads,
-            kCrLf ? wide_equal(v, 10) : 0, 0};
-  }
-  // big5_to_sjis_position, 32 at a time.
-  ZANVER_WIDE_TARGET static __m512i wide_positions(__m512i c, __m512i t) {
-    const __m512i row = _mm512_mullo_epi16(
-        _mm512_sub_epi16(c, _mm512_set1_epi16(0xA1)), _mm512_set1_epi16(157));
-    const __m512i cell = _mm512_sub_epi16(t, _mm512_set1_epi16(0x40));
-    const __mmask32 upper = _mm512_cmpgt_epu16_mask(t, _mm512_set1_epi16(0x7E));
-    return _mm512_add_epi16(
-        row, _mm512_mask_sub_epi16(cell, upper, cell, _mm512_set1_epi16(0x22)));
-  }
-#endif
-#if ZANVER_AVX2_BLOCKS
-  ZANVER_AVX2_TARGET static Avx2Classes avx2_classes(__m256i v) {
-    const __m256i leads = avx2_in_range(v, 0xA1, 0xFE);
-    return {leads, _mm256_or_si256(avx2_in_range(v, 0x40, 0x7E), leads),
-            kCrLf ? avx2_equal(v, 10) : _mm256_setzero_si256(),
-            _mm256_setzero_si256()};
-  }
-  // big5_to_sjis_position, 16 at a time.
-  ZANVER_AVX2_TARGET static __m256i avx2_positions(__m256i c, __m256i t) {
-    const __m256i row = _mm256_mullo_epi16(
-        _mm256_sub_epi16(c, avx2_set16(0xA1)), avx2_set16(157));
-    const __m256i cell = _mm256_sub_epi16(t, avx2_set16(0x40));
-    return _mm256_add_epi16(
-        row, _mm256_sub_epi16(cell, _mm256_and_si256(avx2_above16(t, 0x7E),
-                                                     avx2_set16(0x22))));
-  }
-#endif
+// BIG5 for the steps the block kernels leave (convert/block_steps.h); the
+// cells come from the run's table.
+struct Big5Code {
   // Any two bytes give a cell: row_start and cell are 0 for bytes that are
   // not lead or trail bytes.
-  std::uint32_t put_cell(unsigned c, unsigned t, unsigned char* o) const {
+  static std::uint32_t put_cell(const BlockRun& run, unsigned c, unsigned t,
+                                unsigned char* o) {
     return put_run_cell(
-        cells[std::size_t{BIG5_BYTES.row_start[c]} + BIG5_BYTES.cell[t]], o);
+        run.cells[std::size_t{BIG5_BYTES.row_start[c]} + BIG5_BYTES.cell[t]],
+        o);
   }
-  std::uint32_t put_slow_cell(unsigned c, unsigned t, unsigned char* o) const {
-    return put_cell(c, t, o);
+  static std::uint32_t put_slow_cell(const BlockRun& run, unsigned c,
+                                     unsigned t, unsigned char* o) {
+    return put_cell(run, c, t, o);
   }
   static bool is_lead(unsigned c) { return is_big5_lead(static_cast<int>(c)); }
   static bool is_trail(unsigned t) {
@@ -248,24 +175,15 @@ bool big5_to_sjis_step(const ConvertSettings& settings, const unsigned char* p,
                    at_end, settings.crlf, unit);
 }
 
-unsigned char* big5_to_sjis_blocks(const ConvertSettings& settings,
-                                   const RunCell* cells, Tally* tally,
-                                   const unsigned char*& p,
-                                   const unsigned char* end, unsigned char* o) {
-  if (tally != nullptr) {
-    if (settings.crlf) {
-      return convert_blocks_chosen(Big5Blocks<true, true>{cells, tally},
-                                   settings.loop, p, end, o);
-    }
-    return convert_blocks_chosen(Big5Blocks<false, true>{cells, tally},
-                                 settings.loop, p, end, o);
-  }
-  if (settings.crlf) {
-    return convert_blocks_chosen(Big5Blocks<true, false>{cells, nullptr},
-                                 settings.loop, p, end, o);
-  }
-  return convert_blocks_chosen(Big5Blocks<false, false>{cells, nullptr},
-                               settings.loop, p, end, o);
+std::uint32_t big5_to_sjis_slow_pair(const BlockRun& run, unsigned c,
+                                     unsigned t, unsigned char* o) {
+  return Big5Code::put_slow_cell(run, c, t, o);
+}
+
+unsigned char* big5_to_sjis_steps(const BlockRun& run, bool crlf, bool count,
+                                  const unsigned char*& p,
+                                  const unsigned char* stop, unsigned char* o) {
+  return steps_of<Big5Code>(run, crlf, count, p, stop, o);
 }
 
 }  // namespace zanver

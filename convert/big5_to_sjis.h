@@ -16,15 +16,9 @@ const RunCell* big5_to_sjis_cells(bool user_chars, bool space_subst);
 bool big5_to_sjis_step(const ConvertSettings& settings, const unsigned char* p,
                        const unsigned char* end, bool at_end, Unit* unit);
 
-// The characters of [p, end) into o, a block of 64 bytes at a time, with
-// cells from big5_to_sjis_cells; see convert_blocks
-// (convert/block_loop.h): end[0] may be read, o needs room for 2 bytes
-// per byte of [p, end], and p is moved past the last character converted.
-// The units are counted into *tally, unless tally is null.
-unsigned char* big5_to_sjis_blocks(const ConvertSettings& settings,
-                                   const RunCell* cells, Tally* tally,
-                                   const unsigned char*& p,
-                                   const unsigned char* end, unsigned char* o);
+// The block kernels take this direction as data
+// (convert/kernels/directions.h), with its steps and rare cases from this
+// file.
 
 }  // namespace zanver
 

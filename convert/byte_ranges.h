@@ -100,21 +100,8 @@ static_assert(is_text_rule_byte_free(is_big5_lead_byte) &&
                   is_text_rule_byte_free(is_sjis_lead_byte) &&
                   is_text_rule_byte_free(is_sjis_trail_byte),
               "LF, CR and 0x1A are single bytes in both codes");
-// A BIG5 lead byte is also a trail byte: the BIG5 block masks take the
-// trail mask as the lead mask or the two trail ranges.
-static_assert(count_bytes([](unsigned b) {
-                return is_big5_lead_byte(b) && !is_big5_trail_byte(b);
-              }) == 0,
-              "every BIG5 lead byte is a BIG5 trail byte");
-// The SJIS lead ranges, each byte XOR 0x20, are the one range 0xA1..0xDC
-// but 0xCF (the byte 0xEF): the SJIS block masks test the lead bytes with
-// one range and one byte.
-static_assert(count_bytes([](unsigned b) {
-                return is_sjis_lead_byte(b) !=
-                       ((b ^ 0x20u) >= 0xA1 && (b ^ 0x20u) <= 0xDC &&
-                        b != 0xEF);
-              }) == 0,
-              "SJIS lead bytes XOR 0x20 are 0xA1..0xDC but 0xEF's 0xCF");
+// (The byte sets the block kernels test, written as ranges after an XOR,
+// are checked against these predicates in convert/kernels/directions.h.)
 
 }  // namespace byte_ranges_check
 

@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-#include "convert/block_loop.h"
+#include "convert/block_steps.h"
 #include "convert/convert_settings.h"
 #include "tables/code_cell.h"
 

@@ -8,12 +8,11 @@ namespace zanver {
 
 // What a converter is told when it starts; nothing changes it afterwards.
 struct ConvertSettings {
-  bool user_chars;     // BIG5 hanzi that JIS lacks as PC-98 user-defined codes
-  bool space_subst;    // the target's full-width space in place of "**"
-  bool crlf;           // every LF written as CR LF
-  unsigned char loop;  // the block loop and the reading rules' code, a
-                       // BlockLoop (convert/cpu_features.h) that
-                       // cpu_has_block_loop allows
+  bool user_chars;   // BIG5 hanzi that JIS lacks as PC-98 user-defined codes
+  bool space_subst;  // the target's full-width space in place of "**"
+  bool crlf;         // every LF written as CR LF
+  unsigned char kernel;  // the kernel of the block loop and the reading
+                         // rules, a Kernel (convert/kernels/kernel.h)
 };
 
 // What a unit is, for the counts: the kinds of the table cells
@@ -40,9 +39,9 @@ struct Unit {
 // written (bits 0-7), the second (bits 8-15), and from bit 16 on its
 // tally bits, what it adds to a sum of the block's cells: 1 for a folded
 // cell, 1 << 6 for an unmapped one, 1 << 12 for a user-defined code, 0 for
-// the same character. Read whole, a cell gives both at once (the wide loop
-// gathers it in one read), and a block's sum keeps the three apart: no
-// field before the last can reach 64 in a block of 64 bytes.
+// the same character. Read whole, a cell gives both at once, and a block's
+// sum keeps the three apart: no field before the last can reach 64 in a
+// block of 64 bytes.
 using RunCell = std::uint32_t;
 constexpr std::uint32_t TALLY_FOLDED = 1;
 constexpr std::uint32_t TALLY_UNMAPPED = 1u << 6;
@@ -62,12 +61,12 @@ constexpr RunCell run_cell(unsigned first, unsigned second, unsigned kind) {
 
 // Writes the two bytes of cell at o; returns its tally bits.
 inline std::uint32_t put_run_cell(RunCell cell, unsigned char* o) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  std::memcpy(o, &cell, 2);  // the low two bytes: first, then second
-#else
-  o[0] = static_cast<unsigned char>(cell);
-  o[1] = static_cast<unsigned char>(cell >> 8);
-#endif
+  if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+    std::memcpy(o, &cell, 2);  // the low two bytes: first, then second
+  } else {
+    o[0] = static_cast<unsigned char>(cell);
+    o[1] = static_cast<unsigned char>(cell >> 8);
+  }
   return cell >> 16;
 }
 

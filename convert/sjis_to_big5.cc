@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "convert/block_loop.h"
-#include "convert/block_loop_choice.h"
+#include "convert/block_steps.h"
 #include "convert/byte_ranges.h"
 #include "convert/char_step.h"
+#include "convert/kernels/directions.h"
 #include "convert/lookup.h"
 
 namespace zanver {
@@ -145,95 +145,23 @@ RunCells::RunCells(bool space_subst) : cells{} {
   }
 }
 
-// SJIS for convert_blocks: lead bytes 0x81-0x9F, 0xE0-0xEE and 0xF0-0xFC,
-// trail bytes 0x40-0x7E and 0x80-0xFC, as slow lead bytes 0xEB and 0xEC,
-// whose rows hold the user-defined area, and the Windows lead bytes
-// 0xF0-0xFC, none of them in the table, and as slow single bytes the
-// half-width katakana 0xA1-0xDF, each written as two. The slow mask takes
-// 0xEB-0xFC as one range: the pairs of 0xED and 0xEE, which are in the
-// table, then take put_slow_cell, which writes the same cell with the same
-// kind, and a 0xEF where a character starts, a single byte, sends its
-// block through convert_step; both are rare, and one compare is saved on
-// every block.
-template <bool kCrLf, bool kCount>
-struct SjisBlocks {
-  static constexpr bool CR_LF = kCrLf;
-  static constexpr bool COUNT = kCount;
-  const RunCell* cells;
-  bool space_subst;
-  Tally* tally;
-
-  static BlockMasks masks(const unsigned char* p) {
-    return block_masks(p, [](Bytes16 b) {
-      // b ^ 0x20 puts 0x81-0x9F, 0xE0-0xEE and 0xF0-0xFC together as
-      // 0xA1-0xDC, with 0xEF (0xCF) among them.
-      return ByteClasses{
-          bytes_and_not(bytes_in_range(bytes_xor(b, 0x20), 0xA1, 0xDC),
-                        bytes_equal(b, 0xEF)),
-          bytes_and_not(bytes_in_range(b, 0x40, 0xFC), bytes_equal(b, 0x7F)),
-          kCrLf ? bytes_equal(b, 10) : no_bytes(),
-          bytes_or(bytes_in_range(b, 0xEB, 0xFC),
-                   bytes_in_range(b, 0xA1, 0xDF))};
-    });
-  }
-#if ZANVER_WIDE_BLOCKS
-  ZANVER_WIDE_TARGET static BlockMasks wide_masks(__m512i v) {
-    return {
-        wide_in_range(_mm512_xor_si512(v, _mm512_set1_epi8(0x20)), 0xA1, 0xDC) &
-            ~wide_equal(v, 0xEF),
-        wide_in_range(v, 0x40, 0xFC) & ~wide_equal(v, 0x7F),
-        kCrLf ? wide_equal(v, 10) : 0,
-        wide_in_range(v, 0xEB, 0xFC) | wide_in_range(v, 0xA1, 0xDF)};
-  }
-  // sjis_to_big5_position, 32 at a time; rows 0xEB and 0xEC give positions
-  // in other rows, and 0xF0-0xFC are held to the last row, whose cells the
-  // slow pairs write over.
-  ZANVER_WIDE_TARGET static __m512i wide_positions(__m512i c, __m512i t) {
-    __m512i row = _mm512_sub_epi16(_mm512_xor_si512(c, _mm512_set1_epi16(0x20)),
-                                   _mm512_set1_epi16(0xA1));
-    const __mmask32 past_user =
-        _mm512_cmpge_epu16_mask(c, _mm512_set1_epi16(0xED));
-    row = _mm512_mask_sub_epi16(row, past_user, row, _mm512_set1_epi16(2));
-    row = _mm512_min_epu16(row, _mm512_set1_epi16(43));
-    const __m512i cell = _mm512_sub_epi16(t, _mm512_set1_epi16(0x40));
-    const __mmask32 upper = _mm512_cmpgt_epu16_mask(t, _mm512_set1_epi16(0x7E));
-    return _mm512_add_epi16(
-        _mm512_mullo_epi16(row, _mm512_set1_epi16(188)),
-        _mm512_mask_sub_epi16(cell, upper, cell, _mm512_set1_epi16(1)));
-  }
-#endif
-#if ZANVER_AVX2_BLOCKS
-  ZANVER_AVX2_TARGET static Avx2Classes avx2_classes(__m256i v) {
-    return {
-        _mm256_andnot_si256(avx2_equal(v, 0xEF),
-                            avx2_in_range(avx2_xor(v, 0x20), 0xA1, 0xDC)),
-        _mm256_andnot_si256(avx2_equal(v, 0x7F), avx2_in_range(v, 0x40, 0xFC)),
-        kCrLf ? avx2_equal(v, 10) : _mm256_setzero_si256(),
-        _mm256_or_si256(avx2_in_range(v, 0xEB, 0xFC),
-                        avx2_in_range(v, 0xA1, 0xDF))};
-  }
-  // sjis_to_big5_position, 16 at a time, for the lead bytes that are not
-  // slow (rows 0xEB and on take put_slow_cell).
-  ZANVER_AVX2_TARGET static __m256i avx2_positions(__m256i c, __m256i t) {
-    const __m256i row = _mm256_sub_epi16(_mm256_xor_si256(c, avx2_set16(0x20)),
-                                         avx2_set16(0xA1));
-    const __m256i cell = _mm256_sub_epi16(t, avx2_set16(0x40));
-    return _mm256_add_epi16(
-        _mm256_mullo_epi16(row, avx2_set16(188)),
-        _mm256_sub_epi16(
-            cell, _mm256_and_si256(avx2_above16(t, 0x7E), avx2_set16(1))));
-  }
-#endif
+// SJIS for the steps the block kernels leave (convert/block_steps.h):
+// the cells of the lead bytes with a table row come from the run's table,
+// the others, and the half-width katakana, from big5_for_pair.
+struct SjisCode {
   // Any two bytes give a cell: row_start and cell are 0 for bytes that are
   // not lead or trail bytes, and for the lead bytes without a row.
-  std::uint32_t put_cell(unsigned c, unsigned t, unsigned char* o) const {
+  static std::uint32_t put_cell(const BlockRun& run, unsigned c, unsigned t,
+                                unsigned char* o) {
     return put_run_cell(
-        cells[std::size_t{SJIS_BYTES.row_start[c]} + SJIS_BYTES.cell[t]], o);
+        run.cells[std::size_t{SJIS_BYTES.row_start[c]} + SJIS_BYTES.cell[t]],
+        o);
   }
-  std::uint32_t put_slow_cell(unsigned c, unsigned t, unsigned char* o) const {
+  static std::uint32_t put_slow_cell(const BlockRun& run, unsigned c,
+                                     unsigned t, unsigned char* o) {
     unsigned char kind = 0;
     const CodeCell cell = big5_for_pair(
-        static_cast<int>(c), static_cast<int>(t), space_subst, &kind);
+        static_cast<int>(c), static_cast<int>(t), run.space_subst, &kind);
     o[0] = cell.first;
     o[1] = cell.second;
     return tally_bits(kind);
@@ -246,11 +174,12 @@ struct SjisBlocks {
   static bool is_wide_single(unsigned c) {
     return is_half_width_kana(static_cast<int>(c));
   }
-  std::size_t put_wide_single(const unsigned char* p, unsigned char* o,
-                              unsigned char* kind) const {
+  static std::size_t put_wide_single(const BlockRun& run,
+                                     const unsigned char* p, unsigned char* o,
+                                     unsigned char* kind) {
     bool took_next = false;
     const CodeCell cell =
-        big5_for_kana(p[0], p[1], space_subst, &took_next, kind);
+        big5_for_kana(p[0], p[1], run.space_subst, &took_next, kind);
     o[0] = cell.first;
     o[1] = cell.second;
     return took_next ? 2 : 1;
@@ -274,25 +203,15 @@ bool sjis_to_big5_step(const ConvertSettings& settings, const unsigned char* p,
                    settings.crlf, unit);
 }
 
-unsigned char* sjis_to_big5_blocks(const ConvertSettings& settings,
-                                   const RunCell* cells, Tally* tally,
-                                   const unsigned char*& p,
-                                   const unsigned char* end, unsigned char* o) {
-  const bool s = settings.space_subst;
-  if (tally != nullptr) {
-    if (settings.crlf) {
-      return convert_blocks_chosen(SjisBlocks<true, true>{cells, s, tally},
-                                   settings.loop, p, end, o);
-    }
-    return convert_blocks_chosen(SjisBlocks<false, true>{cells, s, tally},
-                                 settings.loop, p, end, o);
-  }
-  if (settings.crlf) {
-    return convert_blocks_chosen(SjisBlocks<true, false>{cells, s, nullptr},
-                                 settings.loop, p, end, o);
-  }
-  return convert_blocks_chosen(SjisBlocks<false, false>{cells, s, nullptr},
-                               settings.loop, p, end, o);
+std::uint32_t sjis_to_big5_slow_pair(const BlockRun& run, unsigned c,
+                                     unsigned t, unsigned char* o) {
+  return SjisCode::put_slow_cell(run, c, t, o);
+}
+
+unsigned char* sjis_to_big5_steps(const BlockRun& run, bool crlf, bool count,
+                                  const unsigned char*& p,
+                                  const unsigned char* stop, unsigned char* o) {
+  return steps_of<SjisCode>(run, crlf, count, p, stop, o);
 }
 
 }  // namespace zanver

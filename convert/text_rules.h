@@ -8,11 +8,11 @@ namespace zanver {
 
 // Applies them to [p, end) in place: the kept bytes are packed at p.
 // Returns their end; sets *stopped when a 0x1A was met (nothing from it
-// on is kept). loop (a BlockLoop of convert/cpu_features.h) chooses the
-// code: AVX-512, AVX2 or the narrow code; only what cpu_has_block_loop
-// allows.
+// on is kept), with the code of kernel (a Kernel of
+// convert/kernels/kernel.h; the portable one where kernel_runs does not
+// allow it).
 unsigned char* apply_reading_rules(unsigned char* p, unsigned char* end,
-                                   bool* stopped, unsigned loop);
+                                   bool* stopped, unsigned kernel);
 
 }  // namespace zanver
 

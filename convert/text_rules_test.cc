@@ -1,5 +1,5 @@
 // The reading rules (every CR dropped, the text ended at the first 0x1A)
-// through the code of each block loop the processor has, against the rules
+// through the code of each kernel the processor has, against the rules
 // written out byte by byte: CRs alone, in runs and side by side with LFs
 // at every place of the first blocks, a 0x1A at every place, and text
 // without either.
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/block_loops.h"
+#include "tests/support/each_kernel.h"
 #include "tests/support/hex.h"
 
 namespace zanver {
@@ -32,12 +32,12 @@ std::string by_the_rules(const std::string& in, bool* stopped) {
   return out;
 }
 
-std::string applied(const std::string& in, BlockLoop loop, bool* stopped) {
+std::string applied(const std::string& in, Kernel kernel, bool* stopped) {
   // One byte more, so that even the empty text has a buffer.
   std::vector<unsigned char> buffer(in.begin(), in.end());
   buffer.push_back(0);
   unsigned char* end = apply_reading_rules(
-      buffer.data(), buffer.data() + in.size(), stopped, loop);
+      buffer.data(), buffer.data() + in.size(), stopped, kernel);
   return std::string(buffer.data(), end);
 }
 
@@ -53,7 +53,7 @@ std::string plain_text() {
   return text;
 }
 
-class ReadingRules : public test_support::EachBlockLoop {};
+class ReadingRules : public test_support::EachKernel {};
 
 TEST_P(ReadingRules, AsTheRulesAtEveryPlace) {
   const std::string text = plain_text();
@@ -80,9 +80,8 @@ TEST_P(ReadingRules, AsTheRulesAtEveryPlace) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachLoop, ReadingRules,
-                         test_support::every_block_loop(),
-                         test_support::block_loop_name);
+INSTANTIATE_TEST_SUITE_P(EachKernel, ReadingRules, test_support::every_kernel(),
+                         test_support::kernel_test_name);
 
 }  // namespace
 }  // namespace zanver

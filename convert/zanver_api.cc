@@ -12,7 +12,7 @@
 
 #include "convert/big5_to_sjis.h"
 #include "convert/char_step.h"
-#include "convert/cpu_features.h"
+#include "convert/kernel_choice.h"
 #include "convert/known_flags.h"
 #include "convert/sized_result.h"
 #include "convert/sjis_to_big5.h"
@@ -80,17 +80,13 @@ bool step(const zanver_converter* c, const unsigned char* p,
 
 unsigned char* blocks(zanver_converter* c, const unsigned char*& p,
                       const unsigned char* end, unsigned char* o) {
-  switch (c->direction) {
-    case ZANVER_BIG5_TO_SJIS:
-      return big5_to_sjis_blocks(c->settings, c->cells,
-                                 c->counting ? &c->tally : nullptr, p, end, o);
-    case ZANVER_SJIS_TO_BIG5:
-      return sjis_to_big5_blocks(c->settings, c->cells,
-                                 c->counting ? &c->tally : nullptr, p, end, o);
-    default:
-      if (c->counting) c->tally.characters += static_cast<std::size_t>(end - p);
-      return copy_bytes(c->settings.crlf, p, end, o);
+  if (c->blocks[0] == nullptr) {  // a copy
+    if (c->counting) c->tally.characters += static_cast<std::size_t>(end - p);
+    return copy_bytes(c->settings.crlf, p, end, o);
   }
+  const BlockRun run = {c->cells, c->counting ? &c->tally : nullptr,
+                        c->settings.space_subst};
+  return c->blocks[c->counting](run, p, end, o);
 }
 
 // Writes what is pending; false when the room ran out first.
@@ -221,7 +217,7 @@ int convert(zanver_converter* c, const unsigned char*& p,
     std::memcpy(c->stage, p, n);
     bool stopped = false;
     const unsigned char* kept =
-        apply_reading_rules(c->stage, c->stage + n, &stopped, c->settings.loop);
+        c->apply_rules(c->stage, c->stage + n, &stopped);
     p = stopped ? end : p + n;
     c->stage_pos = 0;
     c->stage_end = static_cast<std::size_t>(kept - c->stage);
@@ -288,8 +284,9 @@ ConvertSettings settings_for(unsigned flags) {
   s.user_chars = (flags & ZANVER_USER_CHARS) != 0;
   s.space_subst = (flags & ZANVER_FULLWIDTH_SPACE) != 0;
   s.crlf = (flags & (ZANVER_DOS_TEXT | ZANVER_CRLF_OUTPUT)) != 0;
-  // Without the processor's wider code, the loop every build has.
-  s.loop = (flags & ZANVER_NO_WIDE) == 0 ? fastest_block_loop() : LOOP_NARROW;
+  // Without the kernel chosen for the processor, the build's baseline one.
+  s.kernel =
+      (flags & ZANVER_NO_WIDE) == 0 ? fastest_kernel() : baseline_kernel();
   return s;
 }
 
@@ -308,7 +305,21 @@ bool init_converter(zanver_converter* c, int direction,
   }
   c->direction = direction;
   c->settings = settings;
-  c->settings.loop = usable_block_loop(static_cast<BlockLoop>(settings.loop));
+  // The kernel is chosen here, once.
+  c->settings.kernel = usable_kernel(static_cast<Kernel>(settings.kernel));
+  const Kernel kernel = static_cast<Kernel>(c->settings.kernel);
+  const int blocks_direction =
+      direction == ZANVER_BIG5_TO_SJIS   ? BLOCKS_BIG5_TO_SJIS
+      : direction == ZANVER_SJIS_TO_BIG5 ? BLOCKS_SJIS_TO_BIG5
+                                         : -1;
+  for (const bool count : {false, true}) {
+    c->blocks[count] =
+        blocks_direction < 0
+            ? nullptr
+            : kernel_blocks(kernel, static_cast<unsigned>(blocks_direction),
+                            c->settings.crlf, count);
+  }
+  c->apply_rules = kernel_reading_rules(kernel);
   c->reading_rules = reading_rules;
   if (direction == ZANVER_COPY_AS_STORED) {  // whatever the flags say
     c->settings.crlf = false;
@@ -358,7 +369,7 @@ std::size_t reading_rules(unsigned char* data, std::size_t size, unsigned flags,
   if (size == 0) return 0;
   unsigned char* end = apply_reading_rules(
       data, data + size, stopped,
-      (flags & ZANVER_NO_WIDE) == 0 ? fastest_block_loop() : LOOP_NARROW);
+      (flags & ZANVER_NO_WIDE) == 0 ? fastest_kernel() : baseline_kernel());
   return static_cast<std::size_t>(end - data);
 }
 

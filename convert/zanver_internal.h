@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "convert/convert_settings.h"
+#include "convert/kernels/kernel.h"
 #include "tables/code_cell.h"
 #include "zanver_private.h"
 
@@ -23,6 +24,10 @@ struct zanver_converter {
   zanver::ConvertSettings settings;
   bool reading_rules;            // CRs dropped, 0x1A ends the input
   const zanver::RunCell* cells;  // the block loop's table (null: a copy)
+  // settings.kernel's block loops for the direction, not counting and
+  // counting (null for a copy), and its reading rules.
+  zanver::BlocksFn blocks[2];
+  zanver::ReadingRulesFn apply_rules;
   zanver_unit_fn unit_fn;
   void* unit_context;
 
@@ -57,8 +62,8 @@ bool init_converter(zanver_converter* c, int direction,
                     const ConvertSettings& settings, bool reading_rules);
 
 // The settings ZANVER_USER_CHARS, ZANVER_FULLWIDTH_SPACE and
-// ZANVER_DOS_TEXT stand for, with the AVX-512 code where the processor
-// has it.
+// ZANVER_DOS_TEXT stand for, with the fastest kernel the processor runs
+// (the baseline one with ZANVER_NO_WIDE).
 ConvertSettings settings_for(unsigned flags);
 
 }  // namespace zanver

@@ -11,9 +11,10 @@
 extern "C" {
 #endif
 
-/* Never use the processor's AVX2 or AVX-512 code, even where it has it (the
- * 16-byte code writes the same bytes; for trying both on one processor).
- * Allowed wherever flags are, the one bit zanver.h keeps for it. */
+/* Never use the kernel chosen for the processor (AVX2), even where it has
+ * it: the build's baseline kernel (SSE2, NEON or the portable one) writes
+ * the same bytes; for trying both on one processor. Allowed wherever flags
+ * are, the one bit zanver.h keeps for it. */
 #define ZANVER_NO_WIDE 0x20u
 
 /* The input bytes d has taken so far: zanver_detect_feed takes bytes only

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "io/avx512_switch.h"
 #include "io/interrupt.h"
+#include "io/kernel_switch.h"
 #include "zanver.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <string>
 
-#include "io/avx512_switch.h"
 #include "io/input_stream.h"
+#include "io/kernel_switch.h"
 #include "io/output_stream.h"
 #include "tests/support/memory_run.h"
 #include "tests/support/narrow_and_wide.h"

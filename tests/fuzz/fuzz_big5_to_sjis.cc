@@ -1,14 +1,14 @@
 // Fuzzes the program's BIG5 to SJIS conversion. The first byte chooses -u
 // (bit 0) and -s (bit 1), so that all four combinations are exercised, and
-// bit 2 turns the AVX-512 code (reading rules, block loop) off where the
-// processor has it; the next three bytes choose the streams' buffer sizes
-// (fuzz::take_sizes) and the rest is the input file. Every block loop the
+// bit 2 turns the kernel chosen for the processor (reading rules, block
+// loop) off; the next three bytes choose the streams' buffer sizes
+// (fuzz::take_sizes) and the rest is the input file. Every kernel the
 // processor has is held to the character step on the same input.
 
 #include <cstddef>
 #include <cstdint>
 
-#include "io/avx512_switch.h"
+#include "io/kernel_switch.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string out = fuzz::convert(ZANVER_BIG5_TO_SJIS, text, text_size,
                                         user_chars, space_subst, sizes);
   fuzz::check_line_ends(out);
-  fuzz::check_loops(ZANVER_BIG5_TO_SJIS, text, text_size, user_chars,
-                    space_subst);
+  fuzz::check_kernels(ZANVER_BIG5_TO_SJIS, text, text_size, user_chars,
+                      space_subst);
   const std::string in = fuzz::delivered(text, text_size);
   fuzz::check_units({is_lead, is_trail, nullptr, nullptr}, in, out,
                     [&](unsigned char b1, unsigned char) {

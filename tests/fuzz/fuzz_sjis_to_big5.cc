@@ -1,14 +1,14 @@
 // Fuzzes the program's SJIS to BIG5 conversion. The first byte chooses -u
 // (bit 0) and -s (bit 1), so that all four combinations are exercised (-u
-// must change nothing in this direction), and bit 2 turns the AVX-512 code
-// (reading rules, block loop) off where the processor has it; the next
+// must change nothing in this direction), and bit 2 turns the kernel chosen
+// for the processor (reading rules, block loop) off; the next
 // three bytes choose the streams' buffer sizes (fuzz::take_sizes) and the
 // rest is the input file.
 
 #include <cstddef>
 #include <cstdint>
 
-#include "io/avx512_switch.h"
+#include "io/kernel_switch.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string out = fuzz::convert(ZANVER_SJIS_TO_BIG5, text, text_size,
                                         user_chars, space_subst, sizes);
   fuzz::check_line_ends(out);
-  fuzz::check_loops(ZANVER_SJIS_TO_BIG5, text, text_size, user_chars,
-                    space_subst);
+  fuzz::check_kernels(ZANVER_SJIS_TO_BIG5, text, text_size, user_chars,
+                      space_subst);
   const std::string in = fuzz::delivered(text, text_size);
   fuzz::check_units({is_lead, is_trail, is_kana, takes_mark}, in, out,
                     [&](unsigned char b1, unsigned char) {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "cli/run.h"
-#include "convert/cpu_features.h"
+#include "convert/kernel_choice.h"
 #include "io/input_stream.h"
 #include "io/output_stream.h"
 #include "tests/support/convert_run.h"
@@ -186,22 +186,22 @@ void check_units(const SourceCode& code, const std::string& in,
 }
 
 // The library's converter for direction over data, with the reading rules:
-// every block loop the processor has writes what the character step (the
+// every kernel the processor has writes what the character step (the
 // paged path) writes, and counts the same units alike, also when it keeps
 // no counts.
-inline void check_loops(int direction, const std::uint8_t* data,
-                        std::size_t size, bool user_chars, bool space_subst) {
+inline void check_kernels(int direction, const std::uint8_t* data,
+                          std::size_t size, bool user_chars, bool space_subst) {
   const std::string in(reinterpret_cast<const char*>(data), size);
   zanver_counts step_counts{};
-  const std::string step =
-      test_support::convert_in_memory(direction, in, user_chars, space_subst,
-                                      true, zanver::LOOP_NARROW, &step_counts);
-  for (unsigned k = 0; k < zanver::BLOCK_LOOPS; ++k) {
-    const auto loop = static_cast<zanver::BlockLoop>(k);
-    if (!zanver::cpu_has_block_loop(loop)) continue;
+  const std::string step = test_support::convert_in_memory(
+      direction, in, user_chars, space_subst, true, zanver::KERNEL_PORTABLE,
+      &step_counts);
+  for (unsigned k = 0; k < zanver::KERNELS; ++k) {
+    const auto kernel = static_cast<zanver::Kernel>(k);
+    if (!zanver::kernel_runs(kernel)) continue;
     zanver_counts counts{};
     FUZZ_CHECK(test_support::convert_in_memory(direction, in, user_chars,
-                                               space_subst, false, loop,
+                                               space_subst, false, kernel,
                                                &counts) == step);
     FUZZ_CHECK(counts.characters == step_counts.characters &&
                counts.converted == step_counts.converted &&
@@ -212,7 +212,7 @@ inline void check_loops(int direction, const std::uint8_t* data,
                counts.lone == step_counts.lone);
     FUZZ_CHECK(test_support::convert_in_memory(direction, in, user_chars,
                                                space_subst, false,
-                                               loop) == step);
+                                               kernel) == step);
   }
 }
 

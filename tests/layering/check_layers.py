@@ -2,6 +2,7 @@
 """Checks the layers of the source tree and of the core library.
 
     python3 tests/layering/check_layers.py includes SOURCE_DIR
+    python3 tests/layering/check_layers.py instruction-sets SOURCE_DIR
     python3 tests/layering/check_layers.py globals NM ARCHIVE
     python3 tests/layering/check_layers.py names NM ARCHIVE
     python3 tests/layering/check_layers.py program-globals OBJDUMP ARCHIVE
@@ -29,6 +30,13 @@ streams (the interrupt, the platform, the console, the screen) include
 only one another, never a stream header, for the flag or anything else; and io/'s rooms (a header
 with the files named after it, *_posix.cc and *_win32.cc included)
 include one another without a circle.
+instruction-sets: in the core (convert/, detect/, tables/) and include/,
+only the kernel files (convert/kernels/*.cc, one for each instruction set)
+and the one place that chooses among them (convert/kernel_choice.h and
+.cc) name an instruction set in a preprocessor condition (#if, #elif,
+#ifdef, #ifndef: a target's macro such as __AVX2__, __SSE2__,
+__ARM_NEON, __x86_64__ or __wasm_simd128__, or the build's
+ZANVER_SIMD_* and ZANVER_KERNEL_*) or include an intrinsics header.
 
 globals: no object file of ARCHIVE (the core's static library) defines a
 writable variable: no symbol of nm type B, b, D, d or C (nor the GNU
@@ -41,7 +49,11 @@ variable, and constant from then on.
 names: every name ARCHIVE's objects define for the linker is the C
 interface's (zanver_*) or in namespace zanver, so that a program linked
 with the static library keeps all other names for itself. Weak symbols of
-the standard library's templates are let through too.
+the standard library's templates are let through too, but not in the
+kernel files' objects (avx2.cc.o and the like): each is compiled with its
+own target flags, and of a weak symbol (an inline function or a template
+that other files share) the linker keeps one copy for all files, which
+could be a kernel's, with instructions the processor may lack.
 
 program-globals: the program's objects (io/ and cli/, ARCHIVE) define no
 writable variable (in .bss or .data, as objdump -t shows them) but those
@@ -83,6 +95,17 @@ SOURCE_SUFFIXES = (".h", ".cc", ".c", ".inc", ".h.in")
 LIBRARY_HEADERS = ("zanver.h", "zanver_private.h")
 PUBLIC_HEADER = "include/zanver.h.in"
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
+
+CORE_FOLDERS = ("convert", "detect", "tables", "include")
+KERNEL_FILE = re.compile(r"^convert/kernels/[^/]+\.cc$")
+CHOOSER_FILES = ("convert/kernel_choice.h", "convert/kernel_choice.cc")
+CONDITION = re.compile(r"^\s*#\s*(if|elif|ifdef|ifndef)\b(.*)$")
+INSTRUCTION_SET_MACRO = re.compile(
+    r"\b(__(SSE|AVX|POPCNT|BMI|FMA|ARM_NEON|ARM_FEATURE)\w*|__aarch64__|"
+    r"__arm__|__x86_64__|__i386__|_M_(X64|IX86|ARM\w*)|__wasm_simd128__|"
+    r"ZANVER_SIMD_\w+|ZANVER_KERNEL_\w+)")
+INTRINSICS_HEADER = re.compile(
+    r"^\s*#\s*include\s*<(\w*intrin\.h|arm_neon\.h|wasm_simd128\.h)>")
 
 WRITABLE_TYPES = set("BbDdCGgSsVvu")
 GUARD = "guard variable for "
@@ -240,6 +263,36 @@ def check_io_rooms(root):
     return found
 
 
+def check_instruction_sets(root):
+    """The instruction-set conditions and intrinsics headers of the core
+    outside the kernel files and the chooser, as text lines."""
+    root = os.path.abspath(root)
+    found = []
+    for top in CORE_FOLDERS:
+        for folder, _, files in os.walk(os.path.join(root, top)):
+            for file in sorted(files):
+                if not file.endswith(SOURCE_SUFFIXES):
+                    continue
+                path = os.path.join(folder, file)
+                rel = os.path.relpath(path, root).replace(os.sep, "/")
+                if KERNEL_FILE.match(rel) or rel in CHOOSER_FILES:
+                    continue
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    for number, line in enumerate(f, 1):
+                        m = CONDITION.match(line)
+                        if m and INSTRUCTION_SET_MACRO.search(m.group(2)):
+                            found.append(
+                                "%s:%d: an instruction set in a condition "
+                                "outside the kernel files and the chooser: %s"
+                                % (rel, number, line.strip()))
+                        elif INTRINSICS_HEADER.match(line):
+                            found.append(
+                                "%s:%d: an intrinsics header outside the "
+                                "kernel files and the chooser: %s"
+                                % (rel, number, line.strip()))
+    return found
+
+
 def once_statics():
     with open(os.path.join(HERE, "once_statics.txt"), encoding="utf-8") as f:
         return {line.strip() for line in f
@@ -320,6 +373,7 @@ SPECIAL_PREFIXES = ("guard variable for ", "vtable for ", "typeinfo for ",
                     "typeinfo name for ", "construction vtable for ")
 # A standard template, after its return type if it has one.
 STD_NAME = re.compile(r"(^|[\s&*])(std|__gnu_cxx)::")
+KERNEL_OBJECTS = ("portable.cc.o", "sse2.cc.o", "avx2.cc.o", "neon.cc.o")
 
 
 def check_names(nm, archive):
@@ -336,6 +390,10 @@ def check_names(nm, archive):
         if not m:
             continue
         kind, name = m.group(1), m.group(2)
+        if member in KERNEL_OBJECTS and kind in "WVu":
+            found.append("%s: %s %s: a weak symbol in a kernel's object"
+                         % (member, kind, name))
+            continue
         for prefix in SPECIAL_PREFIXES:
             if name.startswith(prefix):
                 name = name[len(prefix):]
@@ -441,6 +499,23 @@ def self_test(nm, cxx):
             if label != "sound" and not any(said in g for g in got):
                 failures.append("io rooms: %s not found: %s" % (label, got))
     with tempfile.TemporaryDirectory() as scratch:
+        write("convert/fast.cc", "#if defined(__AVX2__) && 1\n#endif\n")
+        write("convert/picks.h", "#  elif ZANVER_SIMD_NONE\n")
+        write("detect/wide.cc", "#include <immintrin.h>\n")
+        write("tables/word.h", "#ifdef __x86_64__\n#endif\n")
+        write("convert/kernels/avx2.cc",
+              "#if defined(__AVX2__)\n#include <immintrin.h>\n#endif\n")
+        write("convert/kernels/block_driver.h", "#if __SSE2__\n#endif\n")
+        write("convert/kernel_choice.h", "#if defined(__ARM_NEON)\n#endif\n")
+        write("convert/plain.cc", "#if defined(__GNUC__)\n// __AVX2__\n")
+        got = sorted(line.split(":")[0]
+                     for line in check_instruction_sets(scratch))
+        want = ["convert/fast.cc", "convert/kernels/block_driver.h",
+                "convert/picks.h", "detect/wide.cc", "tables/word.h"]
+        if got != want:
+            failures.append("instruction-sets: found %s, want %s"
+                            % (got, want))
+
         source = os.path.join(scratch, "globals.cc")
         with open(source, "w", encoding="utf-8") as f:
             f.write("int counter;\n"
@@ -492,6 +567,24 @@ def self_test(nm, cxx):
         if got != ["apply_rules", "use"]:
             failures.append("names: found %s, want apply_rules and use"
                             % got)
+
+        source = os.path.join(scratch, "kernel.cc")
+        with open(source, "w", encoding="utf-8") as f:
+            f.write("namespace zanver {\n"
+                    "inline int shared(int x) { return x * 3; }\n"
+                    "namespace { int own(int x) { return x; } }\n"
+                    "int (*use())(int) { return own; }\n"
+                    "int (*use_shared())(int) { return shared; }\n}\n")
+        for obj, want in (("avx2.cc.o", ["zanver::shared"]),
+                          ("other.cc.o", [])):
+            path = os.path.join(scratch, obj)
+            subprocess.run([cxx, "-std=c++17", "-O1", "-c", source, "-o",
+                            path], check=True)
+            got = sorted(line.split()[2].split("(")[0]
+                         for line in check_names(nm, path))
+            if got != want:
+                failures.append("names: in %s found %s, want %s"
+                                % (obj, got, want))
     for line in failures:
         print(line)
     print("self-test failed" if failures else "ok")
@@ -501,6 +594,8 @@ def self_test(nm, cxx):
 def main(argv):
     if len(argv) == 3 and argv[1] == "includes":
         return report(check_includes(argv[2]) + check_io_rooms(argv[2]))
+    if len(argv) == 3 and argv[1] == "instruction-sets":
+        return report(check_instruction_sets(argv[2]))
     if len(argv) == 4 and argv[1] == "globals":
         return report(check_globals(argv[2], argv[3]))
     if len(argv) == 4 and argv[1] == "names":

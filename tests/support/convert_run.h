@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "convert/cpu_features.h"
+#include "convert/kernel_choice.h"
 #include "convert/zanver_internal.h"
 #include "tests/support/hex.h"
 
@@ -20,15 +20,15 @@ inline int count_units(void* context, int, int) {
 
 // Converts the bytes in direction (a zanver_direction) with -u and -s as
 // given, the reading rules and LF as CR LF. With paged every character
-// goes through the character step, as on the pager's path; loop is the
-// block loop for the rest and the code of the reading rules (where the
-// processor has it, else the narrow one). With counts, the converter's
+// goes through the character step, as on the pager's path; kernel is the
+// block loop's and the reading rules' for the rest (where the processor
+// has it, else the portable one). With counts, the converter's
 // counts are added to *counts.
 inline std::string convert_in_memory(
     int direction, const std::string& in, bool u, bool s, bool paged,
-    zanver::BlockLoop loop = zanver::fastest_block_loop(),
+    zanver::Kernel kernel = zanver::fastest_kernel(),
     zanver_counts* counts = nullptr) {
-  zanver::ConvertSettings settings{u, s, true, loop};
+  zanver::ConvertSettings settings{u, s, true, kernel};
   zanver_converter c;
   zanver::init_converter(&c, direction, settings, true);
   c.counting = counts != nullptr;

@@ -1,9 +1,12 @@
 #ifndef ZANVER_TESTS_SUPPORT_NARROW_AND_WIDE_H
 #define ZANVER_TESTS_SUPPORT_NARROW_AND_WIDE_H
 
-// Tests run twice: with the narrow code (16-byte compares, or single bytes)
-// and with the AVX-512 code. Where the processor lacks AVX-512 the second
-// run is skipped and says why, rather than passing on the narrow code.
+// Tests of the program's streams run twice: with the build's baseline
+// kernel ("narrow": SSE2, NEON or the portable one) and with the kernel
+// chosen for the processor ("wide": AVX2), through the run's switch
+// (io/kernel_switch.h). Where the processor has no kernel beyond the
+// baseline the second run is skipped and says why, rather than passing on
+// the baseline kernel.
 //
 //   class Suite : public test_support::NarrowAndWide {};
 //   TEST_P(Suite, Something) { ... GetParam() is true when wide ... }
@@ -14,16 +17,16 @@
 
 #include <string>
 
-#include "convert/cpu_features.h"
+#include "convert/kernel_choice.h"
 
 namespace test_support {
 
 class NarrowAndWide : public testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    if (GetParam() && !zanver::cpu_has_wide_blocks()) {
-      GTEST_SKIP() << "needs AVX-512 (F, BW, VBMI2) and BMI2, which this "
-                      "processor or build lacks";
+    if (GetParam() && zanver::fastest_kernel() == zanver::baseline_kernel()) {
+      GTEST_SKIP() << "needs a kernel beyond the build's baseline (AVX2), "
+                      "which this processor or build lacks";
     }
   }
 };

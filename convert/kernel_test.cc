@@ -1,8 +1,9 @@
-// The unpaged loops (whole blocks, each run's own table: the narrow loop,
-// and the AVX2 and AVX-512 ones where the processor has them) against the
-// paged character step, which
-// looks every pair up on its own: for every lead byte with every trail
-// byte, in every setting, at every offset in a block.
+// The block loop of each kernel (whole blocks, each run's own table: the
+// portable kernel, and SSE2, AVX2 and NEON where the build and the
+// processor have them) against the paged character step, which looks every
+// pair up on its own: for every lead byte with every trail byte, in every
+// setting, at every offset in a block, and the line ends and the end mark
+// at every place of a block.
 //
 // The paged step converts the text in pieces of a few lines, so that the
 // pager never stops for a key; a piece ends after an ASCII byte other than
@@ -14,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "convert/cpu_features.h"
-#include "tests/support/block_loops.h"
+#include "convert/kernel_choice.h"
 #include "tests/support/convert_run.h"
+#include "tests/support/each_kernel.h"
 
 namespace zanver {
 namespace {
@@ -41,7 +42,7 @@ std::string paged_in_pieces(const Direction& d, const std::string& text, bool u,
     const bool piece_ends = i + 1 - from >= 24 && b < 0x80 && b != 0x0D;
     if (piece_ends || i + 1 == text.size()) {
       out += convert_in_memory(d.convert, text.substr(from, i + 1 - from), u, s,
-                               true, fastest_block_loop(), counts);
+                               true, fastest_kernel(), counts);
       from = i + 1;
     }
   }
@@ -68,7 +69,7 @@ std::vector<unsigned long long> fields(const zanver_counts& n) {
 }
 
 void expect_same_as_step(const Direction& d, unsigned first_lead,
-                         unsigned last_lead, BlockLoop loop) {
+                         unsigned last_lead, Kernel kernel) {
   for (unsigned c = first_lead; c <= last_lead; ++c) {
     if (c == 0x1A) continue;  // would end the input at once
     for (unsigned offset = 0; offset < 3; ++offset) {
@@ -79,34 +80,34 @@ void expect_same_as_step(const Direction& d, unsigned first_lead,
           zanver_counts block_counts{};
           const std::string step = paged_in_pieces(d, in, u, s, &step_counts);
           const std::string blocks = convert_in_memory(
-              d.convert, in, u, s, false, loop, &block_counts);
+              d.convert, in, u, s, false, kernel, &block_counts);
           ASSERT_EQ(hex(blocks), hex(step))
               << "lead " << c << " offset " << offset << " -u " << u << " -s "
-              << s << " loop " << int{loop};
+              << s << " kernel " << kernel_name(kernel);
           // The same units, counted alike.
           ASSERT_EQ(fields(block_counts), fields(step_counts))
               << "lead " << c << " offset " << offset << " -u " << u << " -s "
-              << s << " loop " << int{loop};
+              << s << " kernel " << kernel_name(kernel);
           // The same bytes from the loop that keeps no counts.
-          ASSERT_EQ(hex(convert_in_memory(d.convert, in, u, s, false, loop)),
+          ASSERT_EQ(hex(convert_in_memory(d.convert, in, u, s, false, kernel)),
                     hex(step))
               << "lead " << c << " offset " << offset << " -u " << u << " -s "
-              << s << " loop " << int{loop} << " without counts";
+              << s << " kernel " << kernel_name(kernel) << " without counts";
         }
       }
     }
   }
 }
 
-// Each loop: the one of 16-byte compares (or single bytes), the AVX2 and
-// the AVX-512 one, skipped with a reason where the processor lacks it.
-class EachLoop : public test_support::EachBlockLoop {};
+// Each kernel, skipped with a reason where the build or the processor
+// lacks it.
+class EachKernel : public test_support::EachKernel {};
 
-TEST_P(EachLoop, Big5EveryPairAsTheCharacterStepWritesIt) {
+TEST_P(EachKernel, Big5EveryPairAsTheCharacterStepWritesIt) {
   expect_same_as_step(BIG5_TO_SJIS, 0x00, 0xFF, GetParam());
 }
 
-TEST_P(EachLoop, SjisEveryPairAsTheCharacterStepWritesIt) {
+TEST_P(EachKernel, SjisEveryPairAsTheCharacterStepWritesIt) {
   expect_same_as_step(SJIS_TO_BIG5, 0x00, 0xFF, GetParam());
 }
 
@@ -114,8 +115,8 @@ TEST_P(EachLoop, SjisEveryPairAsTheCharacterStepWritesIt) {
 // as one character) among pairs, user-defined pairs, LFs and ASCII, at
 // every offset in a block, and a kana at the last byte of a block with its
 // mark in the next: as the character step writes them.
-TEST_P(EachLoop, SjisKatakanaAsTheCharacterStepWritesThem) {
-  const BlockLoop loop = GetParam();
+TEST_P(EachKernel, SjisKatakanaAsTheCharacterStepWritesThem) {
+  const Kernel kernel = GetParam();
   static const char* const pieces[] = {
       "\xB6",     "\xDE",     "\xDF",    "\xCA\xDF", "\xA1",
       "\x88\xEA", "\xEB\xA3", "\n",      "a",        "\x83\xB1",
@@ -136,7 +137,7 @@ TEST_P(EachLoop, SjisKatakanaAsTheCharacterStepWritesThem) {
         zanver_counts block_counts{};
         ASSERT_EQ(
             hex(convert_in_memory(ZANVER_SJIS_TO_BIG5, text, false, s, false,
-                                  loop, &block_counts)),
+                                  kernel, &block_counts)),
             hex(paged_in_pieces(SJIS_TO_BIG5, text, false, s, &step_counts)))
             << "offset " << offset << " -s " << s;
         ASSERT_EQ(fields(block_counts), fields(step_counts))
@@ -169,7 +170,7 @@ std::vector<std::string> lf_dense_inputs() {
           short_lines};
 }
 
-TEST_P(EachLoop, LfDenseTextAsTheCharacterStepWritesIt) {
+TEST_P(EachKernel, LfDenseTextAsTheCharacterStepWritesIt) {
   for (const Direction& d : {BIG5_TO_SJIS, SJIS_TO_BIG5}) {
     for (const std::string& in : lf_dense_inputs()) {
       for (unsigned offset = 0; offset < 64; ++offset) {
@@ -189,7 +190,7 @@ TEST_P(EachLoop, LfDenseTextAsTheCharacterStepWritesIt) {
 // of a block, and pairs cut by both; the text ends at the 0x1A. As the
 // character step writes it, counts included. (The step is given the text
 // up to the 0x1A: it converts in pieces, each of which would start anew.)
-TEST_P(EachLoop, LineEndsAndTheEndMarkAtEveryPlace) {
+TEST_P(EachKernel, LineEndsAndTheEndMarkAtEveryPlace) {
   const std::string big5 =
       std::string("\xA4\x40\xB0\xA1x\xA4\xA4\xA4\xA4\xA4\xA4\xA4y") +
       "\xA4\x7F" + std::string(31, '\xA4') + "\x40z";
@@ -217,8 +218,8 @@ TEST_P(EachLoop, LineEndsAndTheEndMarkAtEveryPlace) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BlockLoop, EachLoop, test_support::every_block_loop(),
-                         test_support::block_loop_name);
+INSTANTIATE_TEST_SUITE_P(Kernel, EachKernel, test_support::every_kernel(),
+                         test_support::kernel_test_name);
 
 }  // namespace
 }  // namespace zanver

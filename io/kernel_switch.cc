@@ -1,4 +1,4 @@
-#include "io/avx512_switch.h"
+#include "io/kernel_switch.h"
 
 #include "zanver_private.h"
 

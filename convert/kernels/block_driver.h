@@ -1,0 +1,267 @@
+// The block driver, the one generic algorithm of every kernel. Each
+// kernel file includes it once, inside its own unnamed namespace and after
+// its own primitives, so that this code is compiled with that kernel's
+// target flags and shares no symbol with the other kernels. (No include
+// guard, and no include: the kernel file includes <cstddef>, <cstdint>,
+// <cstring> and convert/kernels/directions.h first.)
+//
+// What a kernel gives it, by these names:
+//   Vector, constexpr unsigned VECTOR_BYTES
+//       the bytes the kernel tests at once (a divisor of 64), and how many;
+//   Vector load_bytes(const unsigned char* p)
+//   Vector in_range(Vector bytes, ByteRange r), equal_to(Vector bytes,
+//       unsigned x), no_bytes()
+//       the tests, true or false for each byte;
+//   Vector flipped(Vector bytes, unsigned x), either(Vector a, Vector b),
+//       but_not(Vector a, Vector b)
+//       each byte XOR x; a or b; a and not b;
+//   std::uint64_t vector_bits(Vector tested)
+//       bit k for byte k where the test held;
+//   template <const BlockDirection& D>
+//   void block_positions(const unsigned char* p,
+//                        std::uint16_t positions[BLOCK_BYTES])
+//       positions[k]: the position of the pair p[k], p[k + 1] by
+//       D.positions (meaningful where a pair whose lead byte is not slow
+//       starts; p[64] is read);
+//   constexpr bool KERNEL_HAS_POPCNT
+//       whether __builtin_popcountll is an instruction there (else the
+//       bits are counted by arithmetic, not by a call into the compiler's
+//       library).
+//
+// A block of 64 bytes at a time, from a place where a character starts:
+// where its pairs start follows from the lead mask alone (pair_starts); the
+// block is copied as it stands, straight from the input into the output,
+// which is what every single byte and every lead byte with an invalid
+// trail byte writes, with a CR before each LF (the rest of the block is
+// copied again one byte further on at each); the cells of the valid pairs
+// are written over their two bytes, those between two LFs after the copy
+// that puts them in place and before the next. A pair that starts at the
+// block's last byte is left to the next block, which starts there. Only
+// the loops over set bits branch on the text. The last bytes of the run,
+// fewer than two blocks, and blocks where a wide single starts a character
+// go through the direction's steps.
+
+// Where the pairs of a block start, when a character starts at bit 0: a
+// lead byte where a character starts takes the byte after it along, and
+// the byte after any other byte starts a character. In a run of lead bytes
+// the pairs therefore start at the run's first byte and every second byte
+// after it; a run begins after a byte that is not a lead byte. Adding the
+// first bits of the runs that begin at even bits carries through those
+// runs and clears them, which parts the runs by the parity of their
+// beginning without a loop (convert/DESIGN.md has a worked example).
+inline std::uint64_t pair_starts(std::uint64_t leads) {
+  constexpr std::uint64_t EVEN_BITS = 0x5555555555555555u;
+  const std::uint64_t run_begins = leads & ~(leads << 1);
+  const std::uint64_t odd_runs = (leads + (run_begins & EVEN_BITS)) & leads;
+  const std::uint64_t even_runs = leads & ~odd_runs;
+  return (even_runs & EVEN_BITS) | (odd_runs & ~EVEN_BITS);
+}
+
+inline unsigned count_bits(std::uint64_t x) {
+  if constexpr (KERNEL_HAS_POPCNT) {
+    return static_cast<unsigned>(__builtin_popcountll(x));
+  } else {
+    x -= (x >> 1) & 0x5555555555555555u;
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<unsigned>((x * 0x0101010101010101u) >> 56);
+  }
+}
+
+// Whether each byte is in s.
+inline Vector in_set(Vector b, const ByteSet& s) {
+  if (s.ranges == 0) return no_bytes();
+  const Vector x = s.flip != 0 ? flipped(b, s.flip) : b;
+  Vector in = in_range(x, s.in[0]);
+  if (s.ranges > 1) in = either(in, in_range(x, s.in[1]));
+  if (s.has_hole) in = but_not(in, in_range(b, s.hole));
+  return in;
+}
+
+// The classes of the 64 bytes at p (no LFs without crlf).
+template <const BlockDirection& D>
+inline BlockMasks block_masks(bool crlf, const unsigned char* p) {
+  BlockMasks m{0, 0, 0, 0};
+  for (unsigned k = 0; k < BLOCK_BYTES; k += VECTOR_BYTES) {
+    const Vector b = load_bytes(p + k);
+    m.leads |= vector_bits(in_set(b, D.leads)) << k;
+    m.trails |= vector_bits(in_set(b, D.trails)) << k;
+    if (crlf) m.lfs |= vector_bits(equal_to(b, 10)) << k;
+    if (D.slow.ranges > 0) m.slow |= vector_bits(in_set(b, D.slow)) << k;
+  }
+  return m;
+}
+
+inline unsigned lowest_bit(std::uint64_t x) {
+  return static_cast<unsigned>(__builtin_ctzll(x));
+}
+
+// The units of the blocks a loop has converted whole, counted in
+// registers and added to the Tally once the loop is done; and the kinds of
+// their cells, added block by block (each field of a block's sum of tally
+// bits but the last holds at most 63).
+struct BlockCounts {
+  std::uint64_t units = 0;
+  std::uint64_t valid = 0;    // pairs with a valid trail byte
+  std::uint64_t invalid = 0;  // pairs without one
+  // A block of length bytes whose pairs start at the bits of starts (bit
+  // 63 one that the next block takes), those at the bits of pairs having a
+  // valid trail byte, with kinds the sum of their cells' tally bits.
+  void add(Tally* t, std::size_t length, std::uint64_t starts,
+           std::uint64_t pairs, std::uint64_t kinds) {
+    if (kinds != 0) {
+      t->folded += kinds & 63;
+      t->unmapped += (kinds >> 6) & 63;
+      t->user += kinds >> 12;
+    }
+    const unsigned n = count_bits(pairs);
+    // Rare in text: counted only when there are some.
+    const std::uint64_t bad = starts & ~(std::uint64_t{1} << 63) & ~pairs;
+    const unsigned m = bad != 0 ? count_bits(bad) : 0;
+    valid += n;
+    invalid += m;
+    units += length - n - m;
+  }
+  void into(Tally* t) const {
+    t->characters += units;
+    t->tabled += valid;
+    t->invalid += invalid;
+  }
+};
+
+// Writes the cells of the pairs at the set bits of pairs, each at o + k for
+// the pair at bit k, from cells at positions[k]; returns the sum of their
+// tally bits.
+inline std::uint64_t store_cells(const RunCell* cells,
+                                 const std::uint16_t* positions,
+                                 std::uint64_t pairs, unsigned char* o) {
+  std::uint64_t kinds = 0;
+  for (; pairs != 0; pairs &= pairs - 1) {
+    const unsigned k = lowest_bit(pairs);
+    const RunCell cell = cells[positions[k]];
+    // One 2-byte store: the first two bytes of the cell in memory are its
+    // low bits where the byte order is little-endian.
+    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+      std::memcpy(o + k, &cell, 2);
+    } else {
+      o[k] = static_cast<unsigned char>(cell);
+      o[k + 1] = static_cast<unsigned char>(cell >> 8);
+    }
+    kinds += cell >> 16;
+  }
+  return kinds;
+}
+
+// Copies the block at p to o with a CR before each LF at the set bits of
+// lfs (none at bit 63 of a block of 63 bytes), and the cells of the pairs
+// at the set bits of pairs over their bytes; *kinds gets the sum of their
+// tally bits. Returns the number of CRs. The copy from an LF reads on 64
+// bytes past it and writes as far on.
+inline std::size_t copy_block(const unsigned char* p, unsigned char* o,
+                              std::uint64_t lfs, std::uint64_t pairs,
+                              const RunCell* cells,
+                              const std::uint16_t* positions,
+                              std::uint64_t* kinds) {
+  std::memcpy(o, p, BLOCK_BYTES);
+  std::size_t crs = 0;
+  std::uint64_t sum = 0;
+  for (; lfs != 0; lfs &= lfs - 1) {
+    const unsigned k = lowest_bit(lfs);
+    // The pairs before the LF are in place now: nothing later writes there.
+    const std::uint64_t before = pairs & ((std::uint64_t{1} << k) - 1);
+    if (before != 0) {
+      sum += store_cells(cells, positions, before, o + crs);
+      pairs ^= before;
+    }
+    o[k + crs] = 13;
+    ++crs;
+    std::memcpy(o + k + crs, p + k, BLOCK_BYTES);
+  }
+  if (pairs != 0) sum += store_cells(cells, positions, pairs, o + crs);
+  *kinds = sum;
+  return crs;
+}
+
+// Writes with the direction's slow pair the cells of the pairs at the set
+// bits of slow_pairs, each at o + k and the CRs of the LFs before it;
+// returns the sum of their tally bits.
+inline std::uint64_t store_slow_pairs(unsigned direction, const BlockRun& run,
+                                      const unsigned char* p, unsigned char* o,
+                                      std::uint64_t slow_pairs,
+                                      std::uint64_t lfs) {
+  std::uint64_t kinds = 0;
+  for (; slow_pairs != 0; slow_pairs &= slow_pairs - 1) {
+    const unsigned k = lowest_bit(slow_pairs);
+    const unsigned crs = count_bits(lfs & ((std::uint64_t{1} << k) - 1));
+    kinds += direction_slow_pair(direction, run, p[k], p[k + 1], o + k + crs);
+  }
+  return kinds;
+}
+
+// True when a wide single starts a character of the block (or is taken
+// along by one): the slow bytes that are neither lead bytes nor the second
+// byte of a pair.
+inline bool has_wide_singles(const BlockMasks& m, std::uint64_t starts) {
+  return (m.slow & ~m.leads & ~(starts << 1)) != 0;
+}
+
+// The driver: a BlocksFn (convert/kernels/kernel.h) for the direction D,
+// LF as CR LF with kCrLf, the units counted into run.tally with kCount.
+template <const BlockDirection& D, bool kCrLf, bool kCount>
+unsigned char* convert_blocks(const BlockRun& run, const unsigned char*& p_ref,
+                              const unsigned char* const end,
+                              unsigned char* o) {
+  static_assert(D.layout == SAME_LAYOUT, "the driver has no other layout");
+  const unsigned char* p = p_ref;
+  BlockCounts whole;
+  alignas(32) std::uint16_t positions[BLOCK_BYTES];
+  while (static_cast<std::size_t>(end - p) >= 2 * BLOCK_BYTES) {
+    const BlockMasks m = block_masks<D>(kCrLf, p);
+    const std::uint64_t starts = pair_starts(m.leads);
+    const std::size_t length = BLOCK_BYTES - (starts >> 63);
+    if (D.wide_singles && has_wide_singles(m, starts)) {
+      o = direction_steps(D.index, run, kCrLf, kCount, p, p + length, o);
+      continue;
+    }
+    // trails >> 1 has no bit 63: a pair from byte 63 is not written here.
+    const std::uint64_t pairs = starts & (m.trails >> 1);
+    const std::uint64_t slow = pairs & m.slow;
+    std::uint64_t kinds = 0;
+    if (pairs != 0) block_positions<D>(p, positions);
+    // The last byte of a block of 63 is the next block's first: no LF.
+    const std::size_t crs =
+        copy_block(p, o, m.lfs, pairs & ~slow, run.cells, positions, &kinds);
+    if (D.slow_pairs && slow != 0) {
+      kinds += store_slow_pairs(D.index, run, p, o, slow, m.lfs);
+    }
+    if (kCount) whole.add(run.tally, length, starts, pairs, kinds);
+    p += length;
+    o += length + crs;
+  }
+  if (kCount) whole.into(run.tally);
+  o = direction_steps(D.index, run, kCrLf, kCount, p, end, o);
+  p_ref = p;
+  return o;
+}
+
+// The driver's loop for D with LF as it stands or as CR LF, not counting
+// or counting.
+template <const BlockDirection& D>
+BlocksFn blocks_of(bool crlf, bool count) {
+  if (crlf) {
+    return count ? &convert_blocks<D, true, true>
+                 : &convert_blocks<D, true, false>;
+  }
+  return count ? &convert_blocks<D, false, true>
+               : &convert_blocks<D, false, false>;
+}
+
+// The kernel's loop for a direction (a BlockDirectionIndex); null for one
+// out of range.
+inline BlocksFn direction_blocks(unsigned direction, bool crlf, bool count) {
+#define ZANVER_DIRECTION_CASE(index, record, steps, slow_pair) \
+  case index: return blocks_of<record>(crlf, count);
+  switch (direction) { ZANVER_BLOCK_DIRECTIONS(ZANVER_DIRECTION_CASE) }
+#undef ZANVER_DIRECTION_CASE
+  return nullptr;
+}
