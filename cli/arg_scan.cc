@@ -16,7 +16,8 @@ enum WordAction {
   WORD_PAUSE,
   WORD_USER_CHARS,
   WORD_SPACE_SUBST,
-  WORD_VERBOSE
+  WORD_VERBOSE,
+  WORD_WRITE_UTF8
 };
 
 struct OptionWord {
@@ -38,6 +39,9 @@ constexpr OptionWord OPTION_WORDS[] = {
     {"U", WORD_USER_CHARS, 0},
     {"S", WORD_SPACE_SUBST, 0},
     {"V", WORD_VERBOSE, 0},
+    {"W", WORD_WRITE_UTF8, 0},
+    {"WJ", WORD_MODE, UTF8_TO_SJIS},
+    {"WB", WORD_MODE, UTF8_TO_BIG5},
     // --help and --version: the words after the first "-".
     {"-HELP", WORD_HELP, 0},
     {"-VERSION", WORD_VERSION, 0},
@@ -95,6 +99,7 @@ ScanResult scan_arguments(int argc, const char* const* argv, SlashRule rule,
         case WORD_USER_CHARS: options->user_chars = 1; break;
         case WORD_SPACE_SUBST: options->space_subst = 1; break;
         case WORD_VERBOSE: options->verbose = 1; break;
+        case WORD_WRITE_UTF8: options->write_utf8 = 1; break;
         case WORD_NONE: break;
       }
       continue;

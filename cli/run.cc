@@ -40,9 +40,15 @@ struct Run {
 // The code the output is written in: the target of a conversion, the
 // detected code of a copy (NONE when nothing was detected).
 int output_code(int direction, InputKind kind) {
-  if (direction == ZANVER_BIG5_TO_SJIS) return SJIS;
-  if (direction == ZANVER_SJIS_TO_BIG5) return BIG5;
-  return kind;
+  switch (direction) {
+    case ZANVER_BIG5_TO_SJIS:
+    case ZANVER_UTF8_TO_SJIS: return SJIS;
+    case ZANVER_SJIS_TO_BIG5:
+    case ZANVER_UTF8_TO_BIG5: return BIG5;
+    case ZANVER_BIG5_TO_UTF8:
+    case ZANVER_SJIS_TO_UTF8: return NONE;  // UTF-8: shown as it is
+    default: return kind;
+  }
 }
 
 // True when the pager shows the output a screenful at a time.
@@ -245,8 +251,10 @@ InputKind detect(Run* r, bool* as_stored) {
     return NONE;
   }
   // Bytes that every converter writes alike go out at once, unless the
-  // pager must count them.
-  input_keep_for_rewind(r->in, pages(r->options) ? nullptr : r->out);
+  // pager must count them. Into UTF-8 that is ASCII alone, which the
+  // stream does not tell apart: with -w everything waits for the rewind.
+  const bool direct = !pages(r->options) && r->options.write_utf8 == 0;
+  input_keep_for_rewind(r->in, direct ? r->out : nullptr);
   const InputKind kind = detect_code(r->in, &s.found, &no_memory);
   if (no_memory) end_out_of_memory(r, EXIT_NO_INPUT);
   end_if_stopped(r);
@@ -261,7 +269,8 @@ int direction_of_run(Run* r) {
   bool as_stored = false;
   if (r->options.mode <= ANALYSE_TO_BIG5) kind = detect(r, &as_stored);
   // The library's table copies what the UTF-16 test found as stored.
-  const int direction = choose_direction(r->options.mode, r->summary.found);
+  const int direction = choose_direction(
+      r->options.mode, r->options.write_utf8 != 0, r->summary.found);
   output_show_as(r->out, output_code(direction, kind));
   return direction;
 }
@@ -340,15 +349,17 @@ int convert_text(int direction, const RunOptions& options, InputStream* in,
   return pager->end != PAGER_GOES_ON ? CONVERT_PAGER_END : CONVERT_DONE;
 }
 
-int choose_direction(int mode, const zanver_detection& found) {
+int choose_direction(int mode, bool write_utf8,
+                     const zanver_detection& found) {
   static_assert(int{ANALYSE} == int{ZANVER_MODE_ANALYSE} &&
-                    int{TO_BIG5} == int{ZANVER_MODE_TO_BIG5},
+                    int{TO_BIG5} == int{ZANVER_MODE_TO_BIG5} &&
+                    int{UTF8_TO_BIG5} == int{ZANVER_MODE_UTF8_TO_BIG5},
                 "the run's modes are the library's");
   // Never refused: the scan gives a mode of the library's, and the
   // detection a code.
   zanver_direction direction = ZANVER_COPY;
-  zanver_direction_for_mode(&found, static_cast<zanver_mode>(mode), 0,
-                            &direction);
+  zanver_direction_for_mode(&found, static_cast<zanver_mode>(mode),
+                            write_utf8 ? ZANVER_WRITE_UTF8 : 0u, &direction);
   return direction;
 }
 

@@ -21,10 +21,11 @@ using RunStepHook = void (*)(int step, unsigned long long given,
 [[noreturn]] void run(int argc, const char* const* argv,
                       RunStepHook hook = nullptr);
 
-// The direction of conversion (a zanver_direction) for a mode (a ConvMode)
-// and what the detection found (all zero where it did not run), from the
-// library's table.
-int choose_direction(int mode, const zanver_detection& found);
+// The direction of conversion (a zanver_direction) for a mode (a ConvMode),
+// -w and what the detection found (all zero where it did not run), from
+// the library's table.
+int choose_direction(int mode, bool write_utf8,
+                     const zanver_detection& found);
 
 // How convert_text ended.
 enum ConvertEnd {

@@ -81,9 +81,25 @@ void add_second_choice(SummaryLine* line, const zanver_detection& d) {
   add_failed_tests(line, d.implausible);
 }
 
+// "BIG5 -> Shift-JIS" and the like for a converting direction, else null.
+const char* direction_name(int direction) {
+  switch (direction) {
+    case ZANVER_BIG5_TO_SJIS: return "BIG5 -> Shift-JIS";
+    case ZANVER_SJIS_TO_BIG5: return "Shift-JIS -> BIG5";
+    case ZANVER_BIG5_TO_UTF8: return "BIG5 -> UTF-8";
+    case ZANVER_SJIS_TO_UTF8: return "Shift-JIS -> UTF-8";
+    case ZANVER_UTF8_TO_SJIS: return "UTF-8 -> Shift-JIS";
+    case ZANVER_UTF8_TO_BIG5: return "UTF-8 -> BIG5";
+    default: return nullptr;
+  }
+}
+
 void conversion(const RunSummary& s, SummaryLine* line) {
-  const bool to_sjis = s.direction == ZANVER_BIG5_TO_SJIS;
-  add(line, to_sjis ? "BIG5 -> Shift-JIS" : "Shift-JIS -> BIG5");
+  const bool into_utf8 =
+      s.direction == ZANVER_BIG5_TO_UTF8 || s.direction == ZANVER_SJIS_TO_UTF8;
+  const bool from_utf8 =
+      s.direction == ZANVER_UTF8_TO_SJIS || s.direction == ZANVER_UTF8_TO_BIG5;
+  add(line, direction_name(s.direction));
   if (s.mode == TO_SJIS || s.mode == TO_BIG5) {
     add(line, s.mode == TO_SJIS ? " (-j)" : " (-b)");
   } else if (s.found.reason == ZANVER_REASON_OTHER_CODE) {
@@ -99,7 +115,11 @@ void conversion(const RunSummary& s, SummaryLine* line) {
   add(line, " folded, ");
   add_number(line, n.unmapped);
   add(line, " without a counterpart");
-  add(line, s.space_subst ? " (full-width space)" : " (**)");
+  if (into_utf8) {
+    add(line, s.space_subst ? " (U+3000)" : " (U+FFFD)");
+  } else {
+    add(line, s.space_subst ? " (full-width space)" : " (**)");
+  }
   if (n.user_defined > 0) {
     add(line, ", ");
     add_count(line, n.user_defined, "PC-98 user-defined character");
@@ -107,7 +127,9 @@ void conversion(const RunSummary& s, SummaryLine* line) {
   if (n.invalid + n.lone > 0) {
     add(line, ", ");
     add_count(line, n.invalid + n.lone, "broken character");
-    add(line, " copied as they stand");
+    add(line, into_utf8   ? " written as U+FFFD"
+              : from_utf8 ? " written as **"
+                          : " copied as they stand");
   }
 }
 
@@ -167,9 +189,7 @@ void copy(const RunSummary& s, SummaryLine* line) {
 void summary_line(const RunSummary& s, SummaryLine* line) {
   line->size = 0;
   line->text[0] = '\0';
-  const bool converted =
-      s.direction == ZANVER_BIG5_TO_SJIS || s.direction == ZANVER_SJIS_TO_BIG5;
-  if (converted) {
+  if (direction_name(s.direction) != nullptr) {
     conversion(s, line);
   } else {
     copy(s, line);

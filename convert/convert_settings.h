@@ -25,9 +25,10 @@ constexpr unsigned char UNIT_INVALID = 5;  // a lead byte and a byte that
 constexpr unsigned char UNIT_LONE = 6;     // a lead byte at the input's end
 
 // One character of the input as the converters step through it: the bytes
-// it takes, the bytes written for it, and its width on screen.
+// it takes, the bytes written for it (at most 6: into UTF-8, a lead byte
+// and an invalid trail byte as two U+FFFD), and its width on screen.
 struct Unit {
-  unsigned char out[4];
+  unsigned char out[6];
   unsigned char out_size;
   unsigned char in_size;
   unsigned char first;  // its first input byte

@@ -17,6 +17,8 @@
 #include "convert/sized_result.h"
 #include "convert/sjis_to_big5.h"
 #include "convert/text_rules.h"
+#include "convert/utf8_in.h"
+#include "convert/utf8_out.h"
 #include "convert/zanver_internal.h"
 
 namespace zanver {
@@ -26,11 +28,27 @@ namespace {
 // The block loop is worth calling for runs of at least this many bytes.
 constexpr std::size_t MIN_BLOCK_RUN = 16;
 
-// No input byte leads to more than two output bytes (a pair to its
-// 2-byte cell, an LF to CR LF, an invalid pair with an LF trail to 3 for
-// its 2): the block loop writes blindly into room for twice its run.
-static_assert(ZANVER_MAX_OUTPUT(1) == 2 && sizeof(CodeCell) == 2,
-              "two output bytes per input byte");
+// No input byte leads to more than two output bytes between BIG5 and
+// Shift-JIS and from UTF-8 (a pair to its 2-byte cell, an LF to CR LF, an
+// invalid pair with an LF trail to 3 for its 2), nor to more than three
+// into UTF-8 (a single byte's U+FFFD): the block loops write blindly into
+// room for that many bytes per byte of their run.
+static_assert(sizeof(CodeCell) == 2 && UTF8_IN_PER_BYTE == 2 &&
+                  UTF8_OUT_PER_BYTE == 3 && ZANVER_MAX_OUTPUT(1) == 3,
+              "output bytes per input byte");
+
+bool writes_utf8(int direction) {
+  return direction == ZANVER_BIG5_TO_UTF8 || direction == ZANVER_SJIS_TO_UTF8;
+}
+
+bool reads_utf8(int direction) {
+  return direction == ZANVER_UTF8_TO_SJIS || direction == ZANVER_UTF8_TO_BIG5;
+}
+
+// The most output bytes an input byte can lead to in direction.
+std::size_t per_byte(int direction) {
+  return writes_utf8(direction) ? UTF8_OUT_PER_BYTE : 2;
+}
 
 // A copy: every byte is a character of its own.
 struct CopyBytes {
@@ -73,6 +91,20 @@ bool step(const zanver_converter* c, const unsigned char* p,
       return big5_to_sjis_step(c->settings, p, end, at_end, unit);
     case ZANVER_SJIS_TO_BIG5:
       return sjis_to_big5_step(c->settings, p, end, at_end, unit);
+    case ZANVER_BIG5_TO_UTF8:
+      return big5_to_utf8_step(static_cast<const Utf8Cell*>(c->unicode_cells),
+                               c->settings.crlf, p, end, at_end, unit);
+    case ZANVER_SJIS_TO_UTF8:
+      return sjis_to_utf8_step(static_cast<const Utf8Cell*>(c->unicode_cells),
+                               c->settings.crlf, p, end, at_end, unit);
+    case ZANVER_UTF8_TO_SJIS:
+      return utf8_to_sjis_step(
+          c->settings, static_cast<const std::uint32_t*>(c->unicode_cells), p,
+          end, at_end, c->at_start, unit);
+    case ZANVER_UTF8_TO_BIG5:
+      return utf8_to_big5_step(
+          c->settings, static_cast<const std::uint32_t*>(c->unicode_cells), p,
+          end, at_end, c->at_start, unit);
     default:
       return char_step(CopyBytes{}, p, end, at_end, c->settings.crlf, unit);
   }
@@ -80,6 +112,24 @@ bool step(const zanver_converter* c, const unsigned char* p,
 
 unsigned char* blocks(zanver_converter* c, const unsigned char*& p,
                       const unsigned char* end, unsigned char* o) {
+  Tally* const tally = c->counting ? &c->tally : nullptr;
+  switch (c->direction) {
+    case ZANVER_BIG5_TO_UTF8:
+      return big5_to_utf8_run(static_cast<const Utf8Cell*>(c->unicode_cells),
+                              c->settings.crlf, tally, p, end, o);
+    case ZANVER_SJIS_TO_UTF8:
+      return sjis_to_utf8_run(static_cast<const Utf8Cell*>(c->unicode_cells),
+                              c->settings.crlf, tally, p, end, o);
+    case ZANVER_UTF8_TO_SJIS:
+      return utf8_to_sjis_run(
+          c->settings, static_cast<const std::uint32_t*>(c->unicode_cells),
+          tally, p, end, o);
+    case ZANVER_UTF8_TO_BIG5:
+      return utf8_to_big5_run(
+          c->settings, static_cast<const std::uint32_t*>(c->unicode_cells),
+          tally, p, end, o);
+    default: break;
+  }
   if (c->blocks[0] == nullptr) {  // a copy
     if (c->counting) c->tally.characters += static_cast<std::size_t>(end - p);
     return copy_bytes(c->settings.crlf, p, end, o);
@@ -107,6 +157,8 @@ bool write_pending(zanver_converter* c, unsigned char*& o,
 // then written as far as there is room; the rest waits in pending.
 int put_unit(zanver_converter* c, const Unit& unit, unsigned char*& o,
              unsigned char* oend) {
+  c->at_start = false;
+  if (unit.kind == UNIT_BOM) return ZANVER_OK;  // dropped: no unit at all
   tally_unit(&c->tally, unit.kind);
   std::memcpy(c->pending, unit.out, unit.out_size);
   c->pending_pos = 0;
@@ -156,12 +208,13 @@ int convert_span(zanver_converter* c, const unsigned char*& p,
     if (c->held_size > 0) return convert_span(c, p, end, o, oend, at_end);
   }
   while (p < end) {
-    if (c->unit_fn == nullptr) {
+    if (c->unit_fn == nullptr && !c->at_start) {
       // Leaves the last byte, whose character may go on past end, to the
-      // step; 2 bytes of room for each byte up to and with end[0].
+      // step; k bytes of room for each byte up to and with end[0].
+      const std::size_t k = per_byte(c->direction);
       const std::size_t avail = static_cast<std::size_t>(end - p);
       const std::size_t room = static_cast<std::size_t>(oend - o);
-      const std::size_t run = std::min(avail - 1, room / 2 - (room >= 2));
+      const std::size_t run = std::min(avail - 1, room / k - (room >= k));
       if (run >= MIN_BLOCK_RUN) {
         o = blocks(c, p, p + run, o);
         continue;
@@ -233,6 +286,7 @@ void clear_state(zanver_converter* c) {
   c->stage_stop = false;
   c->stage_pos = 0;
   c->stage_end = 0;
+  c->at_start = reads_utf8(c->direction);
 }
 
 int flush(zanver_converter* c, unsigned char*& o, unsigned char* oend) {
@@ -292,14 +346,30 @@ ConvertSettings settings_for(unsigned flags) {
 
 bool init_converter(zanver_converter* c, int direction,
                     const ConvertSettings& settings, bool reading_rules) {
+  c->cells = nullptr;
+  c->unicode_cells = nullptr;
   switch (direction) {
     case ZANVER_COPY:
-    case ZANVER_COPY_AS_STORED: c->cells = nullptr; break;
+    case ZANVER_COPY_AS_STORED: break;
     case ZANVER_BIG5_TO_SJIS:
       c->cells = big5_to_sjis_cells(settings.user_chars, settings.space_subst);
       break;
     case ZANVER_SJIS_TO_BIG5:
       c->cells = sjis_to_big5_cells(settings.space_subst);
+      break;
+    case ZANVER_BIG5_TO_UTF8:
+      c->unicode_cells = big5_utf8_cells(settings.space_subst);
+      break;
+    case ZANVER_SJIS_TO_UTF8:
+      c->unicode_cells =
+          sjis_utf8_cells(settings.user_chars, settings.space_subst);
+      break;
+    case ZANVER_UTF8_TO_SJIS:
+      c->unicode_cells =
+          utf8_to_sjis_cells(settings.user_chars, settings.space_subst);
+      break;
+    case ZANVER_UTF8_TO_BIG5:
+      c->unicode_cells = utf8_to_big5_cells(settings.space_subst);
       break;
     default: return false;
   }
@@ -342,7 +412,7 @@ std::size_t convert_all(int direction, unsigned flags, const void* in,
                         bool* ended) {
   const std::size_t invalid = static_cast<std::size_t>(-1);
   if (!known_flags(flags) || (in == nullptr && in_size != 0) ||
-      in_size > (invalid - 2) / 2) {
+      in_size > (invalid - 2) / per_byte(direction)) {
     return invalid;
   }
   zanver_converter c;
@@ -352,7 +422,7 @@ std::size_t convert_all(int direction, unsigned flags, const void* in,
   }
   const unsigned char* const bytes = static_cast<const unsigned char*>(in);
   unsigned char* const to = static_cast<unsigned char*>(out);
-  if (to != nullptr && out_size >= ZANVER_MAX_OUTPUT(in_size)) {
+  if (to != nullptr && out_size >= per_byte(direction) * in_size) {
     return convert_whole(&c, bytes, in_size, to, out_size, ended);
   }
   const std::size_t size = convert_whole(&c, bytes, in_size, nullptr, 0, ended);
@@ -396,7 +466,7 @@ int zanver_converter_open(zanver_converter** out, zanver_direction direction,
   *out = nullptr;
   const int d = static_cast<int>(direction);
   if (!zanver::known_flags(flags) || d < ZANVER_COPY ||
-      d > ZANVER_COPY_AS_STORED) {
+      d > ZANVER_UTF8_TO_BIG5) {
     return ZANVER_INVALID;
   }
   zanver_converter* c =
@@ -468,7 +538,7 @@ int zanver_direction_for(const zanver_detection* found, zanver_direction* out) {
 zanver_converter* zanver_open(int direction, unsigned flags) {
   // Only the int is checked here; a value out of range is refused below.
   zanver_converter* c = nullptr;
-  const int r = direction < ZANVER_COPY || direction > ZANVER_COPY_AS_STORED
+  const int r = direction < ZANVER_COPY || direction > ZANVER_UTF8_TO_BIG5
                     ? ZANVER_INVALID
                     : zanver_converter_open(
                           &c, static_cast<zanver_direction>(direction), flags);
@@ -487,15 +557,16 @@ void zanver_reset(zanver_converter* c) {
 size_t zanver_max_output(const zanver_converter* c, size_t input_size) {
   if (c == nullptr) return SIZE_MAX;
   // Bytes already taken that may still write: a cut-off character and the
-  // staged input, at most 2 output bytes each like any input byte (a held
+  // staged input, at most k output bytes each like any input byte (a held
   // half-width katakana writes 2 alone), and the pending output as it is.
+  const std::size_t k = zanver::per_byte(c->direction);
   const std::size_t pending =
       static_cast<std::size_t>(c->pending_size - c->pending_pos);
   if (c->ended) return pending;
   const std::size_t held =
       std::size_t{c->held_size} + (c->stage_end - c->stage_pos);
-  if (input_size > (SIZE_MAX - pending) / 2 - held) return SIZE_MAX;
-  return pending + 2 * (held + input_size);
+  if (input_size > (SIZE_MAX - pending) / k - held) return SIZE_MAX;
+  return pending + k * (held + input_size);
 }
 
 int zanver_converter_counts(const zanver_converter* c, zanver_counts* out,
@@ -571,7 +642,7 @@ int zanver_convert_whole(zanver_direction direction, unsigned flags,
   const int d = static_cast<int>(direction);
   bool ended = false;
   const std::size_t size =
-      d < ZANVER_COPY || d > ZANVER_COPY_AS_STORED
+      d < ZANVER_COPY || d > ZANVER_UTF8_TO_BIG5
           ? static_cast<std::size_t>(-1)
           : zanver::convert_all(d, flags, in, in_size, out, *out_size, &ended);
   if (size == static_cast<std::size_t>(-1)) return ZANVER_INVALID;

@@ -28,22 +28,26 @@ struct zanver_converter {
   // counting (null for a copy), and its reading rules.
   zanver::BlocksFn blocks[2];
   zanver::ReadingRulesFn apply_rules;
+  const void* unicode_cells;     // the UTF-8 directions' table (else null)
   zanver_unit_fn unit_fn;
   void* unit_context;
 
-  // The first bytes of a character that the input so far has cut off.
-  // (Room for more than the one lead byte a pair can leave.)
-  unsigned char held[3];
+  // The first bytes of a character that the input so far has cut off:
+  // a lead byte, up to 3 bytes of UTF-8, or from UTF-8 to BIG5 a
+  // half-width katakana and the start of a mark that may follow (5).
+  unsigned char held[5];
   unsigned char held_size;
   // The output of a character that is taken but not yet written: bytes
   // [pending_pos, pending_size) of pending.
-  unsigned char pending[4];
+  unsigned char pending[sizeof zanver::Unit::out];
   unsigned char pending_pos;
   unsigned char pending_size;
   zanver::Tally tally;  // since zanver_open or zanver_reset
   bool counting;        // the block loops count too (zanver_open's converters)
   bool ended;           // a 0x1A has ended the input: the rest is dropped
   bool stage_stop;      // the stage ends where a 0x1A was
+  bool at_start;        // UTF-8 in: nothing taken yet (a byte-order mark
+                        // there is dropped)
   // Input after the reading rules, not yet converted:
   // [stage_pos, stage_end) of stage.
   std::size_t stage_pos;

@@ -207,7 +207,7 @@ TEST(ConvertApi, OneShotAsksForTheRoomItNeeds) {
       zanver_convert_buffer(ZANVER_BIG5_TO_SJIS, 0, nullptr, 0, nullptr, 0),
       0u);
   const std::size_t invalid = static_cast<std::size_t>(-1);
-  EXPECT_EQ(zanver_convert_buffer(4, 0, in.data(), in.size(), nullptr, 0),
+  EXPECT_EQ(zanver_convert_buffer(8, 0, in.data(), in.size(), nullptr, 0),
             invalid);
   EXPECT_EQ(zanver_convert_buffer(ZANVER_COPY, 0x400, in.data(), in.size(),
                                   nullptr, 0),
@@ -305,7 +305,7 @@ TEST(ConvertApi, ResetDropsAHeldLeadByte) {
 TEST(ConvertApi, BadArguments) {
   // Refused with EINVAL, as iconv_open refuses a code it does not know.
   for (const auto& bad :
-       {std::pair<int, unsigned>{-1, 0u}, {4, 0u}, {ZANVER_COPY, 0x400u}}) {
+       {std::pair<int, unsigned>{-1, 0u}, {8, 0u}, {ZANVER_COPY, 0x400u}}) {
     errno = 0;
     EXPECT_EQ(zanver_open(bad.first, bad.second), nullptr);
     EXPECT_EQ(errno, EINVAL);

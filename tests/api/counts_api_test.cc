@@ -47,15 +47,14 @@ std::string convert_with(zanver_converter* c, const std::string& in,
   return out;
 }
 
-// A held lead byte and an LF: three bytes for one, which the per-byte
-// bound does not allow for.
+// A held lead byte and an LF: three bytes for one, which the converter's
+// per-byte bound does not allow for.
 TEST(MaxOutput, CountsAHeldLeadByte) {
   zanver_converter* c = zanver_open(ZANVER_BIG5_TO_SJIS, ZANVER_DOS_TEXT);
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(zanver_max_output(c, 1), 2u);
   EXPECT_EQ(hex(convert_with(c, "\xA4", false)), "");
-  EXPECT_GE(zanver_max_output(c, 1), 3u);
-  EXPECT_LT(ZANVER_MAX_OUTPUT(1), 3u);
+  EXPECT_EQ(zanver_max_output(c, 1), 4u);  // 2 for each of the 2 bytes
   EXPECT_GE(zanver_max_output(c, 0), 1u);  // the flush writes the A4
   EXPECT_EQ(hex(convert_with(c, "\n", true)), "A4 0D 0A");
   zanver_close(c);

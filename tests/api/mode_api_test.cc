@@ -119,14 +119,15 @@ TEST(ModeApi, DirectionForIsTheAnalysingMode) {
   }
 }
 
-// The UTF-8 directions are named, but no converter takes them yet; the
-// flag that chooses them is taken and changes nothing.
-TEST(ModeApi, ConvertersRefuseTheUtf8DirectionsAndIgnoreTheFlag) {
+// Every direction the table gives opens a converter; the flag that
+// chooses the UTF-8 ones is taken by a converter and changes nothing.
+TEST(ModeApi, ConvertersTakeTheUtf8DirectionsAndIgnoreTheFlag) {
   for (zanver_direction d : {ZANVER_BIG5_TO_UTF8, ZANVER_SJIS_TO_UTF8,
                              ZANVER_UTF8_TO_SJIS, ZANVER_UTF8_TO_BIG5}) {
     zanver_converter* c = nullptr;
-    EXPECT_EQ(zanver_converter_open(&c, d, 0), ZANVER_INVALID) << d;
-    EXPECT_EQ(c, nullptr);
+    EXPECT_EQ(zanver_converter_open(&c, d, 0), ZANVER_OK) << d;
+    EXPECT_NE(c, nullptr);
+    zanver_converter_close(c);
   }
   const unsigned char big5[] = {'a', 0xA4, 0x40, '\n'};
   unsigned char with[8];

@@ -84,7 +84,7 @@ TEST(StatusApi, EveryCallRefusesAnUnknownFlag) {
 TEST(StatusApi, OpenRefusesWhatItCannotTake) {
   EXPECT_EQ(zanver_converter_open(nullptr, ZANVER_COPY, 0), ZANVER_INVALID);
   EXPECT_EQ(zanver_detector_open(nullptr, 0), ZANVER_INVALID);
-  for (int direction : {-1, 4, INT_MIN, INT_MAX}) {
+  for (int direction : {-1, 8, INT_MIN, INT_MAX}) {
     zanver_converter* c = nullptr;
     EXPECT_EQ(
         zanver_converter_open(&c, static_cast<zanver_direction>(direction), 0),

@@ -56,7 +56,7 @@ void convert_buffer_call(fuzz::Args& a) {
   const std::size_t n =
       zanver_convert_buffer(direction, flags, p, text.size(), o, out.size);
   const bool valid = fuzz::known(flags) && direction >= ZANVER_COPY &&
-                     direction <= ZANVER_COPY_AS_STORED &&
+                     direction <= ZANVER_UTF8_TO_BIG5 &&
                      (p != nullptr || text.empty());
   if (!valid) {
     FUZZ_CHECK(n == REFUSED);

@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   fuzz::Args a{data, size};
   const zanver_direction direction =
-      static_cast<zanver_direction>(a.byte() % 4);
+      static_cast<zanver_direction>(a.byte() % 8);
   const unsigned flags = a.flags() & fuzz::KNOWN_FLAGS;
   zanver_converter* c = nullptr;
   FUZZ_CHECK(zanver_converter_open(&c, direction, flags) == ZANVER_OK);

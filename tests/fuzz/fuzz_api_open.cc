@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     const unsigned flags = a.flags();
     const bool no_out = a.null();
     const bool direction_ok =
-        number >= ZANVER_COPY && number <= ZANVER_COPY_AS_STORED;
+        number >= ZANVER_COPY && number <= ZANVER_UTF8_TO_BIG5;
     switch (call) {
       case 0: {
         zanver_converter* c = nullptr;
