@@ -48,6 +48,17 @@ inline void put_four(std::uint32_t bytes, unsigned char* o) {
 #endif
 }
 
+// Writes the 2 bytes of bytes (first byte at o[0]).
+inline void put_two(unsigned bytes, unsigned char* o) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  const std::uint16_t two = static_cast<std::uint16_t>(bytes);
+  std::memcpy(o, &two, 2);
+#else
+  o[0] = static_cast<unsigned char>(bytes);
+  o[1] = static_cast<unsigned char>(bytes >> 8);
+#endif
+}
+
 // The ASCII from p on, up to the first other byte or end, into o (an LF as
 // CR LF with kCrLf); p is moved past it. Whole words of 8 bytes without
 // an LF are copied at once.

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "convert/big5_to_sjis.h"
 #include "convert/char_step.h"
@@ -99,23 +100,51 @@ ConvertSettings cell_settings(bool user_chars, bool space_subst) {
   return s;
 }
 
+// The bytes a cell writes, as the run loop reads them: the first in bits
+// 0-7, the second in bits 8-15; 0 in bits 8-15 for one byte, 0 for SLOW.
+std::uint16_t run_bytes(std::uint32_t cell) {
+  if ((cell & SLOW) != 0) return 0;
+  return static_cast<std::uint16_t>((cell & ONE_BYTE) != 0 ? cell & 0xFF
+                                                           : cell & 0xFFFF);
+}
+
+// Back from the two tables to the cell.
+std::uint32_t cell_at(const Utf8InCells& t, char32_t c) {
+  const std::uint32_t bytes = t.bytes[c];
+  if (bytes == 0) return SLOW;
+  return bytes | std::uint32_t{t.kind[c]} << 16 |
+         ((bytes >> 8) == 0 ? ONE_BYTE : 0);
+}
+
+template <class CellOf>
+void fill_cells(Utf8InCells* t, bool user_chars, bool space_subst,
+                CellOf cell_of) {
+  const ConvertSettings s = cell_settings(user_chars, space_subst);
+  // ASCII as itself, for the run loop; not NUL (0 is SLOW) nor LF (which
+  // may be CR LF): the step's.
+  for (unsigned c = 1; c < 0x80; ++c) {
+    t->bytes[c] = static_cast<std::uint16_t>(c == 10 ? 0 : c);
+    t->kind[c] = UNIT_SINGLE;
+  }
+  for (char32_t c = 0x80; c < BMP; ++c) {
+    // Surrogates: SLOW, for the step to refuse as ill-formed.
+    const std::uint32_t cell = c < 0xD800 || c > 0xDFFF ? cell_of(s, c) : SLOW;
+    t->bytes[c] = run_bytes(cell);
+    t->kind[c] = static_cast<unsigned char>(cell >> 16);
+  }
+}
+
 struct SjisInCells {
-  std::uint32_t cells[BMP];
-  SjisInCells(bool user_chars, bool space_subst) : cells{} {
-    const ConvertSettings s = cell_settings(user_chars, space_subst);
-    for (char32_t c = 0x80; c < BMP; ++c) {
-      if (c < 0xD800 || c > 0xDFFF) cells[c] = sjis_cell_of(s, c);
-    }
+  Utf8InCells t;
+  SjisInCells(bool user_chars, bool space_subst) : t{} {
+    fill_cells(&t, user_chars, space_subst, sjis_cell_of);
   }
 };
 
 struct Big5InCells {
-  std::uint32_t cells[BMP];
-  explicit Big5InCells(bool space_subst) : cells{} {
-    const ConvertSettings s = cell_settings(false, space_subst);
-    for (char32_t c = 0x80; c < BMP; ++c) {
-      if (c < 0xD800 || c > 0xDFFF) cells[c] = big5_cell_of(s, c);
-    }
+  Utf8InCells t;
+  explicit Big5InCells(bool space_subst) : t{} {
+    fill_cells(&t, false, space_subst, big5_cell_of);
   }
 };
 
@@ -191,7 +220,7 @@ bool big5_for_kana(const ConvertSettings& s, char32_t c, const unsigned char* q,
 }
 
 template <bool kToBig5>
-bool utf8_step(const ConvertSettings& s, const std::uint32_t* cells,
+bool utf8_step(const ConvertSettings& s, const Utf8InCells& cells,
                const unsigned char* p, const unsigned char* end, bool at_end,
                bool at_start, Unit* u) {
   const unsigned c = p[0];
@@ -235,7 +264,7 @@ bool utf8_step(const ConvertSettings& s, const std::uint32_t* cells,
     u->width = 0;
     return true;
   }
-  const std::uint32_t cell = cp < BMP  ? cells[cp]
+  const std::uint32_t cell = cp < BMP  ? cell_at(cells, cp)
                              : kToBig5 ? big5_cell_of(s, cp)
                                        : sjis_cell_of(s, cp);
   if (kToBig5 && (cell & SLOW) != 0) {
@@ -246,61 +275,77 @@ bool utf8_step(const ConvertSettings& s, const std::uint32_t* cells,
 }
 
 template <bool kToBig5, bool kCrLf, bool kCount>
-unsigned char* utf8_run(const ConvertSettings& s, const std::uint32_t* cells,
+unsigned char* utf8_run(const ConvertSettings& s, const Utf8InCells& cells,
                         Tally* tally, const unsigned char*& p,
                         const unsigned char* end, unsigned char* o) {
   KindCounts n;
-  while (p < end) {
-    const unsigned c = *p;
-    if (c < 0x80) {
-      o = counted_ascii_run<kCrLf, kCount>(p, end, o, &n);
-      continue;
-    }
-    // The two- and three-byte sequences of the BMP, whole before end, at
-    // once; everything else through the step.
-    std::uint32_t cell = SLOW;
+  const unsigned char* q = p;  // a local: no store through p at each write
+  while (q < end) {
+    const unsigned c = *q;
+    // The three-byte sequences first (most of CJK text), then ASCII: a
+    // byte at a time between other characters, 8 at a time in a longer
+    // run; the two-byte ones; everything else through the step. The
+    // table's 0 (NUL, LF, a surrogate, for BIG5 a kana) is the step's too.
+    unsigned bytes = 0;
+    char32_t cp = 0;
     int size = 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-      if (end - p >= 3) {
-        const unsigned b1 = p[1];
-        const unsigned b2 = p[2];
-        const char32_t cp = (c & 0x0F) << 12 | (b1 & 0x3F) << 6 | (b2 & 0x3F);
-        if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 && cp >= 0x800 &&
-            (cp < 0xD800 || cp > 0xDFFF)) {
-          cell = cells[cp];
+    if (c - 0xE0 < 0x10) {
+      if (end - q >= 3) {
+        const unsigned b1 = q[1];
+        const unsigned b2 = q[2];
+        cp = (c & 0x0F) << 12 | (b1 & 0x3F) << 6 | (b2 & 0x3F);
+        if (((b1 & 0xC0) | (b2 & 0xC0) << 8) == 0x8080 && cp >= 0x800) {
+          bytes = cells.bytes[cp];
           size = 3;
         }
       }
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      if (end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-        cell = cells[(c & 0x1F) << 6 | (p[1] & 0x3F)];
+    } else if (c < 0x80) {
+      if (kCrLf && c == 10) {
+        o[0] = 13;
+        o[1] = 10;
+        o += 2;
+        ++q;
+        if (kCount) ++n.ascii;
+        continue;
+      }
+      if (end - q >= 16 && q[1] < 0x80) {
+        o = counted_ascii_run<kCrLf, kCount>(q, end, o, &n);
+        continue;
+      }
+      *o++ = static_cast<unsigned char>(c);
+      ++q;
+      if (kCount) ++n.ascii;
+      continue;
+    } else if (c - 0xC2 < 0x1E) {
+      if (end - q >= 2 && (q[1] & 0xC0) == 0x80) {
+        cp = (c & 0x1F) << 6 | (q[1] & 0x3F);
+        bytes = cells.bytes[cp];
         size = 2;
       }
     }
-    if ((cell & SLOW) == 0) {
-      o[0] = static_cast<unsigned char>(cell);
-      o[1] = static_cast<unsigned char>(cell >> 8);
-      o += (cell & ONE_BYTE) != 0 ? 1 : 2;
-      p += size;
-      if (kCount) ++n.of[(cell >> 16) & 0xFF];
+    if (bytes != 0) {
+      put_two(bytes, o);
+      o += (bytes >> 8) != 0 ? 2 : 1;
+      q += size;
+      if (kCount) ++n.of[cells.kind[cp]];
       continue;
     }
     Unit u;
-    if (!utf8_step<kToBig5>(s, cells, p, end, false, false, &u)) break;
+    if (!utf8_step<kToBig5>(s, cells, q, end, false, false, &u)) break;
     for (unsigned i = 0; i < u.out_size; ++i) o[i] = u.out[i];
     o += u.out_size;
-    p += u.in_size;
+    q += u.in_size;
     if (kCount) ++n.of[u.kind];
   }
+  p = q;
   if (kCount) n.add_to(tally);
   return o;
 }
 
 template <bool kToBig5>
-unsigned char* dispatch_run(const ConvertSettings& s,
-                            const std::uint32_t* cells, Tally* tally,
-                            const unsigned char*& p, const unsigned char* end,
-                            unsigned char* o) {
+unsigned char* dispatch_run(const ConvertSettings& s, const Utf8InCells& cells,
+                            Tally* tally, const unsigned char*& p,
+                            const unsigned char* end, unsigned char* o) {
   return with_run_flags(s.crlf, tally != nullptr, [&](auto cr_lf, auto count) {
     return utf8_run<kToBig5, decltype(cr_lf)::value, decltype(count)::value>(
         s, cells, tally, p, end, o);
@@ -309,47 +354,47 @@ unsigned char* dispatch_run(const ConvertSettings& s,
 
 }  // namespace
 
-const std::uint32_t* utf8_to_sjis_cells(bool user_chars, bool space_subst) {
+const Utf8InCells* utf8_to_sjis_cells(bool user_chars, bool space_subst) {
   static const SjisInCells plain(false, false);
   static const SjisInCells user(true, false);
   static const SjisInCells space(false, true);
   static const SjisInCells both(true, true);
-  if (user_chars) return space_subst ? both.cells : user.cells;
-  return space_subst ? space.cells : plain.cells;
+  if (user_chars) return space_subst ? &both.t : &user.t;
+  return space_subst ? &space.t : &plain.t;
 }
 
-const std::uint32_t* utf8_to_big5_cells(bool space_subst) {
+const Utf8InCells* utf8_to_big5_cells(bool space_subst) {
   static const Big5InCells plain(false);
   static const Big5InCells space(true);
-  return space_subst ? space.cells : plain.cells;
+  return space_subst ? &space.t : &plain.t;
 }
 
 bool utf8_to_sjis_step(const ConvertSettings& settings,
-                       const std::uint32_t* cells, const unsigned char* p,
+                       const Utf8InCells* cells, const unsigned char* p,
                        const unsigned char* end, bool at_end, bool at_start,
                        Unit* unit) {
-  return utf8_step<false>(settings, cells, p, end, at_end, at_start, unit);
+  return utf8_step<false>(settings, *cells, p, end, at_end, at_start, unit);
 }
 
 bool utf8_to_big5_step(const ConvertSettings& settings,
-                       const std::uint32_t* cells, const unsigned char* p,
+                       const Utf8InCells* cells, const unsigned char* p,
                        const unsigned char* end, bool at_end, bool at_start,
                        Unit* unit) {
-  return utf8_step<true>(settings, cells, p, end, at_end, at_start, unit);
+  return utf8_step<true>(settings, *cells, p, end, at_end, at_start, unit);
 }
 
 unsigned char* utf8_to_sjis_run(const ConvertSettings& settings,
-                                const std::uint32_t* cells, Tally* tally,
+                                const Utf8InCells* cells, Tally* tally,
                                 const unsigned char*& p,
                                 const unsigned char* end, unsigned char* o) {
-  return dispatch_run<false>(settings, cells, tally, p, end, o);
+  return dispatch_run<false>(settings, *cells, tally, p, end, o);
 }
 
 unsigned char* utf8_to_big5_run(const ConvertSettings& settings,
-                                const std::uint32_t* cells, Tally* tally,
+                                const Utf8InCells* cells, Tally* tally,
                                 const unsigned char*& p,
                                 const unsigned char* end, unsigned char* o) {
-  return dispatch_run<true>(settings, cells, tally, p, end, o);
+  return dispatch_run<true>(settings, *cells, tally, p, end, o);
 }
 
 }  // namespace zanver

@@ -44,20 +44,27 @@ constexpr std::size_t UTF8_IN_PER_BYTE = 2;
 constexpr unsigned char UNIT_BOM = 7;
 
 // The cells of U+0000..U+FFFF for the target and the -u and -s settings
-// (-u only for Shift-JIS): constant, made once for each setting, shared by
-// every converter.
-const std::uint32_t* utf8_to_sjis_cells(bool user_chars, bool space_subst);
-const std::uint32_t* utf8_to_big5_cells(bool space_subst);
+// (-u only for Shift-JIS): the bytes written (the first in bits 0-7, the
+// second in bits 8-15 or 0 where one byte is written; 0 where the step
+// decides: a surrogate, and for BIG5 a half-width katakana), and the
+// unit's kind. Constant, made once for each setting, shared by every
+// converter.
+struct Utf8InCells {
+  std::uint16_t bytes[0x10000];
+  unsigned char kind[0x10000];
+};
+const Utf8InCells* utf8_to_sjis_cells(bool user_chars, bool space_subst);
+const Utf8InCells* utf8_to_big5_cells(bool space_subst);
 
 // One character at p into unit; see char_step (convert/char_step.h).
 // at_start: p is the first byte of the input, where a byte-order mark is
 // dropped. cells from the call above for the same settings.
 bool utf8_to_sjis_step(const ConvertSettings& settings,
-                       const std::uint32_t* cells, const unsigned char* p,
+                       const Utf8InCells* cells, const unsigned char* p,
                        const unsigned char* end, bool at_end, bool at_start,
                        Unit* unit);
 bool utf8_to_big5_step(const ConvertSettings& settings,
-                       const std::uint32_t* cells, const unsigned char* p,
+                       const Utf8InCells* cells, const unsigned char* p,
                        const unsigned char* end, bool at_end, bool at_start,
                        Unit* unit);
 
@@ -67,11 +74,11 @@ bool utf8_to_big5_step(const ConvertSettings& settings,
 // is left. Not at the input's first byte (no byte-order mark is looked
 // for). The units are counted into *tally, unless tally is null.
 unsigned char* utf8_to_sjis_run(const ConvertSettings& settings,
-                                const std::uint32_t* cells, Tally* tally,
+                                const Utf8InCells* cells, Tally* tally,
                                 const unsigned char*& p,
                                 const unsigned char* end, unsigned char* o);
 unsigned char* utf8_to_big5_run(const ConvertSettings& settings,
-                                const std::uint32_t* cells, Tally* tally,
+                                const Utf8InCells* cells, Tally* tally,
                                 const unsigned char*& p,
                                 const unsigned char* end, unsigned char* o);
 

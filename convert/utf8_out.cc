@@ -189,16 +189,17 @@ unsigned char* to_utf8_run(const GridBytes& g, std::size_t pairs,
                            unsigned char* o) {
   const Utf8Cell* const singles = cells + pairs;
   KindCounts n;
-  while (p < end) {
-    const unsigned c = *p;
+  const unsigned char* q = p;  // a local: no store through p at each write
+  while (q < end) {
+    const unsigned c = *q;
     if (c < 0x80) {
-      o = counted_ascii_run<kCrLf, kCount>(p, end, o, &n);
+      o = counted_ascii_run<kCrLf, kCount>(q, end, o, &n);
       continue;
     }
     if (g.lead[c]) {
       // end[0] may be read: a lead byte at end[-1] takes it along.
-      const unsigned t = p[1];
-      p += 2;
+      const unsigned t = q[1];
+      q += 2;
       if (g.trail[t]) {
         const Utf8Cell cell = cells[g.row_start[c] + g.cell[t]];
         put_four(cell_bytes(cell), o);
@@ -222,9 +223,10 @@ unsigned char* to_utf8_run(const GridBytes& g, std::size_t pairs,
     const Utf8Cell cell = singles[c - 0x80];
     put_four(cell_bytes(cell), o);
     o += 3;
-    ++p;
+    ++q;
     if (kCount) ++n.of[cell_kind(cell)];
   }
+  p = q;
   if (kCount) n.add_to(tally);
   return o;
 }

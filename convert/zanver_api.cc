@@ -99,11 +99,11 @@ bool step(const zanver_converter* c, const unsigned char* p,
                                c->settings.crlf, p, end, at_end, unit);
     case ZANVER_UTF8_TO_SJIS:
       return utf8_to_sjis_step(
-          c->settings, static_cast<const std::uint32_t*>(c->unicode_cells), p,
+          c->settings, static_cast<const Utf8InCells*>(c->unicode_cells), p,
           end, at_end, c->at_start, unit);
     case ZANVER_UTF8_TO_BIG5:
       return utf8_to_big5_step(
-          c->settings, static_cast<const std::uint32_t*>(c->unicode_cells), p,
+          c->settings, static_cast<const Utf8InCells*>(c->unicode_cells), p,
           end, at_end, c->at_start, unit);
     default:
       return char_step(CopyBytes{}, p, end, at_end, c->settings.crlf, unit);
@@ -121,13 +121,13 @@ unsigned char* blocks(zanver_converter* c, const unsigned char*& p,
       return sjis_to_utf8_run(static_cast<const Utf8Cell*>(c->unicode_cells),
                               c->settings.crlf, tally, p, end, o);
     case ZANVER_UTF8_TO_SJIS:
-      return utf8_to_sjis_run(
-          c->settings, static_cast<const std::uint32_t*>(c->unicode_cells),
-          tally, p, end, o);
+      return utf8_to_sjis_run(c->settings,
+                              static_cast<const Utf8InCells*>(c->unicode_cells),
+                              tally, p, end, o);
     case ZANVER_UTF8_TO_BIG5:
-      return utf8_to_big5_run(
-          c->settings, static_cast<const std::uint32_t*>(c->unicode_cells),
-          tally, p, end, o);
+      return utf8_to_big5_run(c->settings,
+                              static_cast<const Utf8InCells*>(c->unicode_cells),
+                              tally, p, end, o);
     default: break;
   }
   if (c->blocks[0] == nullptr) {  // a copy
