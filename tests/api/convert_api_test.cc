@@ -23,8 +23,10 @@ namespace {
 
 using test_support::hex;
 
-const int DIRECTIONS[] = {ZANVER_COPY, ZANVER_BIG5_TO_SJIS,
-                          ZANVER_SJIS_TO_BIG5};
+const int DIRECTIONS[] = {ZANVER_COPY,         ZANVER_BIG5_TO_SJIS,
+                          ZANVER_SJIS_TO_BIG5, ZANVER_BIG5_TO_UTF8,
+                          ZANVER_SJIS_TO_UTF8, ZANVER_UTF8_TO_SJIS,
+                          ZANVER_UTF8_TO_BIG5};
 const unsigned FLAG_SETS[] = {
     0, ZANVER_DOS_TEXT, ZANVER_USER_CHARS | ZANVER_FULLWIDTH_SPACE,
     ZANVER_DOS_TEXT | ZANVER_USER_CHARS | ZANVER_FULLWIDTH_SPACE};
@@ -135,7 +137,13 @@ std::vector<std::pair<std::string, std::string>> short_inputs() {
           {"lead bytes", std::string(40, '\xA4') + "\r\n" +
                              std::string(41, '\x88') + "\n\xEB"},
           {"BIG5 sample", example("sample-big5.txt")},
-          {"SJIS sample", example("sample-sjis.txt")}};
+          {"SJIS sample", example("sample-sjis.txt")},
+          // A byte-order mark, CJK, half-width kana with marks, a cut
+          // sequence, a surrogate, a sequence cut by the end.
+          {"UTF-8",
+           "\xEF\xBB\xBF\xE4\xB8\xAD\xE6\x96\x87\r\n"
+           "\xEF\xBD\xB6\xEF\xBE\x9E\xEF\xBD\xB6x\xE4\xB8"
+           "A\xED\xA0\x80\xF0\x9F\x98\x80\xC3\xA9\xE4\xB8"}};
 }
 
 TEST(ConvertApi, EverySplitPointAndSmallOutputsGiveTheOneShotResult) {
@@ -166,7 +174,9 @@ TEST(ConvertApi, LongTextInPiecesGivesTheOneShotResult) {
   std::string in;
   for (int k = 0; k < 12; ++k) {
     in += example("sample-big5.txt") + example("sample-sjis.txt") +
-          random_text(10u + static_cast<unsigned>(k), 100, false);
+          random_text(10u + static_cast<unsigned>(k), 100, false) +
+          one_shot(ZANVER_BIG5_TO_UTF8, 0, example("sample-big5.txt")) +
+          one_shot(ZANVER_SJIS_TO_UTF8, 0, example("sample-sjis.txt"));
   }
   for (const int direction : DIRECTIONS) {
     for (const unsigned flags : FLAG_SETS) {
