@@ -149,6 +149,45 @@ TEST(ArgScan, LongHelpAndVersion) {
   }
 }
 
+// The UTF-8 words: -w with every mode (a flag, only ever set, whatever
+// mode comes before or after it), -wj and -wb as modes that the last mode
+// word replaces or that replace it, with -u and -s; unknown neighbours
+// are ignored; "/w" and "/wb" are options under both rules.
+TEST(ArgScan, Utf8Words) {
+  struct Case {
+    std::vector<const char*> args;
+    int mode, write_utf8, user, space, input;
+  } cases[] = {
+      {{"-w", "in"}, ANALYSE, 1, 0, 0, 2},
+      {{"-a", "-W"}, ANALYSE, 1, 0, 0, 0},
+      {{"-w", "-aj"}, ANALYSE_TO_SJIS, 1, 0, 0, 0},
+      {{"-ab", "/w"}, ANALYSE_TO_BIG5, 1, 0, 0, 0},
+      {{"-w", "-j"}, TO_SJIS, 1, 0, 0, 0},
+      {{"-b", "-w", "-w"}, TO_BIG5, 1, 0, 0, 0},
+      {{"-wj", "in"}, UTF8_TO_SJIS, 0, 0, 0, 2},
+      {{"-WB"}, UTF8_TO_BIG5, 0, 0, 0, 0},
+      {{"/wB", "-u", "-s"}, UTF8_TO_BIG5, 0, 1, 1, 0},
+      {{"-u", "-wJ", "-s", "-w"}, UTF8_TO_SJIS, 1, 1, 1, 0},
+      {{"-wj", "-wb"}, UTF8_TO_BIG5, 0, 0, 0, 0},
+      {{"-wj", "-a"}, ANALYSE, 0, 0, 0, 0},
+      {{"-j", "-wj"}, UTF8_TO_SJIS, 0, 0, 0, 0},
+      {{"-wx", "-jw", "-wjb", "-w8", "--w", "in"}, ANALYSE, 0, 0, 0, 6},
+  };
+  for (SlashRule rule : {SLASH_ALWAYS_OPTION, SLASH_OPTION_WORDS_ONLY}) {
+    for (const Case& c : cases) {
+      const Scanned s = scan(c.args, rule);
+      const std::string what =
+          describe(c.args) + " rule " + std::to_string(rule);
+      EXPECT_EQ(s.result, SCAN_GO_ON) << what;
+      EXPECT_EQ(s.options.mode, c.mode) << what;
+      EXPECT_EQ(s.options.write_utf8, c.write_utf8) << what;
+      EXPECT_EQ(s.options.user_chars, c.user) << what;
+      EXPECT_EQ(s.options.space_subst, c.space) << what;
+      EXPECT_EQ(s.options.input_arg, c.input) << what;
+    }
+  }
+}
+
 // A leading "/" is read differently by the two rules: with the DOS rule
 // every such argument is an option; with the POSIX rule only a lone "/" or
 // "/" and an option word is, so absolute paths are file names.

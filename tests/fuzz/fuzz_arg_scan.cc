@@ -16,12 +16,14 @@ namespace {
 struct Word {
   const char* text;
   int action;  // 0 usage, 1..5 the mode, 6 Y, 7 P, 8 U, 9 S, 10 V,
-               // 11 --help, 12 --version (after "-" only)
+               // 11 --help, 12 --version (after "-" only), 13 W,
+               // 16, 17 the modes 6, 7
 };
-const Word kWords[] = {{"H", 0},      {"?", 0},        {"A", 1}, {"AJ", 2},
-                       {"AB", 3},     {"J", 4},        {"B", 5}, {"Y", 6},
-                       {"P", 7},      {"U", 8},        {"S", 9}, {"V", 10},
-                       {"-HELP", 11}, {"-VERSION", 12}};
+const Word kWords[] = {{"H", 0},      {"?", 0},        {"A", 1},  {"AJ", 2},
+                       {"AB", 3},     {"J", 4},        {"B", 5},  {"Y", 6},
+                       {"P", 7},      {"U", 8},        {"S", 9},  {"V", 10},
+                       {"-HELP", 11}, {"-VERSION", 12}, {"W", 13}, {"WJ", 16},
+                       {"WB", 17}};
 
 // The action of an option argument's word (its first character left out).
 int word_action(const std::string& arg) {
@@ -60,6 +62,11 @@ Expected model(const std::vector<std::string>& args, SlashRule rule) {
         case 8: e.options.user_chars = 1; break;
         case 9: e.options.space_subst = 1; break;
         case 10: e.options.verbose = 1; break;
+        case 13: e.options.write_utf8 = 1; break;
+        case 16:
+        case 17:
+          e.options.mode = static_cast<std::int16_t>(word_action(a) - 10);
+          break;
         default: e.options.mode = static_cast<std::int16_t>(word_action(a));
       }
       continue;
@@ -78,6 +85,7 @@ bool same(const RunOptions& a, const RunOptions& b) {
   return a.mode == b.mode && a.pause == b.pause &&
          a.assume_yes == b.assume_yes && a.user_chars == b.user_chars &&
          a.space_subst == b.space_subst && a.verbose == b.verbose &&
+         a.write_utf8 == b.write_utf8 &&
          a.input_arg == b.input_arg && a.output_arg == b.output_arg;
 }
 
@@ -108,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     FUZZ_CHECK(result == want.result);
     FUZZ_CHECK(same(got, want.options));
     // Whatever the words, the record holds only values it can hold.
-    FUZZ_CHECK(got.mode >= ANALYSE && got.mode <= TO_BIG5);
+    FUZZ_CHECK(got.mode >= ANALYSE && got.mode <= UTF8_TO_BIG5);
     FUZZ_CHECK(got.input_arg >= 0 && got.input_arg < argc);
     FUZZ_CHECK(got.output_arg == 0 || got.output_arg > got.input_arg);
   }
