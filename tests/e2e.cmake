@@ -2,7 +2,7 @@
 # are data (tests/e2e/cases/<topic>.py), run by tests/e2e/test_cases.py;
 # one CTest test per topic.
 set(ZANVER_E2E_TOPICS args console convert dispatch faults messages
-    overwrite pager pipes standard_streams text_rules usage)
+    overwrite pager pipes standard_streams text_rules usage utf8)
 foreach(topic IN LISTS ZANVER_E2E_TOPICS)
   zanver_add_pytest(NAME e2e.${topic} FILE tests/e2e/test_cases.py
                     ARGS --topic ${topic})
@@ -48,3 +48,9 @@ zanver_add_pytest(NAME e2e.detect_levels
                   FILE tests/e2e/test_detect_levels.py TIMEOUT 180)
 # --help: every option and the exit codes.
 zanver_add_pytest(NAME e2e.help FILE tests/e2e/test_help.py)
+
+# Real text into UTF-8 against Python's codecs, and back.
+if(NOT WIN32)
+  zanver_add_pytest(NAME e2e.utf8_codecs FILE tests/e2e/test_utf8_codecs.py
+                    TIMEOUT 120)
+endif()
