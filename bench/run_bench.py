@@ -201,7 +201,30 @@ INPUTS = [
     ("SJIS -> BIG5, seeded", "sjis") + SJIS,
     ("SJIS -> BIG5, tutor", "tutor_sjis") + SJIS,
     ("SJIS -> BIG5, example", "example_sjis") + SJIS,
+    # Into UTF-8 and out of it: the same texts, and their UTF-8 (made by
+    # make_utf8_inputs).
+    ("BIG5 -> UTF-8, seeded", "big5", "-w -j", ("CP950", "UTF-8"),
+     ("cp950", "UTF-8")),
+    ("BIG5 -> UTF-8, tutor", "tutor_big5", "-w -j", ("CP950", "UTF-8"),
+     ("cp950", "UTF-8")),
+    ("SJIS -> UTF-8, seeded", "sjis", "-w -b", ("CP932", "UTF-8"),
+     ("ibm-943_P15A-2003", "UTF-8")),
+    ("SJIS -> UTF-8, tutor", "tutor_sjis", "-w -b", ("CP932", "UTF-8"),
+     ("ibm-943_P15A-2003", "UTF-8")),
+    ("UTF-8 -> BIG5, seeded", "utf8_big5", "-wb", ("UTF-8", "CP950"),
+     ("UTF-8", "cp950")),
+    ("UTF-8 -> BIG5, tutor", "utf8_tutor_big5", "-wb", ("UTF-8", "CP950"),
+     ("UTF-8", "cp950")),
+    ("UTF-8 -> SJIS, seeded", "utf8_sjis", "-wj", ("UTF-8", "CP932"),
+     ("UTF-8", "ibm-943_P15A-2003")),
+    ("UTF-8 -> SJIS, tutor", "utf8_tutor_sjis", "-wj", ("UTF-8", "CP932"),
+     ("UTF-8", "ibm-943_P15A-2003")),
 ]
+# The UTF-8 inputs: each from the text of that code (file, iconv's name).
+UTF8_INPUTS = [("utf8_big5", "big5", "CP950"),
+               ("utf8_tutor_big5", "tutor_big5", "CP950"),
+               ("utf8_sjis", "sjis", "CP932"),
+               ("utf8_tutor_sjis", "tutor_sjis", "CP932")]
 # The programs of the first table, in its order.
 PROGRAMS = [("zanver", "zanver"), ("iconv", "glibc iconv -c"),
             ("uconv", "ICU uconv -c"),
@@ -209,6 +232,20 @@ PROGRAMS = [("zanver", "zanver"), ("iconv", "glibc iconv -c"),
             ("copy64k", "copy, 64 KiB reads and writes"),
             ("cat", "cat")]
 HUGE_BYTES = 3 << 30
+
+
+def make_utf8_inputs(inputs):
+    """The UTF-8 texts the rows from UTF-8 read: each BIG5 and Shift-JIS
+    input read into UTF-8 by iconv (made once, beside them)."""
+    for name, src, code in UTF8_INPUTS:
+        src_path = os.path.join(inputs, src + ".txt")
+        dst = os.path.join(inputs, name + ".txt")
+        if os.path.exists(dst) or not os.path.exists(src_path):
+            continue
+        with open(dst + ".part", "wb") as out:
+            subprocess.run(["iconv", "-c", "-f", code, "-t", "UTF-8",
+                            src_path], stdout=out, check=False)
+        os.replace(dst + ".part", dst)
 
 
 def make_huge(src, dst):
@@ -237,6 +274,8 @@ def main():
                     "7 GiB of disk for a while, half a minute)")
     ap.add_argument("--zanver", help="time this zanver binary instead of "
                     "the one built in DIR")
+    ap.add_argument("--rows", help="time only the inputs whose title holds "
+                    "this text (\"UTF-8\": the UTF-8 rows)")
     ap.add_argument("--drop-caches", action="store_true",
                     help="also drop the page cache before every timed run "
                     "(needs root; the inputs are then read from the disk)")
@@ -253,6 +292,7 @@ def main():
     log("making inputs in %s" % inputs)
     subprocess.run([sys.executable, os.path.join(HERE, "make_inputs.py"),
                     "--out", inputs, "--mb", str(args.mb)], check=True)
+    make_utf8_inputs(inputs)
 
     zanver = os.path.abspath(args.zanver or os.path.join(build_dir, "zanver"))
     io_copy = os.path.join(build_dir, "zanver_io_copy")
@@ -277,13 +317,14 @@ def main():
     results = []
     for title, kind, flag, (ifrom, ito), (ufrom, uto) in INPUTS:
         src = os.path.join(inputs, kind + ".txt")
-        if not os.path.exists(src):
+        if not os.path.exists(src) or (args.rows and args.rows not in title):
             continue
         size = os.path.getsize(src)
         log("%s, %d bytes, load %.2f" % (title, size, os.getloadavg()[0]))
         r = {"title": title, "size": size, "flag": flag, "kind": kind}
-        jobs = [("zanver", "zanver " + flag, [zanver, flag, "-y", src, out],
-                 False, args.runs),
+        jobs = [("zanver", "zanver " + flag,
+                 [zanver] + flag.split() + ["-y", src, out], False,
+                 args.runs),
                 ("iconv", "iconv -c", ["iconv", "-c", "-f", ifrom, "-t", ito,
                                        src], True, args.runs)]
         if have_uconv:
@@ -299,7 +340,9 @@ def main():
         results.append(r)
 
     small_rows = []
-    for title, kind, flag, (ifrom, ito), _ in (INPUTS[0], INPUTS[3]):
+    # The small runs and the microbenchmarks: for the whole set of rows.
+    for title, kind, flag, (ifrom, ito), _ in (
+            () if args.rows else (INPUTS[0], INPUTS[3])):
         row = {"title": title.split(",")[0]}
         tiny = os.path.join(inputs, kind + "_1k.txt")
         row["peak_1k"] = peak_of([zanver, flag, "-y", tiny, out])
@@ -325,7 +368,7 @@ def main():
             os.remove(huge)
             os.remove(out)
         small_rows.append(row)
-    micro_rows = micro(build_dir, inputs)
+    micro_rows = [] if args.rows else micro(build_dir, inputs)
     load_after = os.getloadavg()
     shutil.rmtree(work)
 

@@ -120,6 +120,11 @@ RUNS = [
     ("big5-copied", BBS, ["-ab"], "big5"),
     ("forced", example("sample-sjis.txt"), ["-j"], "sjis"),
     ("nothing-detected", NONE_TEXT, [], None),
+    # -w writes UTF-8: shown as it is written; -wj and -wb write the code.
+    ("utf8-from-big5", BBS, ["-w"], None),
+    ("utf8-from-sjis", PC98, ["-w", "-b"], None),
+    ("utf8-to-sjis", BBS.decode("cp950").encode("utf-8"), ["-wj"], "sjis"),
+    ("utf8-to-big5", BBS.decode("cp950").encode("utf-8"), ["-wb"], "big5"),
 ]
 
 
@@ -191,6 +196,19 @@ def test_other_terminals_get_the_bytes(zanver, folder, env, name, data,
     got, status = on_terminal(zanver, args, folder, env)
     assert status == 0
     assert got == bytes_written(zanver, folder, args)
+
+
+# What -w writes is what the screen shows for the code it reads.
+@pytest.mark.parametrize("data,code,options", [(BBS, "big5", ["-j"]),
+                                               (PC98, "sjis", ["-b", "-u"])],
+                         ids=["big5", "sjis"])
+def test_utf8_out_is_the_screens_reading(zanver, folder, data, code,
+                                         options):
+    with open(os.path.join(folder, "in.txt"), "wb") as f:
+        f.write(data)
+    written = bytes_written(zanver, folder, ["-w"] + options + ["in.txt"])
+    assert written == shown(data.replace(b"\r\n", b"\n")
+                            .replace(b"\n", b"\r\n"), code)
 
 
 def test_pager_prompts_at_the_same_places(zanver, folder):
