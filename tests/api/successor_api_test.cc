@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstring>
 #include <fstream>
@@ -216,7 +217,7 @@ TEST(SuccessorApi, ConvertWholeRefusesBadArguments) {
             ZANVER_INVALID);
   EXPECT_EQ(zanver_convert_whole(ZANVER_COPY, 0x400u, in, 1, out, &size),
             ZANVER_INVALID);
-  for (int d : {-1, 4, 7, 8}) {
+  for (int d : {-1, 8, INT_MAX}) {
     EXPECT_EQ(zanver_convert_whole(static_cast<zanver_direction>(d), 0, in, 1,
                                    out, &size),
               ZANVER_INVALID)
@@ -224,6 +225,11 @@ TEST(SuccessorApi, ConvertWholeRefusesBadArguments) {
   }
   EXPECT_EQ(zanver_convert_whole(ZANVER_COPY, 0, in,
                                  (static_cast<std::size_t>(-1) - 2) / 2 + 1,
+                                 out, &size),
+            ZANVER_INVALID);
+  // Into UTF-8 a byte can be 3: the limit is a third.
+  EXPECT_EQ(zanver_convert_whole(ZANVER_BIG5_TO_UTF8, 0, in,
+                                 (static_cast<std::size_t>(-1) - 2) / 3 + 1,
                                  out, &size),
             ZANVER_INVALID);
   EXPECT_EQ(size, sizeof out);

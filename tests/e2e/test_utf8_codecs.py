@@ -7,7 +7,8 @@ The two readings may differ only in these classes (README, "UTF-8"):
   Shift-JIS  the PC-98 box pieces 0x86A2..0x86ED and, with -u, the
              user-defined codes 0xEB9F..0xEC9E (cp932 has none); the
              Windows user area 0xF040..0xF9FC (cp932: private use; here
-             no character)
+             no character); the single bytes 0x80, 0xA0, 0xFD..0xFF
+             (cp932: U+0080 and private use; here none)
 The texts: the repository's examples and, where the machine has them,
 the vim tutorials the benchmark inputs are made of (Debian vim-runtime).
 """
@@ -48,8 +49,8 @@ def units(data, kind):
 
 
 def listed(unit, kind, user):
-    if len(unit) != 2:
-        return False
+    if len(unit) == 1:
+        return kind == "sjis" and unit[0] in (0x80, 0xA0, 0xFD, 0xFE, 0xFF)
     code = unit[0] << 8 | unit[1]
     if kind == "big5":
         return 0xC6A1 <= code <= 0xC8FE
