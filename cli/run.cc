@@ -349,8 +349,7 @@ int convert_text(int direction, const RunOptions& options, InputStream* in,
   return pager->end != PAGER_GOES_ON ? CONVERT_PAGER_END : CONVERT_DONE;
 }
 
-int choose_direction(int mode, bool write_utf8,
-                     const zanver_detection& found) {
+int choose_direction(int mode, bool write_utf8, const zanver_detection& found) {
   static_assert(int{ANALYSE} == int{ZANVER_MODE_ANALYSE} &&
                     int{TO_BIG5} == int{ZANVER_MODE_TO_BIG5} &&
                     int{UTF8_TO_BIG5} == int{ZANVER_MODE_UTF8_TO_BIG5},

@@ -24,8 +24,7 @@ using RunStepHook = void (*)(int step, unsigned long long given,
 // The direction of conversion (a zanver_direction) for a mode (a ConvMode),
 // -w and what the detection found (all zero where it did not run), from
 // the library's table.
-int choose_direction(int mode, bool write_utf8,
-                     const zanver_detection& found);
+int choose_direction(int mode, bool write_utf8, const zanver_detection& found);
 
 // How convert_text ended.
 enum ConvertEnd {

@@ -19,9 +19,9 @@ struct Word {
                // 11 --help, 12 --version (after "-" only), 13 W,
                // 16, 17 the modes 6, 7
 };
-const Word kWords[] = {{"H", 0},      {"?", 0},        {"A", 1},  {"AJ", 2},
-                       {"AB", 3},     {"J", 4},        {"B", 5},  {"Y", 6},
-                       {"P", 7},      {"U", 8},        {"S", 9},  {"V", 10},
+const Word kWords[] = {{"H", 0},      {"?", 0},         {"A", 1},  {"AJ", 2},
+                       {"AB", 3},     {"J", 4},         {"B", 5},  {"Y", 6},
+                       {"P", 7},      {"U", 8},         {"S", 9},  {"V", 10},
                        {"-HELP", 11}, {"-VERSION", 12}, {"W", 13}, {"WJ", 16},
                        {"WB", 17}};
 
@@ -85,8 +85,8 @@ bool same(const RunOptions& a, const RunOptions& b) {
   return a.mode == b.mode && a.pause == b.pause &&
          a.assume_yes == b.assume_yes && a.user_chars == b.user_chars &&
          a.space_subst == b.space_subst && a.verbose == b.verbose &&
-         a.write_utf8 == b.write_utf8 &&
-         a.input_arg == b.input_arg && a.output_arg == b.output_arg;
+         a.write_utf8 == b.write_utf8 && a.input_arg == b.input_arg &&
+         a.output_arg == b.output_arg;
 }
 
 }  // namespace
