@@ -14,6 +14,10 @@
 
 namespace zanver {
 
+// Of internal linkage in each of the two files that include it: the
+// templates' names stay out of the library's symbols.
+namespace {
+
 constexpr char32_t REPLACEMENT_CHAR = 0xFFFD;
 constexpr char32_t IDEOGRAPHIC_SPACE = 0x3000;
 
@@ -131,6 +135,8 @@ unsigned char* with_run_flags(bool crlf, bool count, F f) {
   return count ? f(std::false_type{}, std::true_type{})
                : f(std::false_type{}, std::false_type{});
 }
+
+}  // namespace
 
 }  // namespace zanver
 
