@@ -101,31 +101,24 @@ ConvertSettings cell_settings(bool user_chars, bool space_subst) {
 }
 
 // The bytes a cell writes, as the run loop reads them: the first in bits
-// 0-7, the second in bits 8-15; 0 in bits 8-15 for one byte, 0 for SLOW.
+// 0-7, the second in bits 8-15; 0 for a cell of one byte and for SLOW,
+// which the step writes. (So the loop always writes two bytes, and the
+// place of the next character's does not wait for the table.)
 std::uint16_t run_bytes(std::uint32_t cell) {
-  if ((cell & SLOW) != 0) return 0;
-  return static_cast<std::uint16_t>((cell & ONE_BYTE) != 0 ? cell & 0xFF
-                                                           : cell & 0xFFFF);
+  return static_cast<std::uint16_t>(
+      (cell & (SLOW | ONE_BYTE)) != 0 ? 0 : cell & 0xFFFF);
 }
 
-// Back from the two tables to the cell.
+// Back from the two tables to the cell, where they have it (its bytes are
+// not 0).
 std::uint32_t cell_at(const Utf8InCells& t, char32_t c) {
-  const std::uint32_t bytes = t.bytes[c];
-  if (bytes == 0) return SLOW;
-  return bytes | std::uint32_t{t.kind[c]} << 16 |
-         ((bytes >> 8) == 0 ? ONE_BYTE : 0);
+  return t.bytes[c] | std::uint32_t{t.kind[c]} << 16;
 }
 
 template <class CellOf>
 void fill_cells(Utf8InCells* t, bool user_chars, bool space_subst,
                 CellOf cell_of) {
   const ConvertSettings s = cell_settings(user_chars, space_subst);
-  // ASCII as itself, for the run loop; not NUL (0 is SLOW) nor LF (which
-  // may be CR LF): the step's.
-  for (unsigned c = 1; c < 0x80; ++c) {
-    t->bytes[c] = static_cast<std::uint16_t>(c == 10 ? 0 : c);
-    t->kind[c] = UNIT_SINGLE;
-  }
   for (char32_t c = 0x80; c < BMP; ++c) {
     // Surrogates: SLOW, for the step to refuse as ill-formed.
     const std::uint32_t cell = c < 0xD800 || c > 0xDFFF ? cell_of(s, c) : SLOW;
@@ -264,7 +257,8 @@ bool utf8_step(const ConvertSettings& s, const Utf8InCells& cells,
     u->width = 0;
     return true;
   }
-  const std::uint32_t cell = cp < BMP  ? cell_at(cells, cp)
+  const std::uint32_t cell = cp < BMP && cells.bytes[cp] != 0
+                                 ? cell_at(cells, cp)
                              : kToBig5 ? big5_cell_of(s, cp)
                                        : sjis_cell_of(s, cp);
   if (kToBig5 && (cell & SLOW) != 0) {
@@ -325,7 +319,7 @@ unsigned char* utf8_run(const ConvertSettings& s, const Utf8InCells& cells,
     }
     if (bytes != 0) {
       put_two(bytes, o);
-      o += (bytes >> 8) != 0 ? 2 : 1;
+      o += 2;
       q += size;
       if (kCount) ++n.of[cells.kind[cp]];
       continue;

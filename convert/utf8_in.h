@@ -44,11 +44,11 @@ constexpr std::size_t UTF8_IN_PER_BYTE = 2;
 constexpr unsigned char UNIT_BOM = 7;
 
 // The cells of U+0000..U+FFFF for the target and the -u and -s settings
-// (-u only for Shift-JIS): the bytes written (the first in bits 0-7, the
-// second in bits 8-15 or 0 where one byte is written; 0 where the step
-// decides: a surrogate, and for BIG5 a half-width katakana), and the
-// unit's kind. Constant, made once for each setting, shared by every
-// converter.
+// (-u only for Shift-JIS): the two bytes written (the first in bits 0-7),
+// or 0 where the step writes the character (a surrogate, which it refuses;
+// a half-width katakana, one byte in Shift-JIS and in BIG5 joined by a
+// mark after it), and the unit's kind. Constant, made once for each setting,
+// shared by every converter.
 struct Utf8InCells {
   std::uint16_t bytes[0x10000];
   unsigned char kind[0x10000];
