@@ -279,11 +279,38 @@ unsigned char* utf8_run(const ConvertSettings& s, const Utf8InCells& cells,
     // The three-byte sequences first (most of CJK text), then ASCII: a
     // byte at a time between other characters, 8 at a time in a longer
     // run; the two-byte ones; everything else through the step. The
-    // table's 0 (NUL, LF, a surrogate, for BIG5 a kana) is the step's too.
+    // table's 0 (a surrogate, a kana) is the step's too.
     unsigned bytes = 0;
     char32_t cp = 0;
     int size = 0;
     if (c - 0xE0 < 0x10) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+      // Two of them at once where two follow: one test of their 6 bytes'
+      // classes, one 4-byte store.
+      if (end - q >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, q, 8);
+        if ((w & 0xC0C0F0C0C0F0u) == 0x8080E08080E0u) {
+          const char32_t cp0 = static_cast<char32_t>(
+              (w & 0x0F) << 12 | (w >> 2 & 0xFC0) | (w >> 16 & 0x3F));
+          const char32_t cp1 = static_cast<char32_t>(
+              (w >> 24 & 0x0F) << 12 | (w >> 26 & 0xFC0) | (w >> 40 & 0x3F));
+          const std::uint32_t b0 = cells.bytes[cp0];
+          const std::uint32_t b1 = cells.bytes[cp1];
+          if (b0 != 0 && b1 != 0 && cp0 >= 0x800 && cp1 >= 0x800) {
+            const std::uint32_t both = b0 | b1 << 16;
+            std::memcpy(o, &both, 4);
+            o += 4;
+            q += 6;
+            if (kCount) {
+              ++n.of[cells.kind[cp0]];
+              ++n.of[cells.kind[cp1]];
+            }
+            continue;
+          }
+        }
+      }
+#endif
       if (end - q >= 3) {
         const unsigned b1 = q[1];
         const unsigned b2 = q[2];

@@ -293,6 +293,8 @@ const std::vector<IllFormed>& ill_formed() {
       {"two stray continuation bytes", "\xBF\x80", 2},
       {"C0, C1: overlong two-byte forms", "\xC0\xAF\xC1\x81", 4},
       {"overlong three-byte form", "\xE0\x80\xAF", 3},
+      // § U+00A7 (BIG5 0xA1B1, Shift-JIS 0x8198) in three bytes.
+      {"overlong form of a character both codes have", "\xE0\x82\xA7", 3},
       {"overlong four-byte form", "\xF0\x80\x80\xAF", 4},
       {"surrogate", "\xED\xA0\x80", 3},
       {"low surrogate", "\xED\xBF\xBF", 3},
@@ -342,20 +344,24 @@ TEST(Utf8In, IllFormedAtEveryPlaceAndEverySplit) {
   for (const int direction : {ZANVER_UTF8_TO_SJIS, ZANVER_UTF8_TO_BIG5}) {
     const unsigned flags = ZANVER_DOS_TEXT;
     for (const IllFormed& c : ill_formed()) {
-      const std::string want_case = one_shot(direction, flags, c.bytes + " ");
-      for (std::size_t at = 0; at <= 130; ++at) {
-        // Before and after it, ASCII: nothing joins the case's bytes.
-        const std::string head = before.substr(0, at) + " ";
-        const std::string tail = " " + before + before;
-        const std::string in = head + c.bytes + " " + tail;
-        const std::string want = one_shot(direction, flags, head) + want_case +
-                                 one_shot(direction, flags, tail);
-        ASSERT_EQ(hex(one_shot(direction, flags, in)), hex(want))
-            << c.name << " at " << at;
-        if (at % 16 == 0) {
-          for (std::size_t cut = 0; cut <= in.size(); ++cut) {
-            ASSERT_EQ(in_pieces(direction, flags, in, {cut}), want)
-                << c.name << " at " << at << ", cut at " << cut;
+      // Before and after it an ASCII space or 中, which no broken start
+      // takes along (a sequence cut before the E4 of 中 ends there).
+      for (const std::string around : {" ", "\xE4\xB8\xAD"}) {
+        const std::string want_case =
+            one_shot(direction, flags, c.bytes + around);
+        for (std::size_t at = 0; at <= 130; ++at) {
+          const std::string head = before.substr(0, at) + around;
+          const std::string tail = around + before + before;
+          const std::string in = head + c.bytes + around + tail;
+          const std::string want = one_shot(direction, flags, head) +
+                                   want_case + one_shot(direction, flags, tail);
+          ASSERT_EQ(hex(one_shot(direction, flags, in)), hex(want))
+              << c.name << " at " << at;
+          if (at % 16 == 0) {
+            for (std::size_t cut = 0; cut <= in.size(); ++cut) {
+              ASSERT_EQ(in_pieces(direction, flags, in, {cut}), want)
+                  << c.name << " at " << at << ", cut at " << cut;
+            }
           }
         }
       }
