@@ -28,7 +28,7 @@ struct zanver_converter {
   // counting (null for a copy), and its reading rules.
   zanver::BlocksFn blocks[2];
   zanver::ReadingRulesFn apply_rules;
-  const void* unicode_cells;     // the UTF-8 directions' table (else null)
+  const void* unicode_cells;  // the UTF-8 directions' table (else null)
   zanver_unit_fn unit_fn;
   void* unit_context;
 
