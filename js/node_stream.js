@@ -1,21 +1,27 @@
-// createConvertStream: the conversion of a ZanverStream as a Node
-// stream.Transform, for pipeline(). Given openConversion (zanver_api.js)
-// and Node's Transform; it imports nothing, so that the CommonJS build can
-// take it too.
-export function bindNodeStream(openConversion, Transform) {
-  class ConvertStream extends Transform {
-    constructor(options) {
-      const conversion = openConversion(options);
-      super({ decodeStrings: false });
+// createConvertStream, createDecodeStream and createEncodeStream: the
+// conversions of ZanverStream, DecoderStream and EncoderStream as Node
+// stream.Transform objects, for pipeline(). Given the bound library
+// (zanver_api.js) and Node's Transform; it imports nothing, so that the
+// CommonJS build can take it too.
+export function bindNodeStreams(library, Transform) {
+  class ConversionStream extends Transform {
+    // takesText: the chunks are strings (encode), else bytes; givesText:
+    // the output is strings (decode), else Buffers.
+    constructor(conversion, takesText, givesText) {
+      super({ decodeStrings: false, ...(givesText ? { encoding: "utf8" } : {}) });
       this.conversion = conversion;
-      // Each piece is copied out of the WebAssembly's memory into a
-      // Buffer of its own.
-      this.put = (bytes) => { if (bytes.length > 0) this.push(Buffer.from(bytes)); };
+      this.takesText = takesText;
+      // Bytes are copied out of the WebAssembly's memory into a Buffer of
+      // their own.
+      this.put = (piece) => {
+        if (piece.length > 0) this.push(typeof piece === "string" ? piece : Buffer.from(piece));
+      };
     }
 
     _transform(chunk, encoding, done) {
-      if (typeof chunk === "string") {
-        done(new TypeError("zanver: the input must be bytes, not a string"));
+      if ((typeof chunk === "string") !== this.takesText) {
+        done(new TypeError(this.takesText ? "zanver: the input must be strings, not bytes (UTF-8 bytes: " +
+          "createConvertStream with mode \"wj\" or \"wb\")" : "zanver: the input must be bytes, not a string"));
         return;
       }
       try {
@@ -49,7 +55,9 @@ export function bindNodeStream(openConversion, Transform) {
     get direction() { return this.conversion.state.result ? this.conversion.state.result.direction : null; }
   }
 
-  return function createConvertStream(options) {
-    return new ConvertStream(options);
+  return {
+    createConvertStream: (options) => new ConversionStream(library.openConversion(options), false, false),
+    createDecodeStream: (options) => new ConversionStream(library.openDecoding(options), false, true),
+    createEncodeStream: (options) => new ConversionStream(library.openEncoding(options), true, false),
   };
 }

@@ -1,10 +1,15 @@
 // The package's calls over libzanver compiled to WebAssembly: bindLibrary
-// takes the instantiated module and gives detect, convert, ZanverStream and
-// the Detector and Converter beneath them. It imports nothing, so that the
+// takes the instantiated module and gives detect, convert, decode, encode,
+// their streams and the Detector and Converter beneath them. It imports nothing, so that the
 // web page's worker can take the same code as a plain script.
 
-const FLAG = { DOS_TEXT: 1, USER_CHARS: 2, FULLWIDTH_SPACE: 4, DETECT_UTF8: 8, DETECT_PLAUSIBLE: 128, DETECT_UTF16: 256 };
-const DIRECTION = { COPY: 0, BIG5_TO_SJIS: 1, SJIS_TO_BIG5: 2, COPY_AS_STORED: 3 };
+const FLAG = {
+  DOS_TEXT: 1, USER_CHARS: 2, FULLWIDTH_SPACE: 4, DETECT_UTF8: 8, DETECT_PLAUSIBLE: 128, DETECT_UTF16: 256, WRITE_UTF8: 512,
+};
+const DIRECTION = {
+  COPY: 0, BIG5_TO_SJIS: 1, SJIS_TO_BIG5: 2, COPY_AS_STORED: 3,
+  BIG5_TO_UTF8: 4, SJIS_TO_UTF8: 5, UTF8_TO_SJIS: 6, UTF8_TO_BIG5: 7,
+};
 // zanver_result: a negative status is a failure.
 const RESULT = { OK: 0, OUTPUT_FULL: 1, END: 2, NEED_INPUT: 4, INVALID: -1, NO_MEMORY: -2 };
 const CODE_NAMES = ["NONE", "SJIS", "BIG5"];
@@ -15,11 +20,20 @@ const REASON_NAMES = ["nothing", "byte", "utf8-bom", "utf8", "implausible", "utf
 const IMPLAUSIBLE_NAMES = ["broken-leads", "no-low-trails", "few-level1", "many-low-trails"];
 // The program's modes, as zanver_mode numbers them; the library's
 // zanver_direction_for_mode gives each one's direction for what was
-// detected.
-const MODES = { a: 1, aj: 2, ab: 3, j: 4, b: 5 };
-const DIRECTION_NAMES = ["copy", "big5-to-sjis", "sjis-to-big5", "copy-as-stored"];
-// The options convert, ZanverStream and createConvertStream take.
-const OPTION_NAMES = ["mode", "userChars", "fullWidthSpace"];
+// detected (and -w, writeUtf8).
+const MODES = { a: 1, aj: 2, ab: 3, j: 4, b: 5, wj: 6, wb: 7 };
+const DIRECTION_NAMES = ["copy", "big5-to-sjis", "sjis-to-big5", "copy-as-stored",
+  "big5-to-utf8", "sjis-to-utf8", "utf8-to-sjis", "utf8-to-big5"];
+// The options convert, ZanverStream and createConvertStream take, and the
+// flags among them.
+const OPTION_NAMES = ["mode", "userChars", "fullWidthSpace", "writeUtf8"];
+const SWITCHES = ["userChars", "fullWidthSpace", "writeUtf8"];
+// decode's and encode's options: what is read (the mode of -w with it),
+// what is written (-wj, -wb), and the two flags.
+const FROM = { detect: "a", "detect-big5": "aj", "detect-sjis": "ab", big5: "j", sjis: "b" };
+const TO = { sjis: "wj", big5: "wb" };
+const DECODE_OPTIONS = ["from", "userChars", "fullWidthSpace"];
+const ENCODE_OPTIONS = ["to", "userChars", "fullWidthSpace"];
 // What a conversion starts from before anything is detected.
 const NOTHING_FOUND = { code: "NONE", reason: "nothing" };
 // Input bytes given to the library at a time.
@@ -50,31 +64,118 @@ function describe(value) {
   return typeof value === "object" ? String(value) : typeof value + " " + String(value);
 }
 
-// The mode and the flags of the options; anything it does not know is
-// refused, so that a misspelt key or a mode given alone is never read as
-// the default mode.
-function settingsOf(options) {
+const has = (table, key) => typeof key === "string" && Object.prototype.hasOwnProperty.call(table, key);
+
+// The options as given, checked: an object of the keys names lists (or
+// nothing), each flag among them true or false, and the choice (mode,
+// from or to) one of the table's keys. Anything else is refused, so that
+// a misspelt key or a mode given alone is never read as the default.
+function checkedOptions(options, names, choice, table, example) {
   if (options === undefined || options === null) options = {};
   if (typeof options !== "object" || Array.isArray(options)) {
-    throw argumentError("ERR_INVALID_ARG_TYPE", "the options must be an object such as { mode: \"j\" }, not " + describe(options));
+    throw argumentError("ERR_INVALID_ARG_TYPE", "the options must be an object such as " + example + ", not " + describe(options));
   }
   for (const key of Object.keys(options)) {
-    if (!OPTION_NAMES.includes(key)) {
-      throw argumentError("ERR_INVALID_ARG_VALUE", "unknown option " + JSON.stringify(key) + " (the options are " + OPTION_NAMES.join(", ") + ")");
+    if (!names.includes(key)) {
+      throw argumentError("ERR_INVALID_ARG_VALUE", "unknown option " + JSON.stringify(key) + " (the options are " + names.join(", ") + ")");
     }
   }
-  const { mode = "a", userChars = false, fullWidthSpace = false } = options;
-  if (!Object.prototype.hasOwnProperty.call(MODES, mode)) {
-    throw argumentError("ERR_INVALID_ARG_VALUE", "mode must be one of \"a\", \"aj\", \"ab\", \"j\", \"b\", not " + describe(mode));
-  }
-  for (const [key, value] of [["userChars", userChars], ["fullWidthSpace", fullWidthSpace]]) {
-    if (typeof value !== "boolean") {
-      throw argumentError("ERR_INVALID_ARG_TYPE", key + " must be true or false, not " + describe(value));
+  for (const key of SWITCHES) {
+    if (options[key] !== undefined && typeof options[key] !== "boolean") {
+      throw argumentError("ERR_INVALID_ARG_TYPE", key + " must be true or false, not " + describe(options[key]));
     }
   }
-  const flags = FLAG.DOS_TEXT | (userChars ? FLAG.USER_CHARS : 0) | (fullWidthSpace ? FLAG.FULLWIDTH_SPACE : 0);
-  return { mode, flags };
+  if (options[choice] !== undefined && !has(table, options[choice])) {
+    throw argumentError("ERR_INVALID_ARG_VALUE", choice + " must be one of " +
+      Object.keys(table).map((k) => JSON.stringify(k)).join(", ") + ", not " + describe(options[choice]));
+  }
+  return options;
 }
+
+// The mode and the converter's flags of convert's options, and -w.
+function settingsOf(options) {
+  const { mode = "a", userChars = false, fullWidthSpace = false, writeUtf8 = false } =
+    checkedOptions(options, OPTION_NAMES, "mode", MODES, "{ mode: \"j\" }");
+  const flags = FLAG.DOS_TEXT | (userChars ? FLAG.USER_CHARS : 0) | (fullWidthSpace ? FLAG.FULLWIDTH_SPACE : 0);
+  return { mode, flags, writeUtf8 };
+}
+
+// convert's options for decode's: the mode of `zanver -w`.
+function decodeSettings(options) {
+  const { from = "detect", userChars = false, fullWidthSpace = false } =
+    checkedOptions(options, DECODE_OPTIONS, "from", FROM, "{ from: \"big5\" }");
+  return { mode: FROM[from], writeUtf8: true, userChars, fullWidthSpace };
+}
+
+// convert's options for encode's: -wj or -wb; the target has no default.
+function encodeSettings(options) {
+  const { to, userChars = false, fullWidthSpace = false } =
+    checkedOptions(options, ENCODE_OPTIONS, "to", TO, "{ to: \"sjis\" }");
+  if (to === undefined) {
+    throw argumentError("ERR_INVALID_ARG_VALUE", "encode needs the option to: \"sjis\" or \"big5\"");
+  }
+  return { mode: TO[to], userChars, fullWidthSpace };
+}
+
+// A lone surrogate: half of a pair without the other half.
+const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/;
+const LONE_SURROGATES = new RegExp(LONE_SURROGATE.source, "g");
+const utf8Encoder = new TextEncoder();
+
+// The UTF-8 of a string, a lone surrogate (which UTF-8 cannot hold) as the
+// byte 0xFF: one ill-formed sequence, so that the converter writes it as
+// one broken character, as it writes any ill-formed sequence of a file.
+function utf8Of(text) {
+  if (!LONE_SURROGATE.test(text)) return utf8Encoder.encode(text);
+  const parts = text.split(LONE_SURROGATES).map((part) => utf8Encoder.encode(part));
+  let size = parts.length - 1;
+  for (const p of parts) size += p.length;
+  const out = new Uint8Array(size).fill(0xFF);
+  let at = 0;
+  for (const p of parts) {
+    out.set(p, at);
+    at += p.length + 1;
+  }
+  return out;
+}
+
+// The UTF-8 of a string given in pieces: a high surrogate that ends a
+// piece waits for the next one, where its other half may be.
+function utf8Pieces() {
+  let held = "";
+  const isHigh = (unit) => unit >= 0xD800 && unit <= 0xDBFF;
+  return {
+    push(piece) {
+      if (typeof piece !== "string") {
+        throw new TypeError("zanver: the text to encode must be a string, not " + describe(piece) +
+          " (UTF-8 bytes: convert with mode \"wj\" or \"wb\")");
+      }
+      let text = held + piece;
+      held = "";
+      if (text.length > 0 && isHigh(text.charCodeAt(text.length - 1))) {
+        held = text.slice(-1);
+        text = text.slice(0, -1);
+      }
+      return utf8Of(text);
+    },
+    end() {
+      const text = held;
+      held = "";
+      return utf8Of(text);
+    },
+  };
+}
+
+// f, which destroy() releases everything of when it throws: a stream
+// that met an error is never used again.
+const guardedBy = (destroy, f) => (...args) => {
+  try {
+    return f(...args);
+  } catch (e) {
+    destroy();
+    throw e;
+  }
+};
 
 function joinBytes(parts) {
   parts = parts.filter((p) => p.length > 0);
@@ -351,8 +452,8 @@ export function bindLibrary(m) {
   }
 
   // The direction of a mode ("a", ...) for what was detected ({ code,
-  // reason } as detect gives them), from the library's table.
-  function directionFor(mode, detected) {
+  // reason } as detect gives them) and -w, from the library's table.
+  function directionFor(mode, detected, writeUtf8 = false) {
     const s = shared();
     const r = s.result;
     const code = CODE_NAMES.indexOf(detected.code);
@@ -360,7 +461,7 @@ export function bindLibrary(m) {
     m.HEAP32.fill(0, r >> 2, (r + DETECTION_SIZE) >> 2);
     m.HEAP32[r >> 2] = code;
     m.HEAP32[(r >> 2) + 1] = named >= 0 ? named : Number(String(detected.reason).replace(/^reason /, ""));
-    const status = m._zanver_direction_for_mode(r, MODES[mode], 0, s.args);
+    const status = m._zanver_direction_for_mode(r, MODES[mode], writeUtf8 ? FLAG.WRITE_UTF8 : 0, s.args);
     if (status !== RESULT.OK) {
       throw new RangeError("zanver: no direction for " + JSON.stringify(detected) + " (" + m.UTF8ToString(m._zanver_status_text(status)) + ")");
     }
@@ -370,8 +471,8 @@ export function bindLibrary(m) {
   // The direction and flags options give for what was detected ({ code,
   // reason } as detect gives them), and whether that chooses them.
   function conversionFor(options, detected) {
-    const { mode, flags } = settingsOf(options);
-    return { direction: directionFor(mode, detected), flags, analysing: MODES[mode] <= MODES.ab };
+    const { mode, flags, writeUtf8 } = settingsOf(options);
+    return { direction: directionFor(mode, detected, writeUtf8), flags, analysing: MODES[mode] <= MODES.ab };
   }
 
   function convert(input, options) {
@@ -390,7 +491,7 @@ export function bindLibrary(m) {
     }
   }
 
-  // What both streams run: write(bytes, put) and end(put) give the output
+  // What the streams run: write(bytes, put) and end(put) give the output
   // to put (views of the WebAssembly's memory, as Converter.pushTo gives
   // them); destroy() releases everything (after an error or a cancel;
   // end() releases it too); result is set once it has ended. In the
@@ -412,8 +513,8 @@ export function bindLibrary(m) {
       state.detector = null;
       state.held = [];
     };
-    // With -j and -b the detector's answer chooses nothing: it only runs
-    // beside the converter, as in the program.
+    // With -j, -b, -wj and -wb the detector's answer chooses nothing: it
+    // only runs beside the converter, for detected.
     state.detector = new Detector();
     try {
       if (!analysing) {
@@ -424,14 +525,7 @@ export function bindLibrary(m) {
       destroy();
       throw e;
     }
-    const guarded = (f) => (...args) => {
-      try {
-        return f(...args);
-      } catch (e) {
-        destroy();
-        throw e;
-      }
-    };
+    const guarded = (f) => guardedBy(destroy, f);
     const answer = () => {
       state.detected = state.detector.finish();
       state.detector = null;
@@ -466,14 +560,73 @@ export function bindLibrary(m) {
     };
   }
 
-  // A TransformStream of Uint8Array chunks: the bytes convert gives for the
-  // whole input, whatever the chunks; counts, detected and direction are
-  // set once the stream has ended. An error or a cancel releases it.
-  class ZanverStream extends TransformStream {
-    constructor(options) {
-      const conversion = openConversion(options);
+  // decode's conversion: openConversion's, its UTF-8 given to put as text
+  // (a character cut by the end of a piece waits for the rest). What was
+  // copied is read as UTF-8 as it stands, a byte-order mark kept.
+  function openDecoding(options) {
+    const conversion = openConversion(decodeSettings(options));
+    const decoder = new TextDecoder("utf-8", { ignoreBOM: true });
+    const text = (put) => (bytes) => put(decoder.decode(bytes, { stream: true }));
+    return {
+      write: (chunk, put) => conversion.write(chunk, text(put)),
+      end: guardedBy(conversion.destroy, (put) => {
+        conversion.end(text(put));
+        put(decoder.decode());
+      }),
+      destroy: conversion.destroy,
+      state: conversion.state,
+    };
+  }
+
+  // encode's conversion: pieces of text written as UTF-8 into
+  // openConversion's.
+  function openEncoding(options) {
+    const conversion = openConversion(encodeSettings(options));
+    const utf8 = utf8Pieces();
+    return {
+      write: guardedBy(conversion.destroy, (piece, put) => conversion.write(utf8.push(piece), put)),
+      end: guardedBy(conversion.destroy, (put) => {
+        conversion.write(utf8.end(), put);
+        conversion.end(put);
+      }),
+      destroy: conversion.destroy,
+      state: conversion.state,
+    };
+  }
+
+  // The UTF-8 zanver -w writes, as text: convert with writeUtf8, read as
+  // UTF-8 (a byte-order mark kept as U+FEFF).
+  function decode(input, options) {
+    const { output } = convert(input, decodeSettings(options));
+    return new TextDecoder("utf-8", { ignoreBOM: true }).decode(output);
+  }
+
+  // The bytes zanver -wj or -wb writes for the text's UTF-8.
+  function encode(text, options) {
+    const settings = encodeSettings(options);
+    const bytes = utf8Pieces().push(text);
+    const { direction, flags } = conversionFor(settings, NOTHING_FOUND);
+    const c = new Converter(direction, flags);
+    try {
+      const output = gather(bytes.length + (bytes.length >> 2));
+      c.pushTo(bytes, output.put);
+      c.endTo(output.put);
+      return output.bytes();
+    } finally {
+      c.free();
+    }
+  }
+
+  // A TransformStream over a conversion (openConversion's, openDecoding's
+  // or openEncoding's): what the conversion puts is enqueued (bytes copied
+  // out of the WebAssembly's memory); counts, detected and direction are
+  // set once it has ended. An error or a cancel releases it.
+  class ConversionStream extends TransformStream {
+    constructor(conversion) {
       let controller = null;
-      const put = (bytes) => { if (bytes.length > 0) controller.enqueue(bytes.slice()); };
+      const put = (piece) => {
+        if (piece.length > 0) controller.enqueue(typeof piece === "string" ? piece : piece.slice());
+      };
       super({
         start(c) { controller = c; },
         transform(chunk) { conversion.write(chunk, put); },
@@ -488,5 +641,26 @@ export function bindLibrary(m) {
     get direction() { return this.state.result ? this.state.result.direction : null; }
   }
 
-  return { version, detect, convert, conversionFor, directionFor, openConversion, ZanverStream, Detector, Converter, FLAG, DIRECTION };
+  // Uint8Array chunks to the bytes convert gives for the whole input,
+  // whatever the chunks.
+  class ZanverStream extends ConversionStream {
+    constructor(options) { super(openConversion(options)); }
+  }
+
+  // Uint8Array chunks to the text decode gives for the whole input, as
+  // TextDecoderStream gives it.
+  class DecoderStream extends ConversionStream {
+    constructor(options) { super(openDecoding(options)); }
+  }
+
+  // Strings to the bytes encode gives for the whole text, as
+  // TextEncoderStream takes it.
+  class EncoderStream extends ConversionStream {
+    constructor(options) { super(openEncoding(options)); }
+  }
+
+  return {
+    version, detect, convert, decode, encode, conversionFor, directionFor, openConversion, openDecoding, openEncoding,
+    ZanverStream, DecoderStream, EncoderStream, Detector, Converter, FLAG, DIRECTION,
+  };
 }

@@ -14,7 +14,7 @@ import { pipeline } from "node:stream/promises";
 import ZanverModule, { wasmBase64 } from "../dist/zanver_wasm.js";
 import { instantiate } from "../instantiate.js";
 import { bindLibrary } from "../zanver_api.js";
-import { bindNodeStream } from "../node_stream.js";
+import { bindNodeStreams } from "../node_stream.js";
 import * as zanver from "../node.js";
 
 const top = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
@@ -59,7 +59,7 @@ function trackedLibrary() {
   track("_zanver_detector_open", "_zanver_detector_close", "detector", 0);
   track("_malloc", "_free", "malloc", 1);
   const z = bindLibrary(m);
-  z.createConvertStream = bindNodeStream(z.openConversion, Transform);
+  Object.assign(z, bindNodeStreams(z, Transform));
   return { z, live, failMalloc: (n) => { failing = n; } };
 }
 
