@@ -175,22 +175,30 @@ test("npx zanver -v says what the program says", () => {
 test("the README's examples run as written", () => {
   const readme = fs.readFileSync(path.join(js, "README.md"), "utf8");
   const examples = [...readme.matchAll(/```js\n([\s\S]*?)```/g)].map((m) => m[1]);
-  assert.ok(examples.length >= 5, "examples found");
+  assert.ok(examples.length >= 8, "examples found");
   const dir = path.join(tmp, "readme");
   fs.mkdirSync(path.join(dir, "node_modules"), { recursive: true });
   fs.symlinkSync(js, path.join(dir, "node_modules", "zanver"));
+  // A UTF-8 text: the BIG5 one read into UTF-8, and what Shift-JIS lacks
+  // (你), half-width katakana and what neither code has.
+  const utf8 = Buffer.concat([execFileSync(zanver, ["-w", "-j", path.join(tmp, "big5.txt")]),
+    Buffer.from("\u4f60\u597d \uff76\uff9e \u{1f600}\n")]);
   examples.forEach((code, i) => {
     fs.writeFileSync(path.join(dir, "in.txt"), inputs["big5.txt"]);
+    fs.writeFileSync(path.join(dir, "utf8.txt"), utf8);
     fs.rmSync(path.join(dir, "out.txt"), { force: true });
     const file = path.join(dir, "example" + i + (/\brequire\(/.test(code) ? ".cjs" : ".mjs"));
     fs.writeFileSync(file, code);
     const r = spawnSync(process.execPath, [file], { cwd: dir });
     assert.equal(r.status, 0, "example " + i + ":\n" + code + r.stderr);
-    const mode = /ZanverStream\(\{ mode: "b" \}\)/.test(code) ? "b" : /mode: "j"/.test(code) ? "j" : "a";
-    if (/out\.txt/.test(code)) {
-      execFileSync(zanver, ["-y", "-" + mode, path.join(dir, "in.txt"), path.join(dir, "want.txt")]);
+    // "out.txt: what `zanver -j in.txt` writes": the program's options and input.
+    const said = code.match(/out\.txt: what `zanver ((?:-\w+ )*)(\S+)` writes/);
+    assert.equal(/out\.txt/.test(code), said !== null, "example " + i + " says what out.txt is");
+    if (said) {
+      const options = said[1].split(" ").filter(Boolean);
+      execFileSync(zanver, ["-y", ...options, path.join(dir, said[2]), path.join(dir, "want.txt")]);
       assert.ok(fs.readFileSync(path.join(dir, "out.txt")).equals(fs.readFileSync(path.join(dir, "want.txt"))),
-        "example " + i + ": out.txt is `zanver -" + mode + "`'s");
+        "example " + i + ": out.txt is `zanver " + said[1] + said[2] + "`'s");
     }
   });
 });
