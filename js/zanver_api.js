@@ -147,7 +147,8 @@ function utf8Pieces() {
   return {
     push(piece) {
       if (typeof piece !== "string") {
-        throw new TypeError("zanver: the text to encode must be a string, not " + describe(piece) +
+        const bytes = ArrayBuffer.isView(piece) || piece instanceof ArrayBuffer;
+        throw new TypeError("zanver: the text to encode must be a string, not " + (bytes ? "bytes" : describe(piece)) +
           " (UTF-8 bytes: convert with mode \"wj\" or \"wb\")");
       }
       let text = held + piece;
@@ -604,7 +605,8 @@ export function bindLibrary(m) {
   // The bytes zanver -wj or -wb writes for the text's UTF-8.
   function encode(text, options) {
     const settings = encodeSettings(options);
-    const bytes = utf8Pieces().push(text);
+    const utf8 = utf8Pieces();
+    const bytes = joinBytes([utf8.push(text), utf8.end()]);
     const { direction, flags } = conversionFor(settings, NOTHING_FOUND);
     const c = new Converter(direction, flags);
     try {

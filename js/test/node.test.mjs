@@ -1,5 +1,6 @@
-// The package's Node side against the program: createConvertStream in a
-// pipeline writes the program's output file, `zanver` (bin/zanver.js)
+// The package's Node side against the program: createConvertStream,
+// createDecodeStream and createEncodeStream in a pipeline write the
+// program's output file, `zanver` (bin/zanver.js)
 // runs the program's command line (output, messages, exit codes, the
 // overwrite question, what -v says), and the README's examples run as
 // written.
@@ -13,7 +14,7 @@ import os from "node:os";
 import path from "node:path";
 import { pipeline } from "node:stream/promises";
 
-import { createConvertStream } from "../node.js";
+import { createConvertStream, createDecodeStream, createEncodeStream } from "../node.js";
 
 const js = path.resolve(path.dirname(new URL(import.meta.url).pathname), "..");
 const top = path.resolve(js, "..");
@@ -31,6 +32,10 @@ const inputs = {
     Buffer.from([0x1a, 0xa4, 0x40])]),
   "ascii.txt": Buffer.from("plain text\nno code decides\r\n".repeat(3000)),
   "empty.txt": Buffer.alloc(0),
+  // UTF-8 with what Shift-JIS lacks (你), what neither code has (😀), a
+  // CR, an ill-formed sequence (E4 B8 before an LF) and a 0x1A.
+  "utf8.txt": Buffer.concat([Buffer.from("\u65e5\u672c\u8a9e \u4f60 \u{1f600}\r\n".repeat(20000)),
+    Buffer.from([0xE4, 0xB8, 0x0A, 0x1A, 0x41])]),
 };
 for (const [name, bytes] of Object.entries(inputs)) fs.writeFileSync(path.join(tmp, name), bytes);
 
@@ -52,6 +57,37 @@ test("createConvertStream in a pipeline writes the program's output file", async
       }
     }
   }
+});
+
+test("createDecodeStream and createEncodeStream in a pipeline write the program's output file", async () => {
+  const cases = [
+    ["big5.txt", () => createDecodeStream(), ["-w"]],
+    ["mixed.txt", () => createDecodeStream({ from: "big5", userChars: true }), ["-w", "-j", "-u"]],
+    ["sjis.txt", () => createDecodeStream({ from: "detect-sjis", fullWidthSpace: true }), ["-w", "-ab", "-s"]],
+    ["ascii.txt", () => createDecodeStream({ from: "detect-big5" }), ["-w", "-aj"]],
+    // Read as text: the ill-formed sequence is U+FFFD, then neither code's.
+    ["utf8.txt", () => createEncodeStream({ to: "sjis", userChars: true }), ["-wj", "-u"], "utf8"],
+    ["utf8.txt", () => createEncodeStream({ to: "big5", fullWidthSpace: true }), ["-wb", "-s"], "utf8"],
+  ];
+  for (const [name, open, flags, encoding] of cases) {
+    const source = path.join(tmp, encoding ? "as-text.txt" : name);
+    if (encoding) fs.writeFileSync(source, fs.readFileSync(path.join(tmp, name), "utf8"));
+    execFileSync(zanver, ["-y", ...flags, source, path.join(tmp, "want")]);
+    for (const highWaterMark of [1021, 65536]) {
+      const stream = open();
+      await pipeline(fs.createReadStream(source, { highWaterMark, encoding }), stream,
+        fs.createWriteStream(path.join(tmp, "got")));
+      const what = name + " " + flags.join(" ") + " in chunks of " + highWaterMark;
+      assert.ok(fs.readFileSync(path.join(tmp, "got")).equals(fs.readFileSync(path.join(tmp, "want"))), what);
+      assert.ok(stream.counts && stream.detected && stream.direction, what + ": counts, detected, direction");
+    }
+  }
+  // Strings come out of the one, only strings go into the other.
+  const chunks = [];
+  for await (const c of fs.createReadStream(path.join(tmp, "big5.txt")).pipe(createDecodeStream())) chunks.push(c);
+  assert.ok(chunks.length > 0 && chunks.every((c) => typeof c === "string"));
+  await assert.rejects(pipeline(fs.createReadStream(path.join(tmp, "utf8.txt")), createEncodeStream({ to: "sjis" }),
+    fs.createWriteStream(path.join(tmp, "got"))), /must be strings, not bytes/);
 });
 
 // Runs the program (or the bin) in tmp with the arguments and standard
@@ -80,6 +116,14 @@ test("npx zanver runs the program's command line", () => {
     [["big5.txt", "old.txt"], "y"], [["big5.txt", "old.txt"], "Y"], [["big5.txt", "old.txt"], "\r"],
     [["big5.txt", "old.txt"], "n"], [["big5.txt", "old.txt"], "\x1b"], [["big5.txt", "old.txt"], ""],
     [["big5.txt", "nodir/new.txt"]], [["-y", "big5.txt", "nodir/new.txt"]], [["big5.txt", "big5.txt"], "y"],
+    // UTF-8: -w with the modes, -wj and -wb, the last mode word winning,
+    // unknown neighbours ignored.
+    [["-w", "big5.txt"]], [["-W", "-b", "sjis.txt"]], [["/w", "-aj", "sjis.txt"]], [["-w", "-j", "mixed.txt"]],
+    [["-wj", "utf8.txt"]], [["-wb", "-u", "-s", "utf8.txt", "new.txt"]], [["-wj", "-w", "-wb", "utf8.txt"]],
+    [["-wj", "-a", "utf8.txt"]], [["-wx", "-jw", "--w", "big5.txt"]],
+    // --help and --version, not after "/"; -h still the usage text.
+    [["--help"]], [["--HELP", "nofile"]], [["-y", "big5.txt", "--version"]], [["/-help", "big5.txt"]],
+    [["-help", "big5.txt"]], [["-h", "--help"]],
   ];
   for (const [args, input] of cases) {
     const what = JSON.stringify(args) + (input === undefined ? "" : " with " + JSON.stringify(input));
@@ -149,6 +193,14 @@ test("npx zanver -v says what the program says", () => {
     [["-aj"], "utf-32le.txt", "copied byte for byte: UTF-32 (byte-order mark FF FE 00 00)"],
     [["-a"], "nuls.txt", "copied byte for byte: UTF-16 or other text with 0x00 bytes"],
     [["-j"], "utf-8.txt", "BIG5 -> Shift-JIS (-j): "],
+    [["-w"], "big5.txt", "BIG5 -> UTF-8: "],
+    [["-w", "-b", "-s"], "mixed.txt", "Shift-JIS -> UTF-8 (-b): "],
+    [["-w", "-j"], "broken.txt", "BIG5 -> UTF-8 (-j): 2 characters, 0 folded, 0 without a counterpart (U+FFFD), 2 broken"],
+    [["-w", "-a", "-s"], "unmapped.txt", "BIG5 -> UTF-8: 3 characters, 0 folded, 0 without a counterpart (U+3000)"],
+    [["-w", "-ab"], "big5.txt", "copied: BIG5, which -ab"],
+    [["-w"], "utf-8.txt", "copied: looks like UTF-8"],
+    [["-wj"], "utf8.txt", "UTF-8 -> Shift-JIS: "],
+    [["-wb", "-s", "-u"], "utf8.txt", "UTF-8 -> BIG5: "],
   ];
   const same = (args, input) => {
     const program = run("program", args, input);
@@ -165,10 +217,14 @@ test("npx zanver -v says what the program says", () => {
     same([...options, "/v", name]);
     same(["-v", ...options, "/dev/stdin"], fs.readFileSync(path.join(tmp, name)));
   }
-  // Nothing after a run that failed or was declined.
-  for (const [args, input] of [[["-v", "-y", "big5.txt", "/dev/full"]], [["-v", "nofile"]],
-    [["-v", "big5.txt", "nodir/new.txt"]], [["-v", "big5.txt", "old.txt"], "n"], [["-v", "big5.txt", "old.txt"], "y"]]) {
-    same(args, input);
+  // After a run that failed, the system's reason, also with -y; nothing
+  // after one that was declined.
+  for (const [args, input] of [[["-v", "-y", "big5.txt", "/dev/full"]], [["-v", "nofile"]], [["-y", "-v", "nofile"]],
+    [["-v", tmp]], [["-v", "big5.txt", "nodir/new.txt"]], [["-v", "-y", "big5.txt", "big5.txt"]],
+    [["-v", "-y", "-w", "big5.txt", "/dev/full"]], [["-v", "big5.txt", "old.txt"], "n"],
+    [["-v", "big5.txt", "old.txt"], "y"]]) {
+    const r = same(args, input);
+    if (input === undefined) assert.ok(r.stderr.startsWith("can't ") && r.status !== 0, JSON.stringify(args));
   }
 });
 

@@ -11,7 +11,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 
-import { convert, detect, FLAG, version, ZanverStream } from "../index.js";
+import { convert, detect, DIRECTION, FLAG, version, ZanverStream } from "../index.js";
 import { library } from "../library.js";
 
 const top = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
@@ -246,7 +246,8 @@ test("options it does not know are refused, named", () => {
 });
 
 // The package's directions come from the library's table, the program's:
-// every mode for every code, and the UTF-16 reasons in the analysing modes.
+// every mode for every code, with and without -w (writeUtf8), and the
+// UTF-16 reasons in the analysing modes.
 test("the direction of every mode for what was detected", () => {
   const table = {
     a: { NONE: "copy", SJIS: "sjis-to-big5", BIG5: "big5-to-sjis" },
@@ -254,25 +255,35 @@ test("the direction of every mode for what was detected", () => {
     ab: { NONE: "copy", SJIS: "sjis-to-big5", BIG5: "copy" },
     j: { NONE: "big5-to-sjis", SJIS: "big5-to-sjis", BIG5: "big5-to-sjis" },
     b: { NONE: "sjis-to-big5", SJIS: "sjis-to-big5", BIG5: "sjis-to-big5" },
+    wj: { NONE: "utf8-to-sjis", SJIS: "utf8-to-sjis", BIG5: "utf8-to-sjis" },
+    wb: { NONE: "utf8-to-big5", SJIS: "utf8-to-big5", BIG5: "utf8-to-big5" },
   };
-  const names = ["copy", "big5-to-sjis", "sjis-to-big5", "copy-as-stored"];
+  const names = ["copy", "big5-to-sjis", "sjis-to-big5", "copy-as-stored",
+    "big5-to-utf8", "sjis-to-utf8", "utf8-to-sjis", "utf8-to-big5"];
+  const intoUtf8 = { "big5-to-sjis": "big5-to-utf8", "sjis-to-big5": "sjis-to-utf8" };
   const reasons = ["nothing", "byte", "utf8-bom", "utf8", "implausible", "utf16-bom", "nul-bytes", "other-code"];
   for (const [mode, row] of Object.entries(table)) {
     for (const [code, want] of Object.entries(row)) {
       for (const reason of reasons) {
         const stored = mode.startsWith("a") && (reason === "utf16-bom" || reason === "nul-bytes");
-        const got = names[library.directionFor(mode, { code, reason })];
-        assert.equal(got, stored ? "copy-as-stored" : want, mode + " " + code + " " + reason);
+        const direction = stored ? "copy-as-stored" : want;
+        const what = mode + " " + code + " " + reason;
+        assert.equal(names[library.directionFor(mode, { code, reason })], direction, what);
+        assert.equal(names[library.directionFor(mode, { code, reason }, true)], intoUtf8[direction] || direction,
+          what + " -w");
       }
     }
   }
 });
 
-test("the flags have the values of the C header", () => {
+test("the flags and directions have the values of the C header", () => {
   const header = fs.readFileSync(path.join(top, "include", "zanver.h.in"), "utf8");
   for (const [name, value] of Object.entries(FLAG)) {
     const m = header.match(new RegExp("#define ZANVER_" + name + " (0x[0-9a-f]+)u"));
     assert.ok(m, "ZANVER_" + name + " is not in include/zanver.h.in");
     assert.equal(value, parseInt(m[1], 16), name);
   }
+  const directions = header.match(/enum zanver_direction [^{]*\{([^}]*)\}/)[1];
+  const stated = Object.fromEntries([...directions.matchAll(/ZANVER_(\w+) = (\d+)/g)].map((m) => [m[1], Number(m[2])]));
+  assert.deepEqual({ ...DIRECTION }, stated);
 });
