@@ -1,12 +1,15 @@
-// ZANVER's page: takes a file and the settings, has the worker convert it,
-// and shows what came out. The worker's source comes with the page
+// ZANVER's page: takes a file (or pasted text, as UTF-8) and the settings,
+// has the worker convert it, and shows what came out. The worker's source comes with the page
 // (ZANVER_WORKER_SOURCE), so nothing is fetched.
 /* global ZANVER_WORKER_SOURCE */
 "use strict";
 (() => {
   const $ = (id) => document.getElementById(id);
   const CODE = { 0: "neither code", 1: "Shift-JIS (シフトJIS)", 2: "BIG5 (繁體中文)" };
-  const SIDE = { 1: "Shift-JIS (シフトJIS)", 2: "BIG5 (繁體中文)" };
+  const SIDE = { 0: "UTF-8", 1: "Shift-JIS (シフトJIS)", 2: "BIG5 (繁體中文)" };
+  // The code read and the code written (0: UTF-8) of each direction that
+  // converts.
+  const SIDES = { 1: [2, 1], 2: [1, 2], 4: [2, 0], 5: [1, 0], 6: [0, 1], 7: [0, 2] };
   const REASON = { NOTHING: 0, BYTE: 1, UTF8_BOM: 2, UTF8: 3, IMPLAUSIBLE: 4, UTF16_BOM: 5, NUL_BYTES: 6, OTHER_CODE: 7 };
   const REASON_NAMES = ["NOTHING", "BYTE", "UTF8_BOM", "UTF8", "IMPLAUSIBLE", "UTF16_BOM", "NUL_BYTES", "OTHER_CODE"];
   // The tests a decision failed, in words.
@@ -35,13 +38,14 @@
       mode: document.querySelector('input[name="mode"]:checked').value,
       user: $("opt-u").checked,
       space: $("opt-s").checked,
+      utf8: $("opt-w").checked,
     };
   }
 
-  // name.txt -> name.sjis.txt (or .big5, or .copy for a copy); a tag that
-  // names the source code is replaced.
+  // name.txt -> name.sjis.txt (or .big5, .utf8, or .copy for a copy); a
+  // tag that names the source code is replaced.
   function outputName(name, direction) {
-    const tag = direction === 1 ? "sjis" : direction === 2 ? "big5" : "copy";
+    const tag = SIDES[direction] ? ["utf8", "sjis", "big5"][SIDES[direction][1]] : "copy";
     let base = name.replace(/[\\/:*?"<>|]/g, "_") || "text";
     let ext = ".txt";
     const dot = base.lastIndexOf(".");
@@ -49,8 +53,8 @@
       ext = base.slice(dot);
       base = base.slice(0, dot);
     }
-    if (/^\.(big5|b5|sjis|sj|copy)$/i.test(ext)) ext = ".txt";
-    base = base.replace(/\.(big5|b5|sjis|sj|copy)$/i, "");
+    if (/^\.(big5|b5|sjis|sj|utf8|utf-8|copy)$/i.test(ext)) ext = ".txt";
+    base = base.replace(/\.(big5|b5|sjis|sj|utf8|utf-8|copy)$/i, "");
     return base + "." + tag + ext;
   }
 
@@ -132,6 +136,7 @@
       text = "Nothing decisive: no byte up to the end begins a character of only one of the two codes.";
     }
     if (mode === "j" || mode === "b") text += " (-" + mode + " converts in any case.)";
+    if (mode === "wj" || mode === "wb") text += " (-" + mode + " reads the file as UTF-8 in any case.)";
     return text;
   }
 
@@ -164,7 +169,7 @@
     $("conversion").textContent = (m.direction === 0
       ? copiedText(d, mode) + ": only the text rules applied (CR dropped, 0x1A ends, line ends CR LF)"
       : m.direction === COPY_AS_STORED ? "Copied byte for byte: no text rules (every CR, 0x1A and line end as it was)"
-      : "Converted " + SIDE[m.direction === 1 ? 2 : 1] + " → " + SIDE[m.direction]) +
+      : "Converted " + SIDE[SIDES[m.direction][0]] + " → " + SIDE[SIDES[m.direction][1]]) +
       ": " + size(m.inSize) + " in, " + size(m.outSize) + " out, " + seconds + " s.";
     const summary = $("summary");
     summary.hidden = false;
@@ -177,9 +182,20 @@
       dd.dataset.n = String(m.counts[dd.dataset.count]);
     }
     const notes = [];
-    if (m.counts.user) notes.push(number(m.counts.user) + " of the converted characters written as PC-98 user-defined codes.");
-    if (m.counts.invalid) notes.push(number(m.counts.invalid) + " lead bytes followed by a byte that cannot end a character: both copied as they stand.");
-    if (m.counts.lone) notes.push("The last byte, a lead byte without its second byte, is written alone.");
+    const [from, to] = SIDES[m.direction] || [d.code, d.code];
+    if (m.counts.user) {
+      notes.push(number(m.counts.user) + " of the converted characters " +
+        (to === 0 ? "read from PC-98 user-defined codes." : "written as PC-98 user-defined codes."));
+    }
+    if (m.counts.invalid) {
+      notes.push(number(m.counts.invalid) + (from === 0 ? " ill-formed UTF-8 sequences: each written as **."
+        : to === 0 ? " lead bytes followed by a byte that cannot end a character: each written as U+FFFD, the byte after it as itself."
+          : " lead bytes followed by a byte that cannot end a character: both copied as they stand."));
+    }
+    if (m.counts.lone) {
+      notes.push(from === 0 ? "The last character, cut by the end of the file, is written as **."
+        : "The last byte, a lead byte without its second byte, is written " + (to === 0 ? "as U+FFFD." : "alone."));
+    }
     $("counts-note").textContent = notes.join(" ");
     $("counts-note").dataset.invalid = String(m.counts.invalid);
     $("counts-note").dataset.lone = String(m.counts.lone);
@@ -196,11 +212,12 @@
   }
 
   function showPreview(m) {
-    const from = m.direction === 1 ? 2 : m.direction === 2 ? 1 : m.detected.code;
-    $("src-head").textContent = "Source" + (SIDE[from] ? ": " + SIDE[from] : "") +
-      (m.detected.reason === REASON.UTF8_BOM || m.detected.reason === REASON.UTF8 ? ": UTF-8" : "");
+    const sides = SIDES[m.direction];
+    const utf8 = m.detected.reason === REASON.UTF8_BOM || m.detected.reason === REASON.UTF8;
+    const from = sides ? sides[0] : m.detected.code || (utf8 ? 0 : -1);
+    $("src-head").textContent = "Source" + (SIDE[from] ? ": " + SIDE[from] : "");
     $("dst-head").textContent = "Result" + (m.direction === COPY_AS_STORED ? ": copied byte for byte"
-      : m.direction ? ": " + SIDE[m.direction]
+      : sides ? ": " + SIDE[sides[1]]
       : SIDE[from] ? ": copied, " + SIDE[from] + " as it is" : ": copied");
     const box = $("lines");
     box.textContent = "";
@@ -220,7 +237,7 @@
           span.className = kind;
           span.textContent = text;
           if (title) span.title = title;
-          if (marked[kind]) {
+          if (marked[kind] && (side === 0 || n < line.sourceMarks)) {
             // Source and result marks of one line pair up in order.
             const at = (side === 0 ? marks.length : line.firstMark + n);
             span.dataset.m = String(at);
@@ -229,7 +246,10 @@
           }
           col.append(span);
         }
-        if (side === 0) line.firstMark = marks.length - n;
+        if (side === 0) {
+          line.firstMark = marks.length - n;
+          line.sourceMarks = n;
+        }
         return col;
       });
       line.append(cols[0], cols[1]);
@@ -267,8 +287,16 @@
     start();
   }
 
+  // Pasted text: its UTF-8, as a file, converted with -wj or -wb.
+  function takeText(mode) {
+    document.querySelector('input[name="mode"][value="' + mode + '"]').checked = true;
+    take(new File([$("text").value], "pasted.txt", { type: "text/plain" }));
+  }
+
   $("file").addEventListener("change", () => take($("file").files[0]));
-  for (const el of document.querySelectorAll('input[name="mode"], #opt-u, #opt-s')) {
+  $("text-sjis").addEventListener("click", () => takeText("wj"));
+  $("text-big5").addEventListener("click", () => takeText("wb"));
+  for (const el of document.querySelectorAll('input[name="mode"], #opt-u, #opt-s, #opt-w')) {
     el.addEventListener("change", start);
   }
   const drop = $("drop");

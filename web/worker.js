@@ -1,6 +1,7 @@
 // ZANVER's page worker: detects and converts one file through the library
 // (WebAssembly) and the npm package's calls over it (js/zanver_api.js), in
-// chunks, and previews what it wrote; the counts are the converter's.
+// chunks, and previews what it wrote; the counts are the converter's. The
+// file is BIG5, Shift-JIS or UTF-8, the output either code or UTF-8.
 //
 // It runs from a Blob that the build makes of the library (ZanverModule),
 // the package's calls (bindLibrary), the display data (ZANVER_DISPLAY) and
@@ -17,8 +18,16 @@ const PROGRESS_MS = 50;
 
 // The library's flags, as the package names them (set once it is bound).
 let FLAG = null;
-const DIR = { COPY: 0, TO_SJIS: 1, TO_BIG5: 2, COPY_AS_STORED: 3 };
+const DIR = {
+  COPY: 0, TO_SJIS: 1, TO_BIG5: 2, COPY_AS_STORED: 3, BIG5_TO_UTF8: 4, SJIS_TO_UTF8: 5, UTF8_TO_SJIS: 6, UTF8_TO_BIG5: 7,
+};
+// The code read and the code written of a direction to or from UTF-8
+// (CODE.NONE: UTF-8).
 const CODE = { NONE: 0, SJIS: 1, BIG5: 2 };
+const UTF8_SIDES = {
+  [DIR.BIG5_TO_UTF8]: [CODE.BIG5, CODE.NONE], [DIR.SJIS_TO_UTF8]: [CODE.SJIS, CODE.NONE],
+  [DIR.UTF8_TO_SJIS]: [CODE.NONE, CODE.SJIS], [DIR.UTF8_TO_BIG5]: [CODE.NONE, CODE.BIG5],
+};
 const REASON = { nothing: 0, byte: 1, "utf8-bom": 2, utf8: 3, implausible: 4, "utf16-bom": 5, "nul-bytes": 6, "other-code": 7 };
 
 // What a pair is written as: the letters of the display data.
@@ -327,19 +336,20 @@ function conversionPreview(units, out, outLen, dir, flags, T) {
   return { lines: L.done(), mismatch };
 }
 
-// The preview of a copy: the source as the code it was found to be (or as
-// UTF-8, or byte by byte), the same on both sides.
-function copyPreview(bytes, code, utf8) {
+// The lines of bytes read as code (or as UTF-8, or byte by byte), each a
+// list of pieces, as the text rules read them (CR dropped, the end at
+// 0x1A).
+function sideLines(bytes, code, utf8) {
   const L = new Lines();
   let end = bytes.indexOf(0x1A);
   if (end < 0) end = bytes.length;
   if (utf8) {
     const text = new TextDecoder("utf-8").decode(bytes.subarray(0, end)).replace(/\r/g, "").replace(/^\uFEFF/, "");
     text.split("\n").slice(0, PREVIEW_LINES).forEach((line, i, all) => {
-      L.both(line, "", "");
+      L.add(L.src, line, "", "");
       if (i < all.length - 1) L.end();
     });
-    return { lines: L.done(), mismatch: 0 };
+    return L.done().map(([src]) => src);
   }
   const T = tables();
   const side = code === CODE.SJIS ? "sjis" : code === CODE.BIG5 ? "big5" : null;
@@ -355,15 +365,33 @@ function copyPreview(bytes, code, utf8) {
       const p = pairInfo((b << 8) | t, side, T);
       const cls = s.classes[0][(b << 8) | t];
       if (cls !== K.INVALID && p.ch !== undefined) {
-        L.both(p.ch, p.kind, p.kind ? codeLabel(side, (b << 8) | t, p.ch, p.note) : "");
+        L.add(L.src, p.ch, p.kind, p.kind ? codeLabel(side, (b << 8) | t, p.ch, p.note) : "");
         i = j;
         continue;
       }
     }
     const [text, k] = singleText(b, side || "none");
-    L.both(text, k, k ? "byte " + hex2(b) : "");
+    L.add(L.src, text, k, k ? "byte " + hex2(b) : "");
   }
-  return { lines: L.done(), mismatch: 0 };
+  return L.done().map(([src]) => src);
+}
+
+// The preview of a copy: the source as the code it was found to be (or as
+// UTF-8, or byte by byte), the same on both sides.
+function copyPreview(bytes, code, utf8) {
+  return { lines: sideLines(bytes, code, utf8).map((line) => [line, line]), mismatch: 0 };
+}
+
+// The preview of a conversion into UTF-8 or out of it: the first source
+// bytes read as their code beside the first output bytes read as theirs,
+// line by line, as far as both go (a line cut by the end of what was
+// kept, srcCut or outCut, left out).
+function utf8Preview(src, srcCut, out, outCut, dir) {
+  const [from, to] = UTF8_SIDES[dir];
+  const left = sideLines(src, from, from === CODE.NONE);
+  const right = sideLines(out, to, to === CODE.NONE);
+  const n = Math.max(0, Math.min(left.length - (srcCut ? 1 : 0), right.length - (outCut ? 1 : 0)));
+  return { lines: left.slice(0, n).map((line, i) => [line, right[i]]), mismatch: 0 };
 }
 
 // ---------------------------------------------------------------- library
@@ -494,7 +522,7 @@ async function run(job) {
   const { found, ...detected } = await detect(z, file, report);
   // The direction a mode takes for what was detected: the library's table,
   // the program's.
-  const dir = z.directionFor(mode, found);
+  const dir = z.directionFor(mode, found, job.utf8);
   const flags = FLAG.DOS_TEXT | (job.user ? FLAG.USER_CHARS : 0) | (job.space ? FLAG.FULLWIDTH_SPACE : 0);
   const side = dir === DIR.TO_SJIS ? T.big5 : dir === DIR.TO_BIG5 ? T.sjis : null;
   const classes = dir === DIR.TO_SJIS ? T.big5.classes[job.user ? 1 : 0] : dir === DIR.TO_BIG5 ? T.sjis.classes[0] : null;
@@ -505,9 +533,11 @@ async function run(job) {
   report("preview", file.size, true);
   let preview;
   const copy = dir === DIR.COPY || dir === DIR.COPY_AS_STORED;
-  if (copy) {
-    const src = await file.slice(0, Math.min(file.size, PREVIEW_BYTES)).arrayBuffer();
-    preview = copyPreview(new Uint8Array(src), detected.code, detected.reason === REASON["utf8-bom"] || detected.reason === REASON.utf8);
+  const byText = copy || UTF8_SIDES[dir] !== undefined;
+  if (byText) {
+    const src = new Uint8Array(await file.slice(0, Math.min(file.size, PREVIEW_BYTES)).arrayBuffer());
+    preview = copy ? copyPreview(src, detected.code, detected.reason === REASON["utf8-bom"] || detected.reason === REASON.utf8)
+      : utf8Preview(src, file.size > src.length, out.head, out.outSize > out.head.length, dir);
   } else {
     preview = conversionPreview(units.list, out.head, out.head.length, dir, flags, T);
   }
@@ -522,7 +552,7 @@ async function run(job) {
     preview: {
       lines: preview.lines,
       mismatch: preview.mismatch,
-      truncated: copy ? file.size > PREVIEW_BYTES : units.full,
+      truncated: byText ? file.size > PREVIEW_BYTES : units.full,
     },
     ms: performance.now() - t0,
     times,

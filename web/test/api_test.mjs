@@ -32,9 +32,14 @@ test("streaming gives the one-shot result at every split point and output room",
     textLikeBytes(257, 12, SJIS_LEADS),
     uniformBytes(211, 13),
     hex("A4 40 0D 0A A4 0D 40 81 0A 41 EB A3 1A A4 40"),
+    // UTF-8: kana and a mark, what neither code has, a cut sequence, a
+    // stray continuation byte.
+    new TextEncoder().encode("\ufeff\u8aaa\uff76\uff9e\u{1f600}\r\n\u4f60"),
+    hex("41 E4 B8 0A 80 E4 B8 80 F0 9F 98"),
   ];
   for (const input of inputs) {
-    for (const dir of [DIR.COPY, DIR.TO_SJIS, DIR.TO_BIG5]) {
+    for (const dir of [DIR.COPY, DIR.TO_SJIS, DIR.TO_BIG5, DIR.BIG5_TO_UTF8, DIR.SJIS_TO_UTF8, DIR.UTF8_TO_SJIS,
+      DIR.UTF8_TO_BIG5]) {
       for (const flags of [0, FLAG.DOS_TEXT, FLAG.DOS_TEXT | FLAG.USER_CHARS | FLAG.FULLWIDTH_SPACE]) {
         const whole = lib.convertBuffer(dir, flags, input);
         for (const room of [1, 2, 3, 7]) {
@@ -54,8 +59,12 @@ test("streaming gives the one-shot result at every split point and output room",
 });
 
 // The program's options for a direction and the flags beside the text rules.
+const DIRECTION_OPTIONS = {
+  [DIR.TO_SJIS]: ["-j"], [DIR.TO_BIG5]: ["-b"], [DIR.BIG5_TO_UTF8]: ["-w", "-j"], [DIR.SJIS_TO_UTF8]: ["-w", "-b"],
+  [DIR.UTF8_TO_SJIS]: ["-wj"], [DIR.UTF8_TO_BIG5]: ["-wb"],
+};
 function options(dir, flags) {
-  const o = [dir === DIR.TO_SJIS ? "-j" : "-b"];
+  const o = [...DIRECTION_OPTIONS[dir]];
   if (flags & FLAG.USER_CHARS) o.push("-u");
   if (flags & FLAG.FULLWIDTH_SPACE) o.push("-s");
   return o;
@@ -68,6 +77,7 @@ test("the one-shot call with the text rules gives the program's output file", ()
     "uniform": uniformBytes(1 << 16, 21),
     "big5-like": textLikeBytes(1 << 16, 22, BIG5_LEADS),
     "sjis-like": textLikeBytes(1 << 16, 23, SJIS_LEADS),
+    "utf-8": new TextEncoder().encode("\u65e5\u672c\u8a9e \u8aaa \u4f60 \uff76\uff9e \u2460 \u{1f600}\r\n".repeat(500)),
   };
   // Every pair of a lead and a second byte of any value, once.
   const pairs = [];
@@ -78,7 +88,7 @@ test("the one-shot call with the text rules gives the program's output file", ()
   for (const [name, bytes] of Object.entries(inputs)) {
     const file = path.join(tmp, "api-" + name.replace(/\W/g, "_"));
     fs.writeFileSync(file, bytes);
-    for (const dir of [DIR.TO_SJIS, DIR.TO_BIG5]) {
+    for (const dir of Object.keys(DIRECTION_OPTIONS).map(Number)) {
       for (const flags of FLAG_SETS) {
         const want = programOutput(zanver, file, options(dir, flags));
         const got = lib.convertBuffer(dir, FLAG.DOS_TEXT | flags, bytes);

@@ -11,6 +11,7 @@
 // the page); ZANVER_WEB_BIG_MB the size of the large file (default 100).
 import test, { after } from "node:test";
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
@@ -75,18 +76,11 @@ async function openPage(url = pageUrl) {
   return page;
 }
 
-// Converts a file in the page with the program's options; returns what the
-// page shows and the bytes its Save button gives.
-// The page is loaded afresh for each file, the settings made before the
-// file is given.
-async function convertInPage(page, file, mode, user, space, timeout = 60000) {
-  await page.goto(pageUrl);
-  await page.check('input[name="mode"][value="' + mode + '"]');
-  await page.setChecked("#opt-u", user);
-  await page.setChecked("#opt-s", space);
-  await page.setInputFiles("#file", file);
-  await page.waitForFunction(() => Number(document.body.dataset.run) === 1 &&
-    ["done", "error"].includes(document.body.dataset.state), null, { timeout });
+// What the page shows once its run number run is done, and the bytes its
+// Save button gives.
+async function shownAndSaved(page, run, timeout = 60000) {
+  await page.waitForFunction((r) => Number(document.body.dataset.run) === r &&
+    ["done", "error"].includes(document.body.dataset.state), run, { timeout });
   const state = await page.evaluate(() => ({
     state: document.body.dataset.state,
     status: document.getElementById("status").textContent,
@@ -106,8 +100,22 @@ async function convertInPage(page, file, mode, user, space, timeout = 60000) {
   return state;
 }
 
-function programOptions(mode, user, space) {
-  return ["-" + mode, ...(user ? ["-u"] : []), ...(space ? ["-s"] : [])];
+// Converts a file in the page with the program's options; returns what the
+// page shows and the bytes its Save button gives.
+// The page is loaded afresh for each file, the settings made before the
+// file is given.
+async function convertInPage(page, file, mode, user, space, timeout = 60000, utf8 = false) {
+  await page.goto(pageUrl);
+  await page.check('input[name="mode"][value="' + mode + '"]');
+  await page.setChecked("#opt-u", user);
+  await page.setChecked("#opt-s", space);
+  await page.setChecked("#opt-w", utf8);
+  await page.setInputFiles("#file", file);
+  return shownAndSaved(page, 1, timeout);
+}
+
+function programOptions(mode, user, space, utf8) {
+  return ["-" + mode, ...(user ? ["-u"] : []), ...(space ? ["-s"] : []), ...(utf8 ? ["-w"] : [])];
 }
 
 const DIRECTION_OF = {
@@ -116,15 +124,38 @@ const DIRECTION_OF = {
   ab: (c) => (c === CODE.SJIS ? DIR.TO_BIG5 : DIR.COPY),
   j: () => DIR.TO_SJIS,
   b: () => DIR.TO_BIG5,
+  wj: () => DIR.UTF8_TO_SJIS,
+  wb: () => DIR.UTF8_TO_BIG5,
 };
+// What -w makes of a direction.
+const INTO_UTF8 = { [DIR.TO_SJIS]: DIR.BIG5_TO_UTF8, [DIR.TO_BIG5]: DIR.SJIS_TO_UTF8 };
+// The name tag of each direction's output.
+const TAG = { [DIR.TO_SJIS]: ".sjis", [DIR.TO_BIG5]: ".big5", [DIR.BIG5_TO_UTF8]: ".utf8", [DIR.SJIS_TO_UTF8]: ".utf8",
+  [DIR.UTF8_TO_SJIS]: ".sjis", [DIR.UTF8_TO_BIG5]: ".big5" };
+
+// The counts the program's -v line gives for a conversion: folded,
+// without a counterpart, broken.
+function programCounts(file, options) {
+  const r = spawnSync(zanver, ["-y", "-v", ...options, file, path.join(tmp, "said.out")], { encoding: "latin1" });
+  const m = /, ([\d,]+) folded, ([\d,]+) without a counterpart[^,\r]*(?:, ([\d,]+) PC-98[^,\r]*)?(?:, ([\d,]+) broken)?/.exec(r.stderr);
+  assert.ok(m, "the program's -v line: " + r.stderr);
+  const n = (s) => Number((s || "0").replace(/,/g, ""));
+  return { folded: n(m[1]), missing: n(m[2]), broken: n(m[4]) };
+}
 
 // One case: the page's bytes are the program's; the detected code is the
 // library's, with its deciding byte; the counts are what the program wrote.
-async function checkCase(page, file, mode, user, space) {
-  const what = path.basename(file) + " " + programOptions(mode, user, space).join(" ");
-  const got = await convertInPage(page, file, mode, user, space);
+async function checkCase(page, file, mode, user, space, utf8 = false) {
+  const what = path.basename(file) + " " + programOptions(mode, user, space, utf8).join(" ");
+  const got = await convertInPage(page, file, mode, user, space, 60000, utf8);
   const source = fs.readFileSync(file);
-  const want = programOutput(zanver, file, programOptions(mode, user, space));
+  const want = programOutput(zanver, file, programOptions(mode, user, space, utf8));
+  return checkShown(got, what, file, source, want, mode, user, space, utf8);
+}
+
+// What the page showed for a conversion of file (bytes source) by the
+// mode and settings, whose output the program writes as want.
+function checkShown(got, what, file, source, want, mode, user, space, utf8) {
   const saved = fs.readFileSync(got.savedPath);
   assert.ok(sameBytes(saved, want), what + ": saved bytes differ from the program's at " + firstDifference(saved, want));
 
@@ -136,16 +167,27 @@ async function checkCase(page, file, mode, user, space) {
     assert.equal(offset, det.offset, what + ": offset");
     assert.equal(Number(got.detected.byte), source[offset], what + ": the byte at the offset");
   }
-  const asStored = (det.reason === REASON.UTF16_BOM || det.reason === REASON.NUL_BYTES) && mode !== "j" && mode !== "b";
-  const dir = asStored ? DIR.COPY_AS_STORED : DIRECTION_OF[mode](det.code);
+  const asStored = (det.reason === REASON.UTF16_BOM || det.reason === REASON.NUL_BYTES) && mode.startsWith("a");
+  const plain = asStored ? DIR.COPY_AS_STORED : DIRECTION_OF[mode](det.code);
+  const dir = utf8 && INTO_UTF8[plain] !== undefined ? INTO_UTF8[plain] : plain;
   assert.equal(Number(got.summary.direction), dir, what + ": direction");
   assert.equal(Number(got.summary.outSize), want.length, what + ": size shown");
   assert.equal(got.mismatch, 0, what + ": the preview lost its way");
 
+  const tag = TAG[dir] || ".copy";
+  assert.ok(got.savedName.includes(tag), what + ": name " + got.savedName);
+  fs.rmSync(got.savedPath);
+  const copied = dir === DIR.COPY || dir === DIR.COPY_AS_STORED;
+  if (dir > DIR.COPY_AS_STORED) {
+    // Into UTF-8 or out of it: the counts of the program's -v line.
+    const said = programCounts(file, programOptions(mode, user, space, utf8));
+    assert.deepEqual({ folded: got.counts.folded, missing: got.counts.missing,
+      broken: Number(got.notes.invalid) + Number(got.notes.lone) }, said, what + ": counts");
+    return got;
+  }
   // No counterpart: the places where -s changes the program's output, two
   // bytes each. Converted and folded: the program's output read back.
   let missing = 0;
-  const copied = dir === DIR.COPY || dir === DIR.COPY_AS_STORED;
   if (!copied) {
     const other = programOutput(zanver, file, programOptions(mode, user, !space));
     assert.equal(other.length, want.length);
@@ -158,9 +200,6 @@ async function checkCase(page, file, mode, user, space) {
   assert.deepEqual({ converted: got.counts.converted, folded: got.counts.folded },
     { converted: ref.converted, folded: ref.folded }, what + ": counts");
   assert.equal(Number(got.notes.invalid), ref.invalid, what + ": pairs copied");
-  const tag = dir === DIR.TO_SJIS ? ".sjis" : dir === DIR.TO_BIG5 ? ".big5" : ".copy";
-  assert.ok(got.savedName.includes(tag), what + ": name " + got.savedName);
-  fs.rmSync(got.savedPath);
   return got;
 }
 
@@ -224,6 +263,70 @@ test("random inputs of every byte value", { timeout: 600000 }, async () => {
       const user = (next() & 1) === 1;
       await checkCase(page, file, mode, user, !user);
     }
+  }
+  await page.close();
+});
+
+const SETTINGS = [[false, false], [true, false], [false, true], [true, true]];
+
+test("UTF-8 output (-w) in every mode and setting", { timeout: 600000 }, async () => {
+  const page = await openPage();
+  const utf8 = writeInput("utf-8.txt", Buffer.from("UTF-8: \u65e5\u672c\u8a9e, \u7e41\u9ad4\u4e2d\u6587\n".repeat(10)));
+  // Half-width katakana, NEC row 13, a box piece, a user-defined code, a
+  // pair for no character; the BIG5 extension area, a pair for no
+  // character and a lead byte at the end.
+  const sjis = writeInput("sjis-edges.txt", Uint8Array.of(0xB6, 0xDE, 0xB1, 0x87, 0x40, 0x86, 0xA2, 0xEB, 0xA3,
+    0x85, 0x40, 0x0D, 0x0A, 0x88, 0xEA));
+  const big5 = writeInput("big5-edges.txt", Uint8Array.of(0xA4, 0x40, 0xC6, 0xA1, 0xC8, 0xFE, 0xA7, 0x41, 0x0A,
+    0x80, 0xA4, 0x0A, 0xA4));
+  const files = [path.join(top, "examples", "sample-big5.txt"), path.join(top, "examples", "sample-sjis.txt"),
+    sjis, big5, utf8];
+  for (const file of files) {
+    for (const mode of MODES) {
+      for (const [user, space] of mode === "a" || mode === "j" ? SETTINGS : [[false, false]]) {
+        const got = await checkCase(page, file, mode, user, space, true);
+        if (got.summary.direction === String(DIR.BIG5_TO_UTF8)) {
+          assert.match(await page.evaluate(() => document.getElementById("conversion").textContent),
+            /^Converted BIG5 \(繁體中文\) → UTF-8: /);
+        }
+      }
+    }
+  }
+  await page.close();
+});
+
+test("UTF-8 to Shift-JIS and BIG5 (-wj, -wb), -w changing nothing", { timeout: 600000 }, async () => {
+  const page = await openPage();
+  const text = "\ufeffUTF-8: \u8aaa\u4f60\u30a2\u5186\u2460\u{1f600}\u20ac \uff76\uff9e\uff8a\uff9f \u2500\r\nx\ry\n";
+  const files = [
+    writeInput("kinds.utf8.txt", Buffer.from(text.repeat(5))),
+    writeInput("big5-as.utf8.txt", programOutput(zanver, path.join(top, "examples", "sample-big5.txt"), ["-w", "-j"])),
+    // Ill-formed: cut, overlong, a surrogate, beyond U+10FFFF, stray, cut
+    // at the end.
+    writeInput("broken.utf8.txt", Uint8Array.of(0x41, 0xE4, 0xB8, 0x0A, 0xC0, 0x80, 0xED, 0xA0, 0x80, 0xF4, 0x90, 0x80,
+      0x80, 0x80, 0xE4, 0xB8, 0x80, 0xF0, 0x9F, 0x98)),
+  ];
+  for (const file of files) {
+    for (const mode of ["wj", "wb"]) {
+      for (const [user, space] of SETTINGS) await checkCase(page, file, mode, user, space, user && !space);
+    }
+  }
+  await page.close();
+});
+
+test("pasted text to Shift-JIS and BIG5", { timeout: 120000 }, async () => {
+  const page = await openPage();
+  const text = "貼上的文字：你好 \u{1f600}\nテキスト ｶﾞ\n";
+  const file = writeInput("pasted.txt", Buffer.from(text));
+  await page.fill("#text", text);
+  let run = 0;
+  for (const [button, mode, user] of [["#text-sjis", "wj", false], ["#opt-u", "wj", true], ["#text-big5", "wb", true]]) {
+    await page.click(button);
+    const got = await shownAndSaved(page, ++run);
+    assert.equal(await page.evaluate(() => document.querySelector('input[name="mode"]:checked').value), mode);
+    const want = programOutput(zanver, file, programOptions(mode, user, false, false));
+    checkShown(got, "pasted " + mode, file, Buffer.from(text), want, mode, user, false, false);
+    assert.equal(got.savedName, mode === "wj" ? "pasted.sjis.txt" : "pasted.big5.txt");
   }
   await page.close();
 });
@@ -416,7 +519,12 @@ test("keyboard only: mode, settings and Save", { timeout: 120000 }, async () => 
   assert.equal(await page.evaluate(() => document.activeElement.id), "file");
   await page.setInputFiles("#file", path.join(top, "examples/sample-big5.txt"));
   await page.waitForFunction(() => document.body.dataset.state === "done");
-  // Tab to the modes; the arrow key picks the next one (-aj) and converts again.
+  // Past the text box and its buttons to the modes; the arrow key picks
+  // the next one (-aj) and converts again.
+  for (const id of ["text", "text-sjis", "text-big5"]) {
+    await page.keyboard.press("Tab");
+    assert.equal(await page.evaluate(() => document.activeElement.id), id);
+  }
   await page.keyboard.press("Tab");
   assert.equal(await page.evaluate(() => document.activeElement.value), "a");
   const run = await page.evaluate(() => Number(document.body.dataset.run));

@@ -7,7 +7,9 @@ import os from "node:os";
 import path from "node:path";
 
 export const FLAG = { DOS_TEXT: 1, USER_CHARS: 2, FULLWIDTH_SPACE: 4, DETECT_UTF8: 8, DETECT_PLAUSIBLE: 128, DETECT_UTF16: 256 };
-export const DIR = { COPY: 0, TO_SJIS: 1, TO_BIG5: 2, COPY_AS_STORED: 3 };
+export const DIR = {
+  COPY: 0, TO_SJIS: 1, TO_BIG5: 2, COPY_AS_STORED: 3, BIG5_TO_UTF8: 4, SJIS_TO_UTF8: 5, UTF8_TO_SJIS: 6, UTF8_TO_BIG5: 7,
+};
 export const CODE = { NONE: 0, SJIS: 1, BIG5: 2 };
 export const REASON = { NOTHING: 0, BYTE: 1, UTF8_BOM: 2, UTF8: 3, IMPLAUSIBLE: 4, UTF16_BOM: 5, NUL_BYTES: 6, OTHER_CODE: 7 };
 
