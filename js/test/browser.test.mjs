@@ -1,7 +1,8 @@
 // The package in a browser: the system's Chromium, headless, loads a page
 // that imports the package's ES modules from a local server, with fetch
-// taken away before the import; convert and ZanverStream give the
-// program's bytes, and nothing is asked for but the package's own files.
+// taken away before the import; convert, ZanverStream, decode,
+// DecoderStream, encode and EncoderStream give the program's bytes, and
+// nothing is asked for but the package's own files.
 //
 //   ZANVER=build/zanver node --test js/test/browser.test.mjs
 // (playwright-core from web/node_modules: `npm ci` in web/; skipped
@@ -51,6 +52,22 @@ test("in Chromium, without fetching anything", { skip, timeout: 120000 }, async 
       await reading;
       return { whole: Array.from(whole.output), streamed: parts, counts: whole.counts };
     };
+    // The text decode gives and DecoderStream gives in chunks of 7 bytes,
+    // and the bytes encode gives for it.
+    window.utf8 = async (bytes, from, to) => {
+      const text = z.decode(Uint8Array.from(bytes), { from });
+      const stream = new z.DecoderStream({ from });
+      const writer = stream.writable.getWriter();
+      let streamed = "";
+      const reading = (async () => { for await (const c of stream.readable) streamed += c; })();
+      for (let i = 0; i < bytes.length; i += 7) await writer.write(Uint8Array.from(bytes.slice(i, i + 7)));
+      await writer.close();
+      await reading;
+      const encoded = new Response(new Blob([text]).stream().pipeThrough(new TextDecoderStream())
+        .pipeThrough(new z.EncoderStream({ to })));
+      return { text, streamed, encoded: Array.from(z.encode(text, { to })),
+        encodedStream: Array.from(new Uint8Array(await encoded.arrayBuffer())) };
+    };
     document.body.dataset.ready = "yes";
   </script>`;
   const asked = [];
@@ -83,6 +100,17 @@ test("in Chromium, without fetching anything", { skip, timeout: 120000 }, async 
       assert.deepEqual(got.whole, want, name + ": convert");
       assert.deepEqual(got.streamed, want, name + ": ZanverStream");
       assert.ok(got.counts.converted > 0, name + ": counts");
+      // Into UTF-8, and that UTF-8 to the other code.
+      const [from, to] = mode === "a" ? ["big5", "sjis"] : ["sjis", "big5"];
+      const utf8 = execFileSync(zanver, ["-w", "-" + (from === "big5" ? "j" : "b"), input]);
+      const back = path.join(tmp, "utf8");
+      fs.writeFileSync(back, utf8);
+      const encoded = Array.from(execFileSync(zanver, [to === "sjis" ? "-wj" : "-wb", back]));
+      const text = await tab.evaluate(([b, f, t]) => window.utf8(b, f, t), [Array.from(fs.readFileSync(input)), from, to]);
+      assert.equal(Buffer.from(text.text).toString("hex"), utf8.toString("hex"), name + ": decode");
+      assert.equal(text.streamed, text.text, name + ": DecoderStream");
+      assert.deepEqual(text.encoded, encoded, name + ": encode");
+      assert.deepEqual(text.encodedStream, encoded, name + ": EncoderStream");
     }
   } finally {
     await browser.close();
