@@ -52,6 +52,12 @@ inline void put_four(std::uint32_t bytes, unsigned char* o) {
 #endif
 }
 
+// Writes the first 3 bytes of bytes (first byte at o[0]) and nothing
+// past them: for a place where the room may end right after them.
+inline void put_three(std::uint32_t bytes, unsigned char* o) {
+  for (int i = 0; i < 3; ++i) o[i] = static_cast<unsigned char>(bytes >> 8 * i);
+}
+
 // Writes the 2 bytes of bytes (first byte at o[0]).
 inline void put_two(unsigned bytes, unsigned char* o) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__

@@ -211,7 +211,9 @@ unsigned char* to_utf8_run(const GridBytes& g, std::size_t pairs,
       o += 3;
       if (kCount) ++n.of[UNIT_INVALID];
       if (t >= 0x80) {
-        put_four(cell_bytes(singles[t - 0x80]), o);
+        // A lead byte at end[-1] takes end[0] along: its room ends right
+        // after these 3 bytes, so no store of 4.
+        put_three(cell_bytes(singles[t - 0x80]), o);
         o += 3;
       } else {
         if (kCrLf && t == 10) *o++ = 13;
