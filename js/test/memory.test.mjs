@@ -140,6 +140,36 @@ const STREAM_ENDINGS = {
     await assert.rejects(pipeline(Readable.from(["text"]), z.createConvertStream({ mode: "j" }),
       new Writable({ write(c, e, done) { done(); } })), TypeError);
   },
+  "DecoderStream, cancelled while holding undecided input": async (z) => {
+    const s = new z.DecoderStream();
+    const w = s.writable.getWriter();
+    const r = s.readable.getReader();
+    const pending = r.read();
+    await w.write(Buffer.from("plain ASCII, nothing decides\n"));
+    await r.cancel();
+    await pending;
+  },
+  "EncoderStream, a chunk that is not a string": async (z) => {
+    const s = new z.EncoderStream({ to: "sjis" });
+    const w = s.writable.getWriter();
+    const out = drain(s.readable).catch(() => {});
+    await w.write("text \ud83d");
+    await assert.rejects(w.write(big5), TypeError);
+    await out;
+  },
+  "createDecodeStream and createEncodeStream in a pipeline": async (z) => {
+    await pipeline(Readable.from([big5, big5]), z.createDecodeStream({ from: "big5" }),
+      z.createEncodeStream({ to: "big5" }), new Writable({ write(c, e, done) { done(); } }));
+  },
+  "createEncodeStream given bytes": async (z) => {
+    await assert.rejects(pipeline(Readable.from([big5]), z.createEncodeStream({ to: "big5" }),
+      new Writable({ write(c, e, done) { done(); } })), TypeError);
+  },
+  "decode and encode": async (z) => {
+    z.encode(z.decode(big5), { to: "sjis" });
+    assert.throws(() => z.decode(big5, { from: "x" }), TypeError);
+    assert.throws(() => z.encode("text", {}), TypeError);
+  },
   "convert and detect": async (z) => {
     z.convert(big5);
     z.detect(big5);
