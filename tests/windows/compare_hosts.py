@@ -94,6 +94,7 @@ NOT_UNDER_WINE = {
 # (a whole topic where the beginning is empty).
 NOT_UNDER_WINE_FAMILIES = {
     ("pipes", ""): FIFO,
+    ("utf8", "pipe-w"): FIFO,
     ("console", "killed-at-prompt-by-"): PTY,  # one per signal
     ("standard_streams", ""): CLOSED,
     ("faults", "stdout-appends-to-"): STDOUT_IDENTITY,
