@@ -25,7 +25,8 @@ constexpr std::uint32_t SLOW = 2u << 24;      // the step decides (a kana for
 constexpr std::size_t BMP = 0x10000;
 
 constexpr std::uint32_t in_cell(CodeCell c, unsigned kind, bool one_byte) {
-  return c.first | c.second << 8 | kind << 16 | (one_byte ? ONE_BYTE : 0);
+  return std::uint32_t{c.first} | std::uint32_t{c.second} << 8 | kind << 16 |
+         (one_byte ? ONE_BYTE : 0);
 }
 
 // The output for a pair of the other code, as that code's converter

@@ -52,8 +52,6 @@ NOT_UNDER_WINE = {
     ("args", "slash-non-word-is-a-file"): SLASH,
     ("args", "slash-help-word-is-still-help"): SLASH,
     ("args", "slash-dash-help-is-a-file"): SLASH,
-    ("utf8", "pipe-w-a"): FIFO,
-    ("utf8", "pipe-w-aj"): FIFO,
     ("faults", "absolute-spelling"): SLASH,
     ("console", "pager-any-key"): PTY,
     ("console", "pager-esc"): PTY,
