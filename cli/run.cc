@@ -326,7 +326,7 @@ int convert_text(int direction, const RunOptions& options, InputStream* in,
                  OutputStream* out, zanver_counts* counts, Pager* pager) {
   // The input stream has applied the reading rules already (but for
   // ZANVER_COPY_AS_STORED, which writes no CR LF either).
-  unsigned flags = ZANVER_CRLF_OUTPUT | wide_code_flag();
+  unsigned flags = ZANVER_CRLF_OUTPUT | kernel_flag();
   if (counts == nullptr) flags |= ZANVER_NO_COUNTS;
   if (options.user_chars != 0) flags |= ZANVER_USER_CHARS;
   if (options.space_subst != 0) flags |= ZANVER_FULLWIDTH_SPACE;
