@@ -91,11 +91,11 @@ void run_converter(benchmark::State& state,
     state.SkipWithError("no such input (is vim-runtime installed?)");
     return;
   }
-  allow_wide_blocks(state.range(1) != 0);
+  allow_fastest_kernel(state.range(1) != 0);
   if (state.range(1) != 0 &&
       zanver::fastest_kernel() == zanver::baseline_kernel()) {
     state.SkipWithError("no kernel beyond the baseline on this processor");
-    allow_wide_blocks(true);
+    allow_fastest_kernel(true);
     return;
   }
   std::string sink;
@@ -112,7 +112,7 @@ void run_converter(benchmark::State& state,
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(text.size()));
-  allow_wide_blocks(true);
+  allow_fastest_kernel(true);
 }
 
 void BM_big5_to_sjis(benchmark::State& state) {

@@ -12,6 +12,7 @@
 #include "io/kernel_switch.h"
 #include "io/platform.h"
 #include "io/stream_convert.h"
+#include "zanver_private.h"
 
 namespace {
 
@@ -37,8 +38,8 @@ struct Run {
   unsigned char err_buf[ERROR_BUFFER];
 };
 
-// The code the output is written in: the target of a conversion, the
-// detected code of a copy (NONE when nothing was detected).
+// The code the output is written in: the target of a conversion (UTF-8
+// for -w), the detected code of a copy (NONE when nothing was detected).
 int output_code(int direction, InputKind kind) {
   switch (direction) {
     case ZANVER_BIG5_TO_SJIS:
@@ -46,7 +47,7 @@ int output_code(int direction, InputKind kind) {
     case ZANVER_SJIS_TO_BIG5:
     case ZANVER_UTF8_TO_BIG5: return BIG5;
     case ZANVER_BIG5_TO_UTF8:
-    case ZANVER_SJIS_TO_UTF8: return NONE;  // UTF-8: shown as it is
+    case ZANVER_SJIS_TO_UTF8: return ZANVER_SCREEN_UTF8;
     default: return kind;
   }
 }
@@ -325,7 +326,7 @@ int convert_text(int direction, const RunOptions& options, InputStream* in,
                  OutputStream* out, zanver_counts* counts, Pager* pager) {
   // The input stream has applied the reading rules already (but for
   // ZANVER_COPY_AS_STORED, which writes no CR LF either).
-  unsigned flags = ZANVER_CRLF_OUTPUT | wide_code_flag();
+  unsigned flags = ZANVER_CRLF_OUTPUT | kernel_flag();
   if (counts == nullptr) flags |= ZANVER_NO_COUNTS;
   if (options.user_chars != 0) flags |= ZANVER_USER_CHARS;
   if (options.space_subst != 0) flags |= ZANVER_FULLWIDTH_SPACE;

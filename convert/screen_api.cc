@@ -6,10 +6,13 @@
 extern "C" size_t zanver_screen_text(int code, int* pending, const void* in,
                                      size_t size, void* out) {
   // The decoder indexes its tables with the lead byte it keeps: a caller's
-  // state that is no lead byte of the code is refused, not read.
-  if ((code != ZANVER_SJIS && code != ZANVER_BIG5) || pending == nullptr ||
-      out == nullptr || (in == nullptr && size > 0) ||
-      (*pending != -1 && !zanver::is_screen_lead(code, *pending))) {
+  // state that it never leaves for the code is refused, not read.
+  static_assert(ZANVER_SCREEN_UTF8 == zanver::SCREEN_UTF8,
+                "the library's code is the decoder's");
+  if ((code != ZANVER_SJIS && code != ZANVER_BIG5 &&
+       code != ZANVER_SCREEN_UTF8) ||
+      pending == nullptr || out == nullptr || (in == nullptr && size > 0) ||
+      !zanver::is_screen_state(code, *pending)) {
     return static_cast<size_t>(-1);
   }
   zanver::ScreenDecoder d;

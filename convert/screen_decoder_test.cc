@@ -8,6 +8,7 @@ namespace {
 
 using zanver::SCREEN_BIG5;
 using zanver::SCREEN_SJIS;
+using zanver::SCREEN_UTF8;
 
 // Decodes bytes in pieces cut at the given places, then finishes.
 std::string decode(int code, const std::string& bytes,
@@ -74,6 +75,73 @@ TEST(ScreenDecoder, ShowsWhatTheBytesStandFor) {
   for (const Case& c : CASES) {
     EXPECT_EQ(decode(c.code, c.bytes), c.utf8) << c.bytes;
   }
+}
+
+#define BAD "\xEF\xBF\xBD"  // U+FFFD
+
+// UTF-8 is itself when well-formed; each maximal part of an ill-formed
+// sequence is one U+FFFD, and the byte that broke it is read afresh.
+const Case UTF8_CASES[] = {
+    {SCREEN_UTF8, "A\r\n\x7F", "A\r\n\x7F"},
+    {SCREEN_UTF8, "\xC2\x80\xDF\xBF", "\xC2\x80\xDF\xBF"},
+    {SCREEN_UTF8, "\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF",
+     "\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF"},
+    {SCREEN_UTF8, "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+     "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
+    {SCREEN_UTF8, "\x80\xBF", BAD BAD},                  // lone trail bytes
+    {SCREEN_UTF8, "\xC0\xAF\xC1\xBF", BAD BAD BAD BAD},  // overlong, 2 bytes
+    {SCREEN_UTF8, "\xE0\x9F\xBF", BAD BAD BAD},          // overlong, 3 bytes
+    {SCREEN_UTF8, "\xF0\x8F\xBF\xBF", BAD BAD BAD BAD},  // overlong, 4 bytes
+    {SCREEN_UTF8, "\xED\xA0\x80", BAD BAD BAD},          // a surrogate
+    {SCREEN_UTF8, "\xF4\x90\x80\x80", BAD BAD BAD BAD},  // beyond U+10FFFF
+    {SCREEN_UTF8, "\xF5\x80\xFE\xFF", BAD BAD BAD BAD},
+    {SCREEN_UTF8,
+     "\xE4\xB8"
+     "A",
+     BAD "A"},  // cut short
+    {SCREEN_UTF8, "\xF0\x9F\x98\xE4\xB8\x80", BAD "\xE4\xB8\x80"},
+    {SCREEN_UTF8, "\xE4\xB8\xC2\x80", BAD "\xC2\x80"},
+    {SCREEN_UTF8, "\xE4\xB8", BAD},  // cut by the end
+    {SCREEN_UTF8, "\xF0\x9F\x98", BAD},
+};
+
+TEST(ScreenDecoder, ChecksUtf8) {
+  for (const Case& c : UTF8_CASES) {
+    EXPECT_EQ(decode(c.code, c.bytes), c.utf8) << c.bytes;
+  }
+}
+
+// Every sequence, well-formed or cut, split at every place comes out as it
+// does whole; the room screen_room names is enough for every piece.
+TEST(ScreenDecoder, Utf8SplitAtEveryPlaceComesOutAsWhole) {
+  std::string text;
+  for (const Case& c : UTF8_CASES) text += c.bytes;
+  const std::string whole = decode(SCREEN_UTF8, text);
+  for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+    for (std::size_t second = cut; second <= text.size() && second < cut + 5;
+         ++second) {
+      ASSERT_EQ(decode(SCREEN_UTF8, text, {cut, second}), whole)
+          << cut << " " << second;
+    }
+  }
+  EXPECT_EQ(decode(SCREEN_UTF8, "\xF0\x9F\x98\x80", {1, 2, 3}),
+            "\xF0\x9F\x98\x80");
+}
+
+// What a UTF-8 state may hold: a sequence begun that can still end
+// well-formed; never a whole one, a broken one or stray high bytes.
+TEST(ScreenDecoder, Utf8StatesAreSequencesBegun) {
+  for (const int state : {-1, 0xC2, 0xF4, 0xA0E0, 0x90F0, 0x8090F0, 0x8FF4}) {
+    EXPECT_TRUE(zanver::is_screen_state(SCREEN_UTF8, state)) << state;
+  }
+  for (const unsigned state :
+       {0u, 0x80u, 0xC1u, 0xF5u, 0x80C2u, 0x80E0u, 0xA0EDu, 0x7F90F0u, 0x90F4u,
+        0x808080F0u, 0x800000E4u, 0xFFFFFFFEu}) {
+    EXPECT_FALSE(zanver::is_screen_state(SCREEN_UTF8, static_cast<int>(state)))
+        << state;
+  }
+  EXPECT_TRUE(zanver::is_screen_state(SCREEN_SJIS, 0x81));
+  EXPECT_FALSE(zanver::is_screen_state(SCREEN_BIG5, 0x80E4));
 }
 
 TEST(ScreenDecoder, PairSplitBetweenWritesComesOutWhole) {

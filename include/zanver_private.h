@@ -23,23 +23,30 @@ extern "C" {
 unsigned long long zanver_detector_taken(const zanver_detector* d);
 
 /* Room zanver_screen_text needs at out for size bytes: at most 4 bytes of
- * UTF-8 for each byte, and for the lead byte kept from the call before. */
+ * UTF-8 for each byte, and for what is kept from the call before. */
 #define ZANVER_SCREEN_ROOM(size) (4 * ((size_t)(size) + 1))
 
-/* Turns size bytes of code (ZANVER_SJIS or ZANVER_BIG5) at in, as the
- * converters write them, into the UTF-8 of the characters they stand for,
- * at out: Shift-JIS as the PC-98 shows it (its box pieces, the
- * user-defined codes as the hanzi they stand for, half-width katakana),
- * BIG5 with the extension area 0xC6A1..0xC8FE. Bytes 0x00..0x7F are
- * themselves; a byte or pair that stands for no character is U+FFFD, one
- * for the pair. A lead byte that ends the bytes given is kept in *pending
- * (start with -1) for the next call, so a pair split between two calls
- * comes out whole; a call with in null and size 0 ends the text, writing
- * U+FFFD for a lead byte still kept and setting *pending back to -1.
+/* The code of zanver_screen_text for UTF-8 (what ZANVER_BIG5_TO_UTF8 and
+ * ZANVER_SJIS_TO_UTF8 write), beside ZANVER_SJIS and ZANVER_BIG5. */
+#define ZANVER_SCREEN_UTF8 3
+
+/* Turns size bytes of code (ZANVER_SJIS, ZANVER_BIG5 or ZANVER_SCREEN_UTF8)
+ * at in, as the converters write them, into the UTF-8 of the characters
+ * they stand for, at out: Shift-JIS as the PC-98 shows it (its box pieces,
+ * the user-defined codes as the hanzi they stand for, half-width
+ * katakana), BIG5 with the extension area 0xC6A1..0xC8FE, UTF-8 as it is.
+ * Bytes 0x00..0x7F are themselves; a byte or pair that stands for no
+ * character is U+FFFD, one for the pair, and so is each maximal part of an
+ * ill-formed UTF-8 sequence. A lead byte (in UTF-8 the start of a
+ * sequence) that ends the bytes given is kept in *pending (start with -1)
+ * for the next call, so a pair split between two calls comes out whole; a
+ * call with in null and size 0 ends the text, writing U+FFFD for what is
+ * still kept and setting *pending back to -1.
  * Returns the bytes stored at out, which has ZANVER_SCREEN_ROOM(size)
  * bytes; (size_t)-1, with nothing done, for a code out of range, a null
- * pending or out, a *pending that is neither -1 nor a lead byte of code,
- * or a null in with a size. Holds no state of its own: any thread. */
+ * pending or out, a *pending that is neither -1 nor a state this call
+ * leaves for code, or a null in with a size. Holds no state of its own:
+ * any thread. */
 size_t zanver_screen_text(int code, int* pending, const void* in, size_t size,
                           void* out);
 

@@ -250,7 +250,7 @@ int refill_and_read(InputStream* s) {
     }
     std::size_t kept = n;
     if (!s->peek.as_stored &&
-        zanver_reading_rules(s->buf, &kept, wide_code_flag()) == ZANVER_END) {
+        zanver_reading_rules(s->buf, &kept, kernel_flag()) == ZANVER_END) {
       s->at_stop = true;
     }
     s->next = s->buf;

@@ -4,12 +4,12 @@
 
 namespace {
 
-bool g_wide_blocks_allowed = true;
+bool g_fastest_kernel_allowed = true;
 
 }  // namespace
 
-unsigned wide_code_flag() {
-  return g_wide_blocks_allowed ? 0u : ZANVER_NO_WIDE;
+unsigned kernel_flag() {
+  return g_fastest_kernel_allowed ? 0u : ZANVER_NO_WIDE;
 }
 
-void allow_wide_blocks(bool allowed) { g_wide_blocks_allowed = allowed; }
+void allow_fastest_kernel(bool allowed) { g_fastest_kernel_allowed = allowed; }

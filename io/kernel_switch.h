@@ -8,9 +8,9 @@
 
 // ZANVER_NO_WIDE when the chosen kernel is not allowed, else 0: added to
 // the flags of every converter and reading of the run.
-unsigned wide_code_flag();
+unsigned kernel_flag();
 // A test seam: false makes the run use the baseline kernel, true the
 // chosen one again.
-void allow_wide_blocks(bool allowed);
+void allow_fastest_kernel(bool allowed);
 
 #endif

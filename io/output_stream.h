@@ -145,8 +145,8 @@ bool output_is_console(const OutputStream* s);
 // True when the sink is the screen's transcoder: before the code is known
 // only ASCII may go to it as it stands.
 bool output_shows_characters(const OutputStream* s);
-// From here on the screen shows the characters of code (an InputKind);
-// nothing for another sink.
+// From here on the screen shows the characters of code (an InputKind, or
+// ZANVER_SCREEN_UTF8); nothing for another sink.
 void output_show_as(OutputStream* s, int code);
 // A hook called after every write (STEP_WRITTEN), before the interrupt is
 // looked at.

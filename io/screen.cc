@@ -23,7 +23,9 @@ void screen_start(ScreenText* s, PlatformHandle h) {
 }
 
 void screen_show_as(ScreenText* s, int code) {
-  s->code = code == ZANVER_SJIS || code == ZANVER_BIG5 ? code : 0;
+  const bool utf8 =
+      code == ZANVER_SCREEN_UTF8 && !platform_screen_takes_utf8_bytes();
+  s->code = code == ZANVER_SJIS || code == ZANVER_BIG5 || utf8 ? code : 0;
   s->pending = -1;
 }
 

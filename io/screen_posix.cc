@@ -20,6 +20,9 @@ bool platform_screen_reads_utf8(PlatformHandle h) {
   return utf8;
 }
 
+// The terminal reads UTF-8 itself: -w's bytes go as written.
+bool platform_screen_takes_utf8_bytes() { return true; }
+
 IoStatus platform_write_screen(PlatformHandle h, const unsigned char* utf8,
                                std::size_t n, int* error) {
   std::size_t done = 0;

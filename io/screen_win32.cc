@@ -18,6 +18,10 @@ bool platform_screen_reads_utf8(PlatformHandle h) {
   return h != NO_HANDLE && GetConsoleMode(handle_of(h), &mode) != 0;
 }
 
+// The console is given UTF-16: UTF-8 bytes written to it as they are
+// would be read in its code page.
+bool platform_screen_takes_utf8_bytes() { return false; }
+
 // The UTF-8 comes in whole characters: each piece of at most WIDE_PIECE
 // bytes is cut only before a byte that starts one.
 IoStatus platform_write_screen(PlatformHandle h, const unsigned char* utf8,

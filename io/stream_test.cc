@@ -90,9 +90,9 @@ class BothReadings : public test_support::NarrowAndWide {
  protected:
   void SetUp() override {
     NarrowAndWide::SetUp();
-    allow_wide_blocks(GetParam());
+    allow_fastest_kernel(GetParam());
   }
-  void TearDown() override { allow_wide_blocks(true); }
+  void TearDown() override { allow_fastest_kernel(true); }
 };
 
 TEST_P(BothReadings, RulesHoldAtEveryPlaceOfA64BytePiece) {

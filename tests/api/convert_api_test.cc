@@ -598,4 +598,34 @@ TEST(ScreenApi, PairsAcrossCallsAndTheEnd) {
   EXPECT_EQ(zanver_screen_text(ZANVER_BIG5, nullptr, sjis, 1, out), refused);
   EXPECT_EQ(zanver_screen_text(ZANVER_BIG5, &pending, nullptr, 1, out),
             refused);
+  EXPECT_EQ(zanver_screen_text(ZANVER_SCREEN_UTF8 + 1, &pending, sjis, 1, out),
+            refused);
+}
+
+// UTF-8 through the screen call: a sequence cut between calls waits in
+// *pending and comes out whole, one cut short by the end is U+FFFD; a
+// state the call never leaves (a sequence that can't end well-formed) is
+// refused.
+TEST(ScreenApi, Utf8AcrossCallsAndTheEnd) {
+  const unsigned char utf8[] = {0xE4, 0xB8, 0x80, 0xF0, 0x9F, 0x98};  // 一
+  unsigned char out[ZANVER_SCREEN_ROOM(sizeof utf8)];
+  std::string got;
+  int pending = -1;
+  for (std::size_t i = 0; i < sizeof utf8; ++i) {
+    const std::size_t n =
+        zanver_screen_text(ZANVER_SCREEN_UTF8, &pending, utf8 + i, 1, out);
+    got.append(reinterpret_cast<const char*>(out), n);
+  }
+  EXPECT_EQ(pending, 0x989FF0);
+  got.append(reinterpret_cast<const char*>(out),
+             zanver_screen_text(ZANVER_SCREEN_UTF8, &pending, nullptr, 0, out));
+  EXPECT_EQ(got, "\xE4\xB8\x80\xEF\xBF\xBD");
+  EXPECT_EQ(pending, -1);
+
+  for (int state : {0x80, 0x80E0, 0x80E4E4, 0x41A0E0}) {
+    pending = state;
+    EXPECT_EQ(zanver_screen_text(ZANVER_SCREEN_UTF8, &pending, utf8, 1, out),
+              static_cast<std::size_t>(-1));
+    EXPECT_EQ(pending, state);
+  }
 }

@@ -2,7 +2,8 @@
 // state in *pending, null pointers, pieces of any size into exactly the
 // room the header names. It is refused, with nothing written, exactly when
 // an argument is out of range; otherwise it writes at most that room and
-// leaves -1 or a lead byte of the code in *pending.
+// leaves -1 or a state of the code (a lead byte, a UTF-8 sequence begun)
+// in *pending.
 
 #include "convert/screen_decoder.h"
 #include "tests/fuzz/fuzz_api_args.h"
@@ -11,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   fuzz::Args a{data, size};
   int pending = -1;
-  const int code = a.byte() % 2 == 0 ? ZANVER_SJIS : ZANVER_BIG5;
+  const int codes[] = {ZANVER_SJIS, ZANVER_BIG5, ZANVER_SCREEN_UTF8};
+  const int code = codes[a.byte() % 3];
   while (!a.empty()) {
     int this_code = code;
     int state = pending;
@@ -29,10 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
         zanver_screen_text(this_code, no_pending ? nullptr : &kept,
                            no_in || end ? nullptr : in.data(),
                            no_in ? 1 : in.size(), no_out ? nullptr : out.p);
-    const bool code_ok = this_code == ZANVER_SJIS || this_code == ZANVER_BIG5;
-    const bool valid =
-        code_ok && !no_pending && !no_out && !no_in &&
-        (state == -1 || zanver::is_screen_lead(this_code, state));
+    const bool code_ok = this_code == ZANVER_SJIS || this_code == ZANVER_BIG5 ||
+                         this_code == ZANVER_SCREEN_UTF8;
+    const bool valid = code_ok && !no_pending && !no_out && !no_in &&
+                       zanver::is_screen_state(this_code, state);
     if (!valid) {
       FUZZ_CHECK(n == static_cast<std::size_t>(-1));
       FUZZ_CHECK(kept == state);
@@ -40,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       continue;
     }
     FUZZ_CHECK(n <= out.size);
-    FUZZ_CHECK(kept == -1 || zanver::is_screen_lead(this_code, kept));
+    FUZZ_CHECK(zanver::is_screen_state(this_code, kept));
     if (end) FUZZ_CHECK(kept == -1);
     if (this_code == code) pending = kept;
   }

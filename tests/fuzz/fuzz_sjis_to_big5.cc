@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (size == 0) return 0;
   const bool user_chars = (data[0] & 1) != 0;
   const bool space_subst = (data[0] & 2) != 0;
-  allow_wide_blocks((data[0] & 4) == 0);
+  allow_fastest_kernel((data[0] & 4) == 0);
   const std::uint8_t* text = data + 1;
   std::size_t text_size = size - 1;
   fuzz::BufferSizes sizes;

@@ -52,8 +52,6 @@ NOT_UNDER_WINE = {
     ("args", "slash-non-word-is-a-file"): SLASH,
     ("args", "slash-help-word-is-still-help"): SLASH,
     ("args", "slash-dash-help-is-a-file"): SLASH,
-    ("utf8", "pipe-w-a"): FIFO,
-    ("utf8", "pipe-w-aj"): FIFO,
     ("faults", "absolute-spelling"): SLASH,
     ("console", "pager-any-key"): PTY,
     ("console", "pager-esc"): PTY,
@@ -94,6 +92,7 @@ NOT_UNDER_WINE = {
 # (a whole topic where the beginning is empty).
 NOT_UNDER_WINE_FAMILIES = {
     ("pipes", ""): FIFO,
+    ("utf8", "pipe-w"): FIFO,
     ("console", "killed-at-prompt-by-"): PTY,  # one per signal
     ("standard_streams", ""): CLOSED,
     ("faults", "stdout-appends-to-"): STDOUT_IDENTITY,

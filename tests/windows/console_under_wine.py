@@ -169,24 +169,40 @@ def ask_case(exe, folder, key, yes):
     return problems
 
 
-def screen_case(exe, folder):
+# A line of 1023 ASCII bytes puts the next character's bytes across the
+# screen's 1024-byte piece, in Shift-JIS and in UTF-8 alike.
+LONG_LINE = "x" * 1023 + "一二三\n"
+
+# (name, options, text read as BIG5, code the output is read in): the
+# screen shows the characters the bytes stand for, and with -w the UTF-8
+# characters although the console's code page (437) is not UTF-8.
+SCREEN_CASES = [
+    ("", [], "春天的早上，我們到山上走走。\n", "cp932"),
+    ("-utf8", ["-w"], "春天的早上，我們到山上走走。\n", "utf-8"),
+    ("-across-pieces", [], LONG_LINE, "cp932"),
+    ("-utf8-across-pieces", ["-w"], LONG_LINE, "utf-8"),
+]
+
+
+def screen_case(exe, folder, options, text, code):
     """The converted text on the console is the characters it stands for
     (written as UTF-16); wine's console passes them on in the locale's
     UTF-8."""
     with open(os.path.join(folder, "in.txt"), "wb") as f:
-        f.write("春天的早上，我們到山上走走。\n".encode("cp950"))
+        f.write(text.encode("cp950"))
     utf8 = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
     utf8["LANG"] = "C.UTF-8"
-    con = Console(exe + ["in.txt"], folder, env=utf8)
-    code = con.finish()
+    con = Console(exe + options + ["in.txt"], folder, env=utf8)
+    code_exit = con.finish()
     problems = []
-    if code != 0:
-        problems.append("exit code %s, want 0" % code)
-    # The Shift-JIS the BIG5 text becomes, redirected, read as characters.
-    written = subprocess.run(exe + ["in.txt"], cwd=folder, check=False,
-                             stdout=subprocess.PIPE).stdout
-    want = written.decode("cp932").rstrip("\r\n").encode("utf-8")
-    if want not in visible(con.screen).replace(b" ", b""):
+    if code_exit != 0:
+        problems.append("exit code %s, want 0" % code_exit)
+    # What the program writes, redirected, read as characters.
+    written = subprocess.run(exe + options + ["in.txt"], cwd=folder,
+                             check=False, stdout=subprocess.PIPE).stdout
+    want = written.decode(code).rstrip("\r\n").encode("utf-8")
+    shown = visible(con.screen).replace(b" ", b"").replace(b"\n", b"")
+    if want not in shown:
         problems.append("screen %r, want %r in it" % (con.screen, want))
     return problems
 
@@ -233,7 +249,8 @@ def main():
              for n, a, b, e in PAGER_CASES]
     cases += [("ask-" + n, ask_case, (exe, k, y)) for n, k, y in ASK_CASES]
     cases += [("interrupt-drops-buffered-output", interrupt_case, (probe,))]
-    cases += [("screen-shows-characters", screen_case, (exe,))]
+    cases += [("screen-shows-characters" + n, screen_case, (exe, o, t, c))
+              for n, o, t, c in SCREEN_CASES]
     failed = 0
     try:
         for name, run, params in cases:
