@@ -27,9 +27,14 @@ using test_support::hex;
 
 struct Direction {
   int convert;  // zanver_direction
+  bool big5;    // reads BIG5 (else Shift-JIS)
 };
-const Direction BIG5_TO_SJIS = {ZANVER_BIG5_TO_SJIS};
-const Direction SJIS_TO_BIG5 = {ZANVER_SJIS_TO_BIG5};
+const Direction BIG5_TO_SJIS = {ZANVER_BIG5_TO_SJIS, true};
+const Direction SJIS_TO_BIG5 = {ZANVER_SJIS_TO_BIG5, false};
+const Direction BIG5_TO_UTF8 = {ZANVER_BIG5_TO_UTF8, true};
+const Direction SJIS_TO_UTF8 = {ZANVER_SJIS_TO_UTF8, false};
+const Direction FROM_CODES[] = {BIG5_TO_SJIS, SJIS_TO_BIG5, BIG5_TO_UTF8,
+                                SJIS_TO_UTF8};
 
 // The text through the paged step, in pieces of at least 24 bytes; their
 // counts added to *counts.
@@ -111,6 +116,14 @@ TEST_P(EachKernel, SjisEveryPairAsTheCharacterStepWritesIt) {
   expect_same_as_step(SJIS_TO_BIG5, 0x00, 0xFF, GetParam());
 }
 
+TEST_P(EachKernel, Big5EveryPairIntoUtf8AsTheCharacterStepWritesIt) {
+  expect_same_as_step(BIG5_TO_UTF8, 0x00, 0xFF, GetParam());
+}
+
+TEST_P(EachKernel, SjisEveryPairIntoUtf8AsTheCharacterStepWritesIt) {
+  expect_same_as_step(SJIS_TO_UTF8, 0x00, 0xFF, GetParam());
+}
+
 // Half-width katakana (written as two bytes each, with a following mark
 // as one character) among pairs, user-defined pairs, LFs and ASCII, at
 // every offset in a block, and a kana at the last byte of a block with its
@@ -132,16 +145,19 @@ TEST_P(EachKernel, SjisKatakanaAsTheCharacterStepWritesThem) {
   for (const std::string& in : {mixed, edge}) {
     for (unsigned offset = 0; offset < 64; ++offset) {
       const std::string text = std::string(offset, 'a') + in;
-      for (const bool s : {false, true}) {
-        zanver_counts step_counts{};
-        zanver_counts block_counts{};
-        ASSERT_EQ(
-            hex(convert_in_memory(ZANVER_SJIS_TO_BIG5, text, false, s, false,
-                                  kernel, &block_counts)),
-            hex(paged_in_pieces(SJIS_TO_BIG5, text, false, s, &step_counts)))
-            << "offset " << offset << " -s " << s;
-        ASSERT_EQ(fields(block_counts), fields(step_counts))
-            << "offset " << offset << " -s " << s;
+      for (const Direction& d : {SJIS_TO_BIG5, SJIS_TO_UTF8}) {
+        for (const bool s : {false, true}) {
+          zanver_counts step_counts{};
+          zanver_counts block_counts{};
+          ASSERT_EQ(hex(convert_in_memory(d.convert, text, false, s, false,
+                                          kernel, &block_counts)),
+                    hex(paged_in_pieces(d, text, false, s, &step_counts)))
+              << "direction " << d.convert << " offset " << offset << " -s "
+              << s;
+          ASSERT_EQ(fields(block_counts), fields(step_counts))
+              << "direction " << d.convert << " offset " << offset << " -s "
+              << s;
+        }
       }
     }
   }
@@ -171,7 +187,7 @@ std::vector<std::string> lf_dense_inputs() {
 }
 
 TEST_P(EachKernel, LfDenseTextAsTheCharacterStepWritesIt) {
-  for (const Direction& d : {BIG5_TO_SJIS, SJIS_TO_BIG5}) {
+  for (const Direction& d : FROM_CODES) {
     for (const std::string& in : lf_dense_inputs()) {
       for (unsigned offset = 0; offset < 64; ++offset) {
         const std::string text = std::string(offset, 'a') + in;
@@ -197,10 +213,9 @@ TEST_P(EachKernel, LineEndsAndTheEndMarkAtEveryPlace) {
   const std::string sjis =
       std::string("\x88\xEA\x83\xB1x\x88\x88\x88\x88\x88\x88\x88y") +
       "\x88\x7F" + std::string(31, '\x88') + "\x40z\xEB\xA3";
-  for (const Direction& d : {BIG5_TO_SJIS, SJIS_TO_BIG5}) {
+  for (const Direction& d : FROM_CODES) {
     std::string base;
-    while (base.size() < 400)
-      base += d.convert == ZANVER_BIG5_TO_SJIS ? big5 : sjis;
+    while (base.size() < 400) base += d.big5 ? big5 : sjis;
     for (const char* mark : {"\r\n", "\n", "\x1A"}) {
       for (std::size_t at = 0; at <= 2 * 64 + 2; ++at) {
         const std::string text = base.substr(0, at) + mark + base.substr(at);

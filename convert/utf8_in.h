@@ -34,6 +34,7 @@
 #include <cstdint>
 
 #include "convert/convert_settings.h"
+#include "convert/kernels/kernel.h"
 
 namespace zanver {
 
@@ -49,10 +50,7 @@ constexpr unsigned char UNIT_BOM = 7;
 // a half-width katakana, one byte in Shift-JIS and in BIG5 joined by a
 // mark after it), and the unit's kind. Constant, made once for each setting,
 // shared by every converter.
-struct Utf8InCells {
-  std::uint16_t bytes[0x10000];
-  unsigned char kind[0x10000];
-};
+// (Utf8InCells: convert/kernels/kernel.h.)
 const Utf8InCells* utf8_to_sjis_cells(bool user_chars, bool space_subst);
 const Utf8InCells* utf8_to_big5_cells(bool space_subst);
 

@@ -104,6 +104,7 @@ struct BlockCounts {
   std::uint64_t units = 0;
   std::uint64_t valid = 0;    // pairs with a valid trail byte
   std::uint64_t invalid = 0;  // pairs without one
+  std::uint64_t tabled = 0;   // single bytes written through the tables
   // A block of length bytes whose pairs start at the bits of starts (bit
   // 63 one that the next block takes), those at the bits of pairs having a
   // valid trail byte, with kinds the sum of their cells' tally bits.
@@ -112,7 +113,8 @@ struct BlockCounts {
     if (kinds != 0) {
       t->folded += kinds & 63;
       t->unmapped += (kinds >> 6) & 63;
-      t->user += kinds >> 12;
+      t->user += (kinds >> 12) & 63;
+      tabled += kinds >> 18;  // single bytes through the tables
     }
     const unsigned n = count_bits(pairs);
     // Rare in text: counted only when there are some.
@@ -124,7 +126,7 @@ struct BlockCounts {
   }
   void into(Tally* t) const {
     t->characters += units;
-    t->tabled += valid;
+    t->tabled += valid + tabled;
     t->invalid += invalid;
   }
 };
@@ -182,6 +184,57 @@ inline std::size_t copy_block(const unsigned char* p, unsigned char* o,
   return crs;
 }
 
+// Copies the n bytes at p to o 16 at a time: reads and writes up to 15
+// bytes more.
+inline void copy_over(unsigned char* o, const unsigned char* p, std::size_t n) {
+  for (std::size_t j = 0; j < n; j += 16) std::memcpy(o + j, p + j, 16);
+}
+
+// Stores the 4 bytes of a cell's first 32 bits at o, the first at o[0].
+inline void store_four(std::uint64_t cell, unsigned char* o) {
+  const std::uint32_t bytes = static_cast<std::uint32_t>(cell);
+  if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+    std::memcpy(o, &bytes, 4);
+  } else {
+    for (unsigned i = 0; i < 4; ++i) {
+      o[i] = static_cast<unsigned char>(bytes >> 8 * i);
+    }
+  }
+}
+
+// Into UTF-8 (UTF8_OUT_LAYOUT): the units of the block at p in order, the
+// bytes between two of them copied as they stand (one over-long store per
+// 16), each unit's cell stored with one 4-byte store and the output moved
+// on by its length. The units written through a cell: the valid pairs
+// (from the table at positions), the lead bytes with an invalid trail
+// byte, the single bytes 0x80..0xFF and with CR LF the LFs (from the byte
+// cells), all at the set bits of units. Returns the new output position;
+// *kinds gets the sum of the tally bits of the units counted (not the
+// trail byte of an invalid pair, which is the pair's).
+template <const BlockDirection& D, bool kCount>
+inline unsigned char* write_utf8_out_block(
+    const WideCell* cells, const unsigned char* p, std::size_t length,
+    std::uint64_t units, std::uint64_t pairs, std::uint64_t invalid_trails,
+    const std::uint16_t* positions, unsigned char* o, std::uint64_t* kinds) {
+  const WideCell* const bytes = cells + D.byte_cells;
+  std::size_t i = 0;
+  std::uint64_t sum = 0;
+  for (; units != 0; units &= units - 1) {
+    const unsigned k = lowest_bit(units);
+    copy_over(o, p + i, k - i);
+    o += k - i;
+    const std::uint64_t pair = (pairs >> k) & 1;
+    const WideCell cell = pair != 0 ? cells[positions[k]] : bytes[p[k]];
+    store_four(cell, o);
+    o += (cell >> 32) & 15;
+    if (kCount) sum += ((invalid_trails >> k) & 1) != 0 ? 0 : cell >> 40;
+    i = k + 1 + pair;
+  }
+  copy_over(o, p + i, length - i);
+  *kinds = sum;
+  return o + (length - i);
+}
+
 // Writes with the direction's slow pair the cells of the pairs at the set
 // bits of slow_pairs, each at o + k and the CRs of the LFs before it;
 // returns the sum of their tally bits.
@@ -211,7 +264,6 @@ template <const BlockDirection& D, bool kCrLf, bool kCount>
 unsigned char* convert_blocks(const BlockRun& run, const unsigned char*& p_ref,
                               const unsigned char* const end,
                               unsigned char* o) {
-  static_assert(D.layout == SAME_LAYOUT, "the driver has no other layout");
   const unsigned char* p = p_ref;
   BlockCounts whole;
   alignas(32) std::uint16_t positions[BLOCK_BYTES];
@@ -225,6 +277,26 @@ unsigned char* convert_blocks(const BlockRun& run, const unsigned char*& p_ref,
     }
     // trails >> 1 has no bit 63: a pair from byte 63 is not written here.
     const std::uint64_t pairs = starts & (m.trails >> 1);
+    if constexpr (D.layout == UTF8_OUT_LAYOUT) {
+      // Bit 63 where a pair starts there: the next block's.
+      const std::uint64_t in_block = ~(starts & (std::uint64_t{1} << 63));
+      const std::uint64_t invalid = starts & ~pairs & in_block;
+      const std::uint64_t units =
+          (pairs | invalid | (m.slow & ~(pairs << 1)) | m.lfs) & in_block;
+      std::uint64_t kinds = 0;
+      if (units == 0) {  // ASCII without LFs
+        std::memcpy(o, p, BLOCK_BYTES);
+        o += length;
+      } else {
+        if (pairs != 0) block_positions<D>(p, positions);
+        o = write_utf8_out_block<D, kCount>(run.wide_cells, p, length, units,
+                                            pairs, invalid << 1, positions, o,
+                                            &kinds);
+      }
+      if (kCount) whole.add(run.tally, length, starts, pairs, kinds);
+      p += length;
+      continue;
+    }
     const std::uint64_t slow = pairs & m.slow;
     std::uint64_t kinds = 0;
     if (pairs != 0) block_positions<D>(p, positions);
