@@ -33,6 +33,8 @@ const Direction BIG5_TO_SJIS = {ZANVER_BIG5_TO_SJIS, true};
 const Direction SJIS_TO_BIG5 = {ZANVER_SJIS_TO_BIG5, false};
 const Direction BIG5_TO_UTF8 = {ZANVER_BIG5_TO_UTF8, true};
 const Direction SJIS_TO_UTF8 = {ZANVER_SJIS_TO_UTF8, false};
+const Direction UTF8_TO_SJIS = {ZANVER_UTF8_TO_SJIS, false};
+const Direction UTF8_TO_BIG5 = {ZANVER_UTF8_TO_BIG5, false};
 const Direction FROM_CODES[] = {BIG5_TO_SJIS, SJIS_TO_BIG5, BIG5_TO_UTF8,
                                 SJIS_TO_UTF8};
 
@@ -229,6 +231,109 @@ TEST_P(EachKernel, LineEndsAndTheEndMarkAtEveryPlace) {
         ASSERT_EQ(fields(block_counts), fields(step_counts))
             << "at " << at << " mark " << hex(mark);
       }
+    }
+  }
+}
+
+// The UTF-8 of c.
+std::string utf8(char32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | c >> 6);
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    s += static_cast<char>(0xE0 | c >> 12);
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | c >> 18);
+    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
+// The text through the kernel's block loop and through the paged step:
+// the same bytes and counts, in every setting.
+void expect_utf8_in_as_step(const std::string& text, Kernel kernel,
+                            const std::string& what) {
+  for (const Direction& d : {UTF8_TO_SJIS, UTF8_TO_BIG5}) {
+    for (const bool u : {false, true}) {
+      for (const bool s : {false, true}) {
+        zanver_counts step_counts{};
+        zanver_counts block_counts{};
+        const std::string step = paged_in_pieces(d, text, u, s, &step_counts);
+        ASSERT_EQ(hex(convert_in_memory(d.convert, text, u, s, false, kernel,
+                                        &block_counts)),
+                  hex(step))
+            << what << " direction " << d.convert << " -u " << u << " -s " << s;
+        ASSERT_EQ(fields(block_counts), fields(step_counts))
+            << what << " direction " << d.convert << " -u " << u << " -s " << s;
+        ASSERT_EQ(hex(convert_in_memory(d.convert, text, u, s, false, kernel)),
+                  hex(step))
+            << what << " direction " << d.convert << " without counts";
+      }
+    }
+  }
+}
+
+// Every code point of the BMP (but the surrogates, CR and 0x1A), in order,
+// an LF after every 40, after 0 to 3 ASCII bytes: each sequence at every
+// place of a block.
+TEST_P(EachKernel, Utf8EveryCodePointAsTheCharacterStepWritesIt) {
+  std::string all;
+  for (char32_t c = 0; c < 0x10000; ++c) {
+    if (c == 0x0D || c == 0x1A || (c >= 0xD800 && c <= 0xDFFF)) continue;
+    all += utf8(c);
+    if (c % 40 == 39) all += '\n';
+  }
+  all += utf8(0x1F600) + "\xEF\xBD\xB6\xEF\xBE\x9E\n";
+  for (unsigned offset = 0; offset < 4; ++offset) {
+    expect_utf8_in_as_step(std::string(offset, 'a') + all, GetParam(),
+                           "offset " + std::to_string(offset));
+  }
+}
+
+// Ill-formed UTF-8 (cut, overlong, surrogates, beyond U+10FFFF, stray
+// continuation bytes, bytes that start nothing) at every place of the
+// first two blocks, among ASCII and among three-byte sequences, with
+// half-width katakana and marks beside them.
+TEST_P(EachKernel, Utf8IllFormedAtEveryPlaceAsTheCharacterStepWritesIt) {
+  static const char* const broken[] = {"\xE4\xB8",
+                                       "\xE4",
+                                       "\xC0\xAF",
+                                       "\xE0\x80\xAF",
+                                       "\xF0\x80\x80\xAF",
+                                       "\xED\xA0\x80",
+                                       "\xED\xBF\xBF",
+                                       "\xF4\x90\x80\x80",
+                                       "\xF5\x80",
+                                       "\xFF",
+                                       "\x80",
+                                       "\xBF\x80\x80",
+                                       "\xC1\xBF",
+                                       "\xF0\x9F\x98",
+                                       "\xC2",
+                                       "\xE0\x9F\xBF",
+                                       "\xF0\x8F\xBF\xBF",
+                                       "\xE4\x41\x80",
+                                       "\xEF\xBD\xB6\xEF\xBE",
+                                       "\xE3\x80\xE3\x81\x82"};
+  const std::string ascii(160, 'a');
+  std::string cjk;
+  for (unsigned k = 0; k < 50; ++k) cjk += utf8(0x4E00 + 37 * k);
+  const std::string kana = utf8(0xFF76) + utf8(0xFF9E) + "x" + utf8(0xFF8A);
+  for (const char* piece : broken) {
+    for (const std::string* base :
+         {&ascii, &static_cast<const std::string&>(cjk)}) {
+      std::string text;
+      for (std::size_t at = 0; at <= 130 && at <= base->size(); ++at) {
+        text += base->substr(0, at) + piece + base->substr(at) + kana + "\n";
+      }
+      expect_utf8_in_as_step(text, GetParam(), "piece " + hex(piece));
     }
   }
 }

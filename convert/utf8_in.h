@@ -66,20 +66,6 @@ bool utf8_to_big5_step(const ConvertSettings& settings,
                        const unsigned char* end, bool at_end, bool at_start,
                        Unit* unit);
 
-// The characters of [p, end) into o, ASCII 8 bytes at a time: o needs
-// room for UTF8_IN_PER_BYTE bytes per byte of [p, end), and p is moved
-// past the last character converted; a character that may go on past end
-// is left. Not at the input's first byte (no byte-order mark is looked
-// for). The units are counted into *tally, unless tally is null.
-unsigned char* utf8_to_sjis_run(const ConvertSettings& settings,
-                                const Utf8InCells* cells, Tally* tally,
-                                const unsigned char*& p,
-                                const unsigned char* end, unsigned char* o);
-unsigned char* utf8_to_big5_run(const ConvertSettings& settings,
-                                const Utf8InCells* cells, Tally* tally,
-                                const unsigned char*& p,
-                                const unsigned char* end, unsigned char* o);
-
 }  // namespace zanver
 
 #endif

@@ -37,6 +37,13 @@ unsigned char* big5_to_utf8_steps(const BlockRun& run, bool crlf, bool count,
 unsigned char* sjis_to_utf8_steps(const BlockRun& run, bool crlf, bool count,
                                   const unsigned char*& p,
                                   const unsigned char* stop, unsigned char* o);
+// From UTF-8: the units from p while p < stop, reading up to stop + 7.
+unsigned char* utf8_to_sjis_steps(const BlockRun& run, bool crlf, bool count,
+                                  const unsigned char*& p,
+                                  const unsigned char* stop, unsigned char* o);
+unsigned char* utf8_to_big5_steps(const BlockRun& run, bool crlf, bool count,
+                                  const unsigned char*& p,
+                                  const unsigned char* stop, unsigned char* o);
 // For a direction without slow pairs: never called.
 std::uint32_t no_slow_pair(const BlockRun& run, unsigned c, unsigned t,
                            unsigned char* o);
@@ -102,6 +109,25 @@ constexpr BlockDirection SJIS_TO_UTF8_BLOCKS = {
     false,
     SJIS_UTF8_PAIRS};
 
+// From UTF-8: lead bytes 0xC0-0xFF, continuation bytes 0x80-0xBF, the
+// three-byte leads 0xE0-0xEF as slow; no positions (the code point is the
+// place in the table).
+constexpr BlockDirection UTF8_IN_BLOCKS(BlockDirectionIndex index) {
+  return {index,
+          {0, 1, {{0xC0, 0xFF}, {0, 0}}, false, {0, 0}},
+          {0, 1, {{0x80, 0xBF}, {0, 0}}, false, {0, 0}},
+          {0, 1, {{0xE0, 0xEF}, {0, 0}}, false, {0, 0}},
+          {0, 0, 0, 0, 0, 0},
+          UTF8_IN_LAYOUT,
+          false,
+          false,
+          0};
+}
+constexpr BlockDirection UTF8_TO_SJIS_BLOCKS =
+    UTF8_IN_BLOCKS(BLOCKS_UTF8_TO_SJIS);
+constexpr BlockDirection UTF8_TO_BIG5_BLOCKS =
+    UTF8_IN_BLOCKS(BLOCKS_UTF8_TO_BIG5);
+
 // The block directions, X(index, record, steps, slow pair) for each: for
 // the kernels' choice of loop (block_driver.h) and the rare cases
 // (convert/block_steps.cc).
@@ -112,7 +138,11 @@ constexpr BlockDirection SJIS_TO_UTF8_BLOCKS = {
     sjis_to_big5_slow_pair)                                       \
   X(BLOCKS_BIG5_TO_UTF8, BIG5_TO_UTF8_BLOCKS, big5_to_utf8_steps, \
     no_slow_pair)                                                 \
-  X(BLOCKS_SJIS_TO_UTF8, SJIS_TO_UTF8_BLOCKS, sjis_to_utf8_steps, no_slow_pair)
+  X(BLOCKS_SJIS_TO_UTF8, SJIS_TO_UTF8_BLOCKS, sjis_to_utf8_steps, \
+    no_slow_pair)                                                 \
+  X(BLOCKS_UTF8_TO_SJIS, UTF8_TO_SJIS_BLOCKS, utf8_to_sjis_steps, \
+    no_slow_pair)                                                 \
+  X(BLOCKS_UTF8_TO_BIG5, UTF8_TO_BIG5_BLOCKS, utf8_to_big5_steps, no_slow_pair)
 
 namespace directions_check {
 
@@ -226,6 +256,8 @@ static_assert(same_set(BIG5_TO_UTF8_BLOCKS.slow, big5_high_single) &&
 static_assert(free_of_text_rule_bytes(BIG5_TO_UTF8_BLOCKS) &&
                   free_of_text_rule_bytes(SJIS_TO_UTF8_BLOCKS),
               "LF, CR and 0x1A are in no class into UTF-8");
+static_assert(free_of_text_rule_bytes(UTF8_TO_SJIS_BLOCKS),
+              "LF, CR and 0x1A are in no class from UTF-8");
 static_assert(utf8_positions_fit(BIG5_TO_UTF8_BLOCKS, is_big5_lead_byte,
                                  is_big5_trail_byte) &&
                   utf8_positions_fit(SJIS_TO_UTF8_BLOCKS, is_sjis_lead_byte,

@@ -113,8 +113,10 @@ enum BlockDirectionIndex : unsigned char {
   BLOCKS_SJIS_TO_BIG5 = 1,
   BLOCKS_BIG5_TO_UTF8 = 2,
   BLOCKS_SJIS_TO_UTF8 = 3,
+  BLOCKS_UTF8_TO_SJIS = 4,
+  BLOCKS_UTF8_TO_BIG5 = 5,
 };
-constexpr unsigned BLOCK_DIRECTIONS = 4;
+constexpr unsigned BLOCK_DIRECTIONS = 6;
 
 // The rare cases of a direction, written in the code's own file (compiled
 // for the baseline) and reached through convert/block_steps.cc:
@@ -139,7 +141,18 @@ std::uint32_t direction_slow_pair(unsigned direction, const BlockRun& run,
 // bytes and a single byte 0x80..0xFF 3: the units are written in order,
 // the bytes between two of them copied as they stand, each cell (a
 // WideCell) stored whole and the output moved on by its length.
-enum OutputLayout : unsigned char { SAME_LAYOUT = 0, UTF8_OUT_LAYOUT = 1 };
+// From UTF-8 (UTF8_IN_LAYOUT), where a unit takes 1 to 4 bytes and writes
+// 1 or 2: every lead byte (leads: 0xC0-0xFF) starts a unit of its own, and
+// a continuation byte (trails: 0x80-0xBF) that follows no lead byte (nor
+// a three-byte one, slow: 0xE0-0xEF, two bytes before it) does too; a
+// well-formed two- or three-byte sequence whose cell the table has is
+// written by the driver, anything else by the direction's steps (which
+// then take every byte a broken sequence may have claimed).
+enum OutputLayout : unsigned char {
+  SAME_LAYOUT = 0,
+  UTF8_OUT_LAYOUT = 1,
+  UTF8_IN_LAYOUT = 2,
+};
 
 // One direction of conversion, as data the driver takes: stated once,
 // whatever the kernel. (Only data: a record with pointers would be
