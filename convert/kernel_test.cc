@@ -18,6 +18,7 @@
 #include "convert/kernel_choice.h"
 #include "tests/support/convert_run.h"
 #include "tests/support/each_kernel.h"
+#include "tests/support/utf8_text.h"
 
 namespace zanver {
 namespace {
@@ -235,26 +236,7 @@ TEST_P(EachKernel, LineEndsAndTheEndMarkAtEveryPlace) {
   }
 }
 
-// The UTF-8 of c.
-std::string utf8(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | c >> 6);
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | c >> 12);
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | c >> 18);
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
-}
+using test_support::utf8;
 
 // The text through the kernel's block loop and through the paged step:
 // the same bytes and counts, in every setting.
