@@ -269,8 +269,10 @@ bool utf8_step(const ConvertSettings& s, const Utf8InCells& cells,
   return true;
 }
 
-// The block loop's steps (convert/kernels/directions.h): the units from
-// p while p < stop, each through the step, which may read up to stop + 7.
+// The block loop's steps (convert/kernels/directions.h): the unit at p
+// and those after it while p < stop and the bytes are continuation bytes
+// or within 3 bytes of a lead byte taken (which its sequence could have
+// claimed), each through the step, which may read up to stop + 7.
 template <bool kToBig5>
 unsigned char* utf8_steps(const BlockRun& run, bool crlf, bool count,
                           const unsigned char*& p, const unsigned char* stop,
@@ -279,7 +281,9 @@ unsigned char* utf8_steps(const BlockRun& run, bool crlf, bool count,
   s.user_chars = run.user_chars;
   s.space_subst = run.space_subst;
   s.crlf = crlf;
-  while (p < stop) {
+  const unsigned char* claimed = p + 1;
+  do {
+    if (*p >= 0xC0 && p + 3 > claimed) claimed = p + 3;
     Unit u{};
     if (!utf8_step<kToBig5>(s, *run.utf8_cells, p, stop + 7, false, false,
                             &u)) {
@@ -289,7 +293,7 @@ unsigned char* utf8_steps(const BlockRun& run, bool crlf, bool count,
     o += u.out_size;
     p += u.in_size;
     if (count) tally_unit(run.tally, u.kind);
-  }
+  } while (p < stop && (p < claimed || (*p & 0xC0) == 0x80));
   return o;
 }
 

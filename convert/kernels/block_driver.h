@@ -244,14 +244,21 @@ inline unsigned char* write_utf8_out_block(
   return o + (length - i);
 }
 
+// The tally bits of a unit written through a table, by its kind (CELL_SAME
+// .. CELL_USER), with TALLY_TABLED. (A table of this file's own: no inline
+// function of a shared header is called from a kernel.)
+constexpr std::uint32_t UNIT_TALLY[4] = {
+    TALLY_TABLED, TALLY_TABLED | TALLY_FOLDED, TALLY_TABLED | TALLY_UNMAPPED,
+    TALLY_TABLED | TALLY_USER};
+
 // From UTF-8 (UTF8_IN_LAYOUT): the units of the block at p in order, from
 // the set bits of units (lead bytes, continuation bytes no lead byte
 // claims, with CR LF the LFs), the ASCII between them copied as it stands.
 // A well-formed sequence of two or three bytes whose cell the table has
 // is written here with one 2-byte store; every other unit goes to the
-// direction's steps, one at a time, which go on while the bytes are
-// continuation bytes or within 3 bytes of a lead byte they took (bytes a
-// lead byte's sequence could have claimed), to the block's end. Moves p
+// direction's steps, which go on while the bytes are continuation bytes
+// or within 3 bytes of a lead byte they took (bytes a lead byte's
+// sequence could have claimed), to the block's end. Moves p
 // past the block's last unit (at least 64 bytes; the last unit may end
 // after the block); returns the new output position. *ascii gets the
 // bytes copied (with the LFs), *taken the units written here, *kinds the
@@ -297,8 +304,7 @@ inline unsigned char* write_utf8_in_block(const BlockRun& run,
             i = k + 6;
             if (kCount) {
               taken += 2;
-              sum += (tally_bits(cells.kind[cp0]) | TALLY_TABLED) +
-                     (tally_bits(cells.kind[cp1]) | TALLY_TABLED);
+              sum += UNIT_TALLY[cells.kind[cp0]] + UNIT_TALLY[cells.kind[cp1]];
             }
             units = i >= BLOCK_BYTES ? 0 : units & (~std::uint64_t{0} << i);
             continue;
@@ -338,16 +344,12 @@ inline unsigned char* write_utf8_in_block(const BlockRun& run,
           ++ascii;
         } else {
           ++taken;
-          sum += tally_bits(cells.kind[cp]) | TALLY_TABLED;
+          sum += UNIT_TALLY[cells.kind[cp]];
         }
       }
     } else {
       const unsigned char* q = p + k;
-      const unsigned char* claimed = q + 1;
-      do {
-        if (*q >= 0xC0 && q + 3 > claimed) claimed = q + 3;
-        o = direction_steps(D.index, run, kCrLf, kCount, q, q + 1, o);
-      } while (q < p + BLOCK_BYTES && (q < claimed || (*q & 0xC0) == 0x80));
+      o = direction_steps(D.index, run, kCrLf, kCount, q, p + BLOCK_BYTES, o);
       i = static_cast<std::size_t>(q - p);
     }
     units = i >= BLOCK_BYTES ? 0 : units & (~std::uint64_t{0} << i);
@@ -460,8 +462,9 @@ unsigned char* convert_blocks(const BlockRun& run, const unsigned char*& p_ref,
   if constexpr (D.layout == UTF8_IN_LAYOUT) {
     // The steps read 7 bytes past their stop: the last units are left to
     // the caller's step, which knows where the input ends.
-    if (end - p > 7)
+    while (end - p > 7) {
       o = direction_steps(D.index, run, kCrLf, kCount, p, end - 7, o);
+    }
   } else {
     o = direction_steps(D.index, run, kCrLf, kCount, p, end, o);
   }

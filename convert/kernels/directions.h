@@ -37,7 +37,9 @@ unsigned char* big5_to_utf8_steps(const BlockRun& run, bool crlf, bool count,
 unsigned char* sjis_to_utf8_steps(const BlockRun& run, bool crlf, bool count,
                                   const unsigned char*& p,
                                   const unsigned char* stop, unsigned char* o);
-// From UTF-8: the units from p while p < stop, reading up to stop + 7.
+// From UTF-8: the unit at p, and those after it while p < stop and the
+// bytes are continuation bytes or within 3 bytes of a lead byte taken;
+// reading up to stop + 7.
 unsigned char* utf8_to_sjis_steps(const BlockRun& run, bool crlf, bool count,
                                   const unsigned char*& p,
                                   const unsigned char* stop, unsigned char* o);
