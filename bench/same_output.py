@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks that two zanver binaries write the same bytes.
 
-    python3 bench/same_output.py REFERENCE CANDIDATE [INPUT...]
+    python3 bench/same_output.py [--utf8] REFERENCE CANDIDATE [INPUT...]
 
 For a change to the converters that must not change their output: build
 the reference first (say at the commit before the change), then compare.
@@ -20,6 +20,14 @@ sizes (1 KiB, 64 KiB, 256 KiB, 512 KiB, 4 MiB), and one byte either side,
 check the last write; and each random file is also converted in -a, -aj
 and -ab read from a pipe (standard input), where the bytes before the
 first one that the converters read differently go out at once.
+
+With --utf8 the UTF-8 directions are compared instead: -w -j and -w -b
+on the same inputs, and -wj and -wb on the UTF-8 benchmark inputs and on
+seeded random UTF-8 (every code point of the BMP, runs of ASCII, CJK and
+LFs, and ill-formed sequences: cut, overlong, surrogates, beyond
+U+10FFFF, stray continuation bytes, C0, C1 and F5..FF, at every place of
+the 64-byte blocks and of the 64 KiB input buffers), each without and
+with -u and -s.
 """
 
 import os
@@ -32,16 +40,21 @@ OPTION_SETS = [[], ["-u"], ["-s"], ["-u", "-s"]]
 BLOCK = 64 * 1024
 
 
-def random_inputs(folder):
-    """Writes the seeded random files; returns their paths."""
-    rng = random.Random(20260601)
-    paths = []
-
+def saver(folder, paths):
+    """A function that writes a file in folder and adds its path to paths."""
     def save(name, data):
         path = os.path.join(folder, name)
         with open(path, "wb") as f:
             f.write(data)
         paths.append(path)
+    return save
+
+
+def random_inputs(folder):
+    """Writes the seeded random files; returns their paths."""
+    rng = random.Random(20260601)
+    paths = []
+    save = saver(folder, paths)
 
     # Uniform bytes without 0x1A (which would end the input early).
     save("uniform.bin",
@@ -96,6 +109,51 @@ def random_inputs(folder):
     return paths
 
 
+def random_utf8_inputs(folder):
+    """Writes the seeded random UTF-8 files; returns their paths."""
+    rng = random.Random(20260602)
+    paths = []
+    save = saver(folder, paths)
+
+    bmp = "".join(chr(c) for c in range(0x20, 0x10000)
+                  if not 0xD800 <= c <= 0xDFFF and c != 0x1A)
+    save("utf8_bmp.txt", bmp.encode() + b"\n" + bmp.encode())
+    broken = [b"\xe4\xb8", b"\xe4", b"\xc0\xaf", b"\xe0\x80\xaf",
+              b"\xf0\x80\x80\xaf", b"\xed\xa0\x80", b"\xed\xbf\xbf",
+              b"\xf4\x90\x80\x80", b"\xf5\x80", b"\xff", b"\x80",
+              b"\xbf\x80", b"\xc1\xbf", b"\xf0\x9f\x98", b"\xc2"]
+    good = ["\u4e00\u4e8c", "ab ", "\n", "\uff76\uff9e", "\uff8a\uff9f",
+            "\u3042", "\u00e9", "\U0001F600", "\ufeff", "\u2500",
+            "\uff61", "x\r\n"]
+    text = bytearray()
+    while len(text) < 600_000:
+        r = rng.random()
+        if r < 0.1:
+            text += rng.choice(broken)
+        elif r < 0.5:
+            text += chr(rng.choice((rng.randint(0x4E00, 0x9FFF),
+                                    rng.randint(0x3000, 0x30FF),
+                                    rng.randint(0x80, 0x7FF)))).encode()
+        else:
+            text += rng.choice(good).encode()
+    save("utf8_mixed.txt", b"\xef\xbb\xbf" + bytes(text))
+    # One ill-formed sequence at every place of two blocks of ASCII and
+    # of CJK.
+    for piece in broken:
+        for base in (b"a" * 200, "\u4e00".encode() * 70):
+            data = bytearray()
+            for at in range(130):
+                data += base[:at] + piece + base[at:] + b"\n"
+            save(f"utf8_place_{piece.hex()}_{len(base)}.txt", bytes(data))
+    # A sequence cut by the end of a 64 KiB input buffer.
+    for piece in ("\u4e00", "\U0001F600", "\uff76\uff9e"):
+        enc = piece.encode()
+        for cut in range(len(enc) + 1):
+            save(f"utf8_edge_{enc.hex()}_{cut}.txt",
+                 b"x" * (BLOCK - cut) + enc * 3 + b"\n")
+    return paths
+
+
 def run_from_pipe(binary, options, source):
     """Converts source read from standard input (a pipe) to a pipe."""
     with open(source, "rb") as f:
@@ -136,25 +194,37 @@ def run(binary, options, source, folder, where):
 def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
-    reference, candidate = sys.argv[1], sys.argv[2]
-    inputs = sys.argv[3:]
+    args = sys.argv[1:]
+    utf8 = "--utf8" in args
+    args = [a for a in args if a != "--utf8"]
+    if len(args) < 2:
+        sys.exit(__doc__)
+    reference, candidate = args[0], args[1]
+    inputs = args[2:]
     if not inputs:
         here = os.path.join(os.path.dirname(__file__), "..", "build-bench",
                             "inputs")
         names = ("big5.txt", "sjis.txt", "tutor_big5.txt", "tutor_sjis.txt",
                  "example_big5.txt", "example_sjis.txt")
+        if utf8:
+            names += ("utf8_big5.txt", "utf8_sjis.txt",
+                      "utf8_tutor_big5.txt", "utf8_tutor_sjis.txt")
         inputs = [os.path.join(here, n) for n in names
                   if os.path.exists(os.path.join(here, n))]
     failures = 0
     checks = 0
     with tempfile.TemporaryDirectory() as folder:
         sources = inputs + random_inputs(folder)
+        if utf8:
+            sources += random_utf8_inputs(folder)
+        modes = ([["-w", "-j"], ["-w", "-b"], ["-wj"], ["-wb"]] if utf8
+                 else [["-j"], ["-b"]])
         for source in sources:
             big = os.path.getsize(source) > 10_000_000
-            for mode in ("-j", "-b"):
+            for mode in modes:
                 for options in OPTION_SETS:
                     for where in ("file", "pipe", "stdout"):
-                        argv = [mode, *options]
+                        argv = [*mode, *options]
                         want = run(reference, argv, source, folder, where)
                         got = run(candidate, argv, source, folder, where)
                         checks += 1
@@ -164,7 +234,7 @@ def main():
                                   f"{source}", file=sys.stderr)
                         if big:
                             break  # one way of writing is enough for 100 MB
-            if big:
+            if big or utf8:
                 continue
             for mode in ("-a", "-aj", "-ab"):
                 want = run_from_pipe(reference, [mode], source)

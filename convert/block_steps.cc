@@ -18,6 +18,11 @@ unsigned char* direction_steps(unsigned direction, const BlockRun& run,
   return o;
 }
 
+std::uint32_t no_slow_pair(const BlockRun&, unsigned, unsigned,
+                           unsigned char*) {
+  return 0;
+}
+
 std::uint32_t direction_slow_pair(unsigned direction, const BlockRun& run,
                                   unsigned c, unsigned t, unsigned char* o) {
 #define ZANVER_SLOW_PAIR_CASE(index, record, steps, slow_pair) \

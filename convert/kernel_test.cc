@@ -18,6 +18,7 @@
 #include "convert/kernel_choice.h"
 #include "tests/support/convert_run.h"
 #include "tests/support/each_kernel.h"
+#include "tests/support/utf8_text.h"
 
 namespace zanver {
 namespace {
@@ -27,9 +28,16 @@ using test_support::hex;
 
 struct Direction {
   int convert;  // zanver_direction
+  bool big5;    // reads BIG5 (else Shift-JIS)
 };
-const Direction BIG5_TO_SJIS = {ZANVER_BIG5_TO_SJIS};
-const Direction SJIS_TO_BIG5 = {ZANVER_SJIS_TO_BIG5};
+const Direction BIG5_TO_SJIS = {ZANVER_BIG5_TO_SJIS, true};
+const Direction SJIS_TO_BIG5 = {ZANVER_SJIS_TO_BIG5, false};
+const Direction BIG5_TO_UTF8 = {ZANVER_BIG5_TO_UTF8, true};
+const Direction SJIS_TO_UTF8 = {ZANVER_SJIS_TO_UTF8, false};
+const Direction UTF8_TO_SJIS = {ZANVER_UTF8_TO_SJIS, false};
+const Direction UTF8_TO_BIG5 = {ZANVER_UTF8_TO_BIG5, false};
+const Direction FROM_CODES[] = {BIG5_TO_SJIS, SJIS_TO_BIG5, BIG5_TO_UTF8,
+                                SJIS_TO_UTF8};
 
 // The text through the paged step, in pieces of at least 24 bytes; their
 // counts added to *counts.
@@ -111,6 +119,14 @@ TEST_P(EachKernel, SjisEveryPairAsTheCharacterStepWritesIt) {
   expect_same_as_step(SJIS_TO_BIG5, 0x00, 0xFF, GetParam());
 }
 
+TEST_P(EachKernel, Big5EveryPairIntoUtf8AsTheCharacterStepWritesIt) {
+  expect_same_as_step(BIG5_TO_UTF8, 0x00, 0xFF, GetParam());
+}
+
+TEST_P(EachKernel, SjisEveryPairIntoUtf8AsTheCharacterStepWritesIt) {
+  expect_same_as_step(SJIS_TO_UTF8, 0x00, 0xFF, GetParam());
+}
+
 // Half-width katakana (written as two bytes each, with a following mark
 // as one character) among pairs, user-defined pairs, LFs and ASCII, at
 // every offset in a block, and a kana at the last byte of a block with its
@@ -132,16 +148,19 @@ TEST_P(EachKernel, SjisKatakanaAsTheCharacterStepWritesThem) {
   for (const std::string& in : {mixed, edge}) {
     for (unsigned offset = 0; offset < 64; ++offset) {
       const std::string text = std::string(offset, 'a') + in;
-      for (const bool s : {false, true}) {
-        zanver_counts step_counts{};
-        zanver_counts block_counts{};
-        ASSERT_EQ(
-            hex(convert_in_memory(ZANVER_SJIS_TO_BIG5, text, false, s, false,
-                                  kernel, &block_counts)),
-            hex(paged_in_pieces(SJIS_TO_BIG5, text, false, s, &step_counts)))
-            << "offset " << offset << " -s " << s;
-        ASSERT_EQ(fields(block_counts), fields(step_counts))
-            << "offset " << offset << " -s " << s;
+      for (const Direction& d : {SJIS_TO_BIG5, SJIS_TO_UTF8}) {
+        for (const bool s : {false, true}) {
+          zanver_counts step_counts{};
+          zanver_counts block_counts{};
+          ASSERT_EQ(hex(convert_in_memory(d.convert, text, false, s, false,
+                                          kernel, &block_counts)),
+                    hex(paged_in_pieces(d, text, false, s, &step_counts)))
+              << "direction " << d.convert << " offset " << offset << " -s "
+              << s;
+          ASSERT_EQ(fields(block_counts), fields(step_counts))
+              << "direction " << d.convert << " offset " << offset << " -s "
+              << s;
+        }
       }
     }
   }
@@ -171,7 +190,7 @@ std::vector<std::string> lf_dense_inputs() {
 }
 
 TEST_P(EachKernel, LfDenseTextAsTheCharacterStepWritesIt) {
-  for (const Direction& d : {BIG5_TO_SJIS, SJIS_TO_BIG5}) {
+  for (const Direction& d : FROM_CODES) {
     for (const std::string& in : lf_dense_inputs()) {
       for (unsigned offset = 0; offset < 64; ++offset) {
         const std::string text = std::string(offset, 'a') + in;
@@ -197,10 +216,9 @@ TEST_P(EachKernel, LineEndsAndTheEndMarkAtEveryPlace) {
   const std::string sjis =
       std::string("\x88\xEA\x83\xB1x\x88\x88\x88\x88\x88\x88\x88y") +
       "\x88\x7F" + std::string(31, '\x88') + "\x40z\xEB\xA3";
-  for (const Direction& d : {BIG5_TO_SJIS, SJIS_TO_BIG5}) {
+  for (const Direction& d : FROM_CODES) {
     std::string base;
-    while (base.size() < 400)
-      base += d.convert == ZANVER_BIG5_TO_SJIS ? big5 : sjis;
+    while (base.size() < 400) base += d.big5 ? big5 : sjis;
     for (const char* mark : {"\r\n", "\n", "\x1A"}) {
       for (std::size_t at = 0; at <= 2 * 64 + 2; ++at) {
         const std::string text = base.substr(0, at) + mark + base.substr(at);
@@ -214,6 +232,90 @@ TEST_P(EachKernel, LineEndsAndTheEndMarkAtEveryPlace) {
         ASSERT_EQ(fields(block_counts), fields(step_counts))
             << "at " << at << " mark " << hex(mark);
       }
+    }
+  }
+}
+
+using test_support::utf8;
+
+// The text through the kernel's block loop and through the paged step:
+// the same bytes and counts, in every setting.
+void expect_utf8_in_as_step(const std::string& text, Kernel kernel,
+                            const std::string& what) {
+  for (const Direction& d : {UTF8_TO_SJIS, UTF8_TO_BIG5}) {
+    for (const bool u : {false, true}) {
+      for (const bool s : {false, true}) {
+        zanver_counts step_counts{};
+        zanver_counts block_counts{};
+        const std::string step = paged_in_pieces(d, text, u, s, &step_counts);
+        ASSERT_EQ(hex(convert_in_memory(d.convert, text, u, s, false, kernel,
+                                        &block_counts)),
+                  hex(step))
+            << what << " direction " << d.convert << " -u " << u << " -s " << s;
+        ASSERT_EQ(fields(block_counts), fields(step_counts))
+            << what << " direction " << d.convert << " -u " << u << " -s " << s;
+        ASSERT_EQ(hex(convert_in_memory(d.convert, text, u, s, false, kernel)),
+                  hex(step))
+            << what << " direction " << d.convert << " without counts";
+      }
+    }
+  }
+}
+
+// Every code point of the BMP (but the surrogates, CR and 0x1A), in order,
+// an LF after every 40, after 0 to 3 ASCII bytes: each sequence at every
+// place of a block.
+TEST_P(EachKernel, Utf8EveryCodePointAsTheCharacterStepWritesIt) {
+  std::string all;
+  for (char32_t c = 0; c < 0x10000; ++c) {
+    if (c == 0x0D || c == 0x1A || (c >= 0xD800 && c <= 0xDFFF)) continue;
+    all += utf8(c);
+    if (c % 40 == 39) all += '\n';
+  }
+  all += utf8(0x1F600) + "\xEF\xBD\xB6\xEF\xBE\x9E\n";
+  for (unsigned offset = 0; offset < 4; ++offset) {
+    expect_utf8_in_as_step(std::string(offset, 'a') + all, GetParam(),
+                           "offset " + std::to_string(offset));
+  }
+}
+
+// Ill-formed UTF-8 (cut, overlong, surrogates, beyond U+10FFFF, stray
+// continuation bytes, bytes that start nothing) at every place of the
+// first two blocks, among ASCII and among three-byte sequences, with
+// half-width katakana and marks beside them.
+TEST_P(EachKernel, Utf8IllFormedAtEveryPlaceAsTheCharacterStepWritesIt) {
+  static const char* const broken[] = {"\xE4\xB8",
+                                       "\xE4",
+                                       "\xC0\xAF",
+                                       "\xE0\x80\xAF",
+                                       "\xF0\x80\x80\xAF",
+                                       "\xED\xA0\x80",
+                                       "\xED\xBF\xBF",
+                                       "\xF4\x90\x80\x80",
+                                       "\xF5\x80",
+                                       "\xFF",
+                                       "\x80",
+                                       "\xBF\x80\x80",
+                                       "\xC1\xBF",
+                                       "\xF0\x9F\x98",
+                                       "\xC2",
+                                       "\xE0\x9F\xBF",
+                                       "\xF0\x8F\xBF\xBF",
+                                       "\xE4\x41\x80",
+                                       "\xEF\xBD\xB6\xEF\xBE",
+                                       "\xE3\x80\xE3\x81\x82"};
+  const std::string ascii(160, 'a');
+  std::string cjk;
+  for (unsigned k = 0; k < 50; ++k) cjk += utf8(0x4E00 + 37 * k);
+  const std::string kana = utf8(0xFF76) + utf8(0xFF9E) + "x" + utf8(0xFF8A);
+  for (const char* piece : broken) {
+    for (const std::string* base :
+         {&ascii, &static_cast<const std::string&>(cjk)}) {
+      std::string text;
+      for (std::size_t at = 0; at <= 130 && at <= base->size(); ++at) {
+        text += base->substr(0, at) + piece + base->substr(at) + kana + "\n";
+      }
+      expect_utf8_in_as_step(text, GetParam(), "piece " + hex(piece));
     }
   }
 }

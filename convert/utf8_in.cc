@@ -6,6 +6,7 @@
 
 #include "convert/big5_to_sjis.h"
 #include "convert/char_step.h"
+#include "convert/kernels/directions.h"
 #include "convert/lookup.h"
 #include "convert/sjis_to_big5.h"
 #include "convert/utf8_common.h"
@@ -269,109 +270,32 @@ bool utf8_step(const ConvertSettings& s, const Utf8InCells& cells,
   return true;
 }
 
-template <bool kToBig5, bool kCrLf, bool kCount>
-unsigned char* utf8_run(const ConvertSettings& s, const Utf8InCells& cells,
-                        Tally* tally, const unsigned char*& p,
-                        const unsigned char* end, unsigned char* o) {
-  KindCounts n;
-  const unsigned char* q = p;  // a local: no store through p at each write
-  while (q < end) {
-    const unsigned c = *q;
-    // The three-byte sequences first (most of CJK text), then ASCII: a
-    // byte at a time between other characters, 8 at a time in a longer
-    // run; the two-byte ones; everything else through the step. The
-    // table's 0 (a surrogate, a kana) is the step's too.
-    unsigned bytes = 0;
-    char32_t cp = 0;
-    int size = 0;
-    if (c - 0xE0 < 0x10) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-      // Two of them at once where two follow: one test of their 6 bytes'
-      // classes, one 4-byte store.
-      if (end - q >= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, q, 8);
-        if ((w & 0xC0C0F0C0C0F0u) == 0x8080E08080E0u) {
-          const char32_t cp0 = static_cast<char32_t>(
-              (w & 0x0F) << 12 | (w >> 2 & 0xFC0) | (w >> 16 & 0x3F));
-          const char32_t cp1 = static_cast<char32_t>(
-              (w >> 24 & 0x0F) << 12 | (w >> 26 & 0xFC0) | (w >> 40 & 0x3F));
-          const std::uint32_t b0 = cells.bytes[cp0];
-          const std::uint32_t b1 = cells.bytes[cp1];
-          if (b0 != 0 && b1 != 0 && cp0 >= 0x800 && cp1 >= 0x800) {
-            const std::uint32_t both = b0 | b1 << 16;
-            std::memcpy(o, &both, 4);
-            o += 4;
-            q += 6;
-            if (kCount) {
-              ++n.of[cells.kind[cp0]];
-              ++n.of[cells.kind[cp1]];
-            }
-            continue;
-          }
-        }
-      }
-#endif
-      if (end - q >= 3) {
-        const unsigned b1 = q[1];
-        const unsigned b2 = q[2];
-        cp = (c & 0x0F) << 12 | (b1 & 0x3F) << 6 | (b2 & 0x3F);
-        if (((b1 & 0xC0) | (b2 & 0xC0) << 8) == 0x8080 && cp >= 0x800) {
-          bytes = cells.bytes[cp];
-          size = 3;
-        }
-      }
-    } else if (c < 0x80) {
-      if (kCrLf && c == 10) {
-        o[0] = 13;
-        o[1] = 10;
-        o += 2;
-        ++q;
-        if (kCount) ++n.ascii;
-        continue;
-      }
-      if (end - q >= 16 && q[1] < 0x80) {
-        o = counted_ascii_run<kCrLf, kCount>(q, end, o, &n);
-        continue;
-      }
-      *o++ = static_cast<unsigned char>(c);
-      ++q;
-      if (kCount) ++n.ascii;
-      continue;
-    } else if (c - 0xC2 < 0x1E) {
-      if (end - q >= 2 && (q[1] & 0xC0) == 0x80) {
-        cp = (c & 0x1F) << 6 | (q[1] & 0x3F);
-        bytes = cells.bytes[cp];
-        size = 2;
-      }
-    }
-    if (bytes != 0) {
-      put_two(bytes, o);
-      o += 2;
-      q += size;
-      if (kCount) ++n.of[cells.kind[cp]];
-      continue;
-    }
-    Unit u;
-    if (!utf8_step<kToBig5>(s, cells, q, end, false, false, &u)) break;
-    for (unsigned i = 0; i < u.out_size; ++i) o[i] = u.out[i];
-    o += u.out_size;
-    q += u.in_size;
-    if (kCount) ++n.of[u.kind];
-  }
-  p = q;
-  if (kCount) n.add_to(tally);
-  return o;
-}
-
+// The block loop's steps (convert/kernels/directions.h): the unit at p
+// and those after it while p < stop and the bytes are continuation bytes
+// or within 3 bytes of a lead byte taken (which its sequence could have
+// claimed), each through the step, which may read up to stop + 7.
 template <bool kToBig5>
-unsigned char* dispatch_run(const ConvertSettings& s, const Utf8InCells& cells,
-                            Tally* tally, const unsigned char*& p,
-                            const unsigned char* end, unsigned char* o) {
-  return with_run_flags(s.crlf, tally != nullptr, [&](auto cr_lf, auto count) {
-    return utf8_run<kToBig5, decltype(cr_lf)::value, decltype(count)::value>(
-        s, cells, tally, p, end, o);
-  });
+unsigned char* utf8_steps(const BlockRun& run, bool crlf, bool count,
+                          const unsigned char*& p, const unsigned char* stop,
+                          unsigned char* o) {
+  ConvertSettings s{};
+  s.user_chars = run.user_chars;
+  s.space_subst = run.space_subst;
+  s.crlf = crlf;
+  const unsigned char* claimed = p + 1;
+  do {
+    if (*p >= 0xC0 && p + 3 > claimed) claimed = p + 3;
+    Unit u{};
+    if (!utf8_step<kToBig5>(s, *run.utf8_cells, p, stop + 7, false, false,
+                            &u)) {
+      break;
+    }
+    std::memcpy(o, u.out, u.out_size);
+    o += u.out_size;
+    p += u.in_size;
+    if (count) tally_unit(run.tally, u.kind);
+  } while (p < stop && (p < claimed || (*p & 0xC0) == 0x80));
+  return o;
 }
 
 }  // namespace
@@ -405,18 +329,16 @@ bool utf8_to_big5_step(const ConvertSettings& settings,
   return utf8_step<true>(settings, *cells, p, end, at_end, at_start, unit);
 }
 
-unsigned char* utf8_to_sjis_run(const ConvertSettings& settings,
-                                const Utf8InCells* cells, Tally* tally,
-                                const unsigned char*& p,
-                                const unsigned char* end, unsigned char* o) {
-  return dispatch_run<false>(settings, *cells, tally, p, end, o);
+unsigned char* utf8_to_sjis_steps(const BlockRun& run, bool crlf, bool count,
+                                  const unsigned char*& p,
+                                  const unsigned char* stop, unsigned char* o) {
+  return utf8_steps<false>(run, crlf, count, p, stop, o);
 }
 
-unsigned char* utf8_to_big5_run(const ConvertSettings& settings,
-                                const Utf8InCells* cells, Tally* tally,
-                                const unsigned char*& p,
-                                const unsigned char* end, unsigned char* o) {
-  return dispatch_run<true>(settings, *cells, tally, p, end, o);
+unsigned char* utf8_to_big5_steps(const BlockRun& run, bool crlf, bool count,
+                                  const unsigned char*& p,
+                                  const unsigned char* stop, unsigned char* o) {
+  return utf8_steps<true>(run, crlf, count, p, stop, o);
 }
 
 }  // namespace zanver

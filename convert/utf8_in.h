@@ -34,6 +34,7 @@
 #include <cstdint>
 
 #include "convert/convert_settings.h"
+#include "convert/kernels/kernel.h"
 
 namespace zanver {
 
@@ -49,10 +50,7 @@ constexpr unsigned char UNIT_BOM = 7;
 // a half-width katakana, one byte in Shift-JIS and in BIG5 joined by a
 // mark after it), and the unit's kind. Constant, made once for each setting,
 // shared by every converter.
-struct Utf8InCells {
-  std::uint16_t bytes[0x10000];
-  unsigned char kind[0x10000];
-};
+// (Utf8InCells: convert/kernels/kernel.h.)
 const Utf8InCells* utf8_to_sjis_cells(bool user_chars, bool space_subst);
 const Utf8InCells* utf8_to_big5_cells(bool space_subst);
 
@@ -67,20 +65,6 @@ bool utf8_to_big5_step(const ConvertSettings& settings,
                        const Utf8InCells* cells, const unsigned char* p,
                        const unsigned char* end, bool at_end, bool at_start,
                        Unit* unit);
-
-// The characters of [p, end) into o, ASCII 8 bytes at a time: o needs
-// room for UTF8_IN_PER_BYTE bytes per byte of [p, end), and p is moved
-// past the last character converted; a character that may go on past end
-// is left. Not at the input's first byte (no byte-order mark is looked
-// for). The units are counted into *tally, unless tally is null.
-unsigned char* utf8_to_sjis_run(const ConvertSettings& settings,
-                                const Utf8InCells* cells, Tally* tally,
-                                const unsigned char*& p,
-                                const unsigned char* end, unsigned char* o);
-unsigned char* utf8_to_big5_run(const ConvertSettings& settings,
-                                const Utf8InCells* cells, Tally* tally,
-                                const unsigned char*& p,
-                                const unsigned char* end, unsigned char* o);
 
 }  // namespace zanver
 

@@ -2,11 +2,12 @@
 #define ZANVER_CONVERT_UTF8_OUT_H
 
 // BIG5 and Shift-JIS read into UTF-8 (the program's -w), in memory: the
-// character step and the run loop. Each character is written as the code
-// point the program reads it as, the one its screen shows
-// (tables/unicode_tables.h): BIG5 with the extension area, Shift-JIS as
-// the PC-98 has it, the user-defined codes as their hanzi with -u. What
-// the source code's rules make a unit is a unit here too:
+// character step, and the tables and steps of the block directions
+// BIG5_TO_UTF8_BLOCKS and SJIS_TO_UTF8_BLOCKS (convert/kernels/). Each
+// character is written as the code point the program reads it as, the one its
+// screen shows (tables/unicode_tables.h): BIG5 with the extension area,
+// Shift-JIS as the PC-98 has it, the user-defined codes as their hanzi with -u.
+// What the source code's rules make a unit is a unit here too:
 //
 //   a byte 0x00..0x7F          itself (an LF as CR LF with crlf)
 //   a pair read as a character its UTF-8 (converted; with -u a
@@ -29,21 +30,21 @@
 #include <cstdint>
 
 #include "convert/convert_settings.h"
+#include "convert/kernels/kernel.h"
 
 namespace zanver {
 
 // Output bytes an input byte can need at most.
 constexpr std::size_t UTF8_OUT_PER_BYTE = 3;
 
-// A character's UTF-8 as one number: its bytes in order from bit 0
-// (bits 0-31), its length (bits 32-39) and its kind (bits 40-47; a CELL_
-// or UNIT_ kind).
-using Utf8Cell = std::uint64_t;
+// A character's UTF-8 as one number: a WideCell (convert/kernels/kernel.h).
+using Utf8Cell = WideCell;
 
-// The cells of the run loop and the step for the -u and -s settings (BIG5
-// has no user-defined codes: -u changes nothing there): every pair of the
-// code, then its 128 single bytes 0x80..0xFF. Constant, made once for each
-// setting, shared by every converter.
+// The cells of the block loop and the step for the -u and -s settings
+// (BIG5 has no user-defined codes: -u changes nothing there): every pair
+// of the code at its position in the block direction
+// (convert/kernels/directions.h), then a cell for each byte. Constant, made
+// once for each setting, shared by every converter.
 const Utf8Cell* big5_utf8_cells(bool space_subst);
 const Utf8Cell* sjis_utf8_cells(bool user_chars, bool space_subst);
 
@@ -53,18 +54,6 @@ bool big5_to_utf8_step(const Utf8Cell* cells, bool crlf, const unsigned char* p,
                        const unsigned char* end, bool at_end, Unit* unit);
 bool sjis_to_utf8_step(const Utf8Cell* cells, bool crlf, const unsigned char* p,
                        const unsigned char* end, bool at_end, Unit* unit);
-
-// The characters of [p, end) into o: runs of ASCII 8 bytes at a time,
-// every other character through cells. end[0] may be read (a lead byte
-// at end[-1] takes it along), o needs room for UTF8_OUT_PER_BYTE bytes per
-// byte of [p, end], and p is moved past the last character converted. The
-// units are counted into *tally, unless tally is null.
-unsigned char* big5_to_utf8_run(const Utf8Cell* cells, bool crlf, Tally* tally,
-                                const unsigned char*& p,
-                                const unsigned char* end, unsigned char* o);
-unsigned char* sjis_to_utf8_run(const Utf8Cell* cells, bool crlf, Tally* tally,
-                                const unsigned char*& p,
-                                const unsigned char* end, unsigned char* o);
 
 }  // namespace zanver
 

@@ -112,30 +112,20 @@ bool step(const zanver_converter* c, const unsigned char* p,
 
 unsigned char* blocks(zanver_converter* c, const unsigned char*& p,
                       const unsigned char* end, unsigned char* o) {
-  Tally* const tally = c->counting ? &c->tally : nullptr;
-  switch (c->direction) {
-    case ZANVER_BIG5_TO_UTF8:
-      return big5_to_utf8_run(static_cast<const Utf8Cell*>(c->unicode_cells),
-                              c->settings.crlf, tally, p, end, o);
-    case ZANVER_SJIS_TO_UTF8:
-      return sjis_to_utf8_run(static_cast<const Utf8Cell*>(c->unicode_cells),
-                              c->settings.crlf, tally, p, end, o);
-    case ZANVER_UTF8_TO_SJIS:
-      return utf8_to_sjis_run(c->settings,
-                              static_cast<const Utf8InCells*>(c->unicode_cells),
-                              tally, p, end, o);
-    case ZANVER_UTF8_TO_BIG5:
-      return utf8_to_big5_run(c->settings,
-                              static_cast<const Utf8InCells*>(c->unicode_cells),
-                              tally, p, end, o);
-    default: break;
-  }
   if (c->blocks[0] == nullptr) {  // a copy
     if (c->counting) c->tally.characters += static_cast<std::size_t>(end - p);
     return copy_bytes(c->settings.crlf, p, end, o);
   }
-  const BlockRun run = {c->cells, c->counting ? &c->tally : nullptr,
-                        c->settings.space_subst};
+  const BlockRun run = {c->cells,
+                        c->counting ? &c->tally : nullptr,
+                        c->settings.space_subst,
+                        c->settings.user_chars,
+                        writes_utf8(c->direction)
+                            ? static_cast<const WideCell*>(c->unicode_cells)
+                            : nullptr,
+                        reads_utf8(c->direction)
+                            ? static_cast<const Utf8InCells*>(c->unicode_cells)
+                            : nullptr};
   return c->blocks[c->counting](run, p, end, o);
 }
 
@@ -381,6 +371,10 @@ bool init_converter(zanver_converter* c, int direction,
   const int blocks_direction =
       direction == ZANVER_BIG5_TO_SJIS   ? BLOCKS_BIG5_TO_SJIS
       : direction == ZANVER_SJIS_TO_BIG5 ? BLOCKS_SJIS_TO_BIG5
+      : direction == ZANVER_BIG5_TO_UTF8 ? BLOCKS_BIG5_TO_UTF8
+      : direction == ZANVER_SJIS_TO_UTF8 ? BLOCKS_SJIS_TO_UTF8
+      : direction == ZANVER_UTF8_TO_SJIS ? BLOCKS_UTF8_TO_SJIS
+      : direction == ZANVER_UTF8_TO_BIG5 ? BLOCKS_UTF8_TO_BIG5
                                          : -1;
   for (const bool count : {false, true}) {
     c->blocks[count] =

@@ -104,16 +104,13 @@ struct BlockCounts {
   std::uint64_t units = 0;
   std::uint64_t valid = 0;    // pairs with a valid trail byte
   std::uint64_t invalid = 0;  // pairs without one
+  std::uint64_t tabled = 0;   // single bytes written through the tables
   // A block of length bytes whose pairs start at the bits of starts (bit
   // 63 one that the next block takes), those at the bits of pairs having a
   // valid trail byte, with kinds the sum of their cells' tally bits.
   void add(Tally* t, std::size_t length, std::uint64_t starts,
            std::uint64_t pairs, std::uint64_t kinds) {
-    if (kinds != 0) {
-      t->folded += kinds & 63;
-      t->unmapped += (kinds >> 6) & 63;
-      t->user += kinds >> 12;
-    }
+    add_kinds(t, kinds);
     const unsigned n = count_bits(pairs);
     // Rare in text: counted only when there are some.
     const std::uint64_t bad = starts & ~(std::uint64_t{1} << 63) & ~pairs;
@@ -122,9 +119,23 @@ struct BlockCounts {
     invalid += m;
     units += length - n - m;
   }
+  void add_kinds(Tally* t, std::uint64_t kinds) {
+    if (kinds != 0) {
+      t->folded += kinds & 63;
+      t->unmapped += (kinds >> 6) & 63;
+      t->user += (kinds >> 12) & 63;
+      tabled += kinds >> 18;  // units through the tables, not pairs
+    }
+  }
+  // n units of a block from UTF-8, with kinds the sum of the tally bits of
+  // those written through the table (TALLY_TABLED with each).
+  void add_units(Tally* t, std::uint64_t n, std::uint64_t kinds) {
+    add_kinds(t, kinds);
+    units += n;
+  }
   void into(Tally* t) const {
     t->characters += units;
-    t->tabled += valid;
+    t->tabled += valid + tabled;
     t->invalid += invalid;
   }
 };
@@ -182,6 +193,179 @@ inline std::size_t copy_block(const unsigned char* p, unsigned char* o,
   return crs;
 }
 
+// Copies the n bytes at p to o 16 at a time: reads and writes up to 15
+// bytes more.
+inline void copy_over(unsigned char* o, const unsigned char* p, std::size_t n) {
+  for (std::size_t j = 0; j < n; j += 16) std::memcpy(o + j, p + j, 16);
+}
+
+// Stores the 4 bytes of a cell's first 32 bits at o, the first at o[0].
+inline void store_four(std::uint64_t cell, unsigned char* o) {
+  const std::uint32_t bytes = static_cast<std::uint32_t>(cell);
+  if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+    std::memcpy(o, &bytes, 4);
+  } else {
+    for (unsigned i = 0; i < 4; ++i) {
+      o[i] = static_cast<unsigned char>(bytes >> 8 * i);
+    }
+  }
+}
+
+// Into UTF-8 (UTF8_OUT_LAYOUT): the units of the block at p in order, the
+// bytes between two of them copied as they stand (one over-long store per
+// 16), each unit's cell stored with one 4-byte store and the output moved
+// on by its length. The units written through a cell: the valid pairs
+// (from the table at positions), the lead bytes with an invalid trail
+// byte, the single bytes 0x80..0xFF and with CR LF the LFs (from the byte
+// cells), all at the set bits of units. Returns the new output position;
+// *kinds gets the sum of the tally bits of the units counted (not the
+// trail byte of an invalid pair, which is the pair's).
+template <const BlockDirection& D, bool kCount>
+inline unsigned char* write_utf8_out_block(
+    const WideCell* cells, const unsigned char* p, std::size_t length,
+    std::uint64_t units, std::uint64_t pairs, std::uint64_t invalid_trails,
+    const std::uint16_t* positions, unsigned char* o, std::uint64_t* kinds) {
+  const WideCell* const bytes = cells + D.byte_cells;
+  std::size_t i = 0;
+  std::uint64_t sum = 0;
+  for (; units != 0; units &= units - 1) {
+    const unsigned k = lowest_bit(units);
+    copy_over(o, p + i, k - i);
+    o += k - i;
+    const std::uint64_t pair = (pairs >> k) & 1;
+    const WideCell cell = pair != 0 ? cells[positions[k]] : bytes[p[k]];
+    store_four(cell, o);
+    o += (cell >> 32) & 15;
+    if (kCount) sum += ((invalid_trails >> k) & 1) != 0 ? 0 : cell >> 40;
+    i = k + 1 + pair;
+  }
+  copy_over(o, p + i, length - i);
+  *kinds = sum;
+  return o + (length - i);
+}
+
+// The tally bits of a unit written through a table, by its kind (CELL_SAME
+// .. CELL_USER), with TALLY_TABLED. (A table of this file's own: no inline
+// function of a shared header is called from a kernel.)
+constexpr std::uint32_t UNIT_TALLY[4] = {
+    TALLY_TABLED, TALLY_TABLED | TALLY_FOLDED, TALLY_TABLED | TALLY_UNMAPPED,
+    TALLY_TABLED | TALLY_USER};
+
+// From UTF-8 (UTF8_IN_LAYOUT): the units of the block at p in order, from
+// the set bits of units (lead bytes, continuation bytes no lead byte
+// claims, with CR LF the LFs), the ASCII between them copied as it stands.
+// A well-formed sequence of two or three bytes whose cell the table has
+// is written here with one 2-byte store; every other unit goes to the
+// direction's steps, which go on while the bytes are continuation bytes
+// or within 3 bytes of a lead byte they took (bytes a lead byte's
+// sequence could have claimed), to the block's end. Moves p
+// past the block's last unit (at least 64 bytes; the last unit may end
+// after the block); returns the new output position. *ascii gets the
+// bytes copied (with the LFs), *taken the units written here, *kinds the
+// sum of their tally bits.
+template <const BlockDirection& D, bool kCrLf, bool kCount>
+inline unsigned char* write_utf8_in_block(const BlockRun& run,
+                                          const unsigned char*& p_ref,
+                                          std::uint64_t units, unsigned char* o,
+                                          std::uint64_t* counted,
+                                          std::uint64_t* kinds) {
+  const unsigned char* const p = p_ref;
+  const Utf8InCells& cells = *run.utf8_cells;
+  std::size_t i = 0;
+  std::uint64_t ascii = 0;
+  std::uint64_t taken = 0;
+  std::uint64_t sum = 0;
+  while (units != 0) {
+    const unsigned k = lowest_bit(units);
+    copy_over(o, p + i, k - i);
+    o += k - i;
+    if (kCount) ascii += k - i;
+    const unsigned c = p[k];
+    unsigned bytes = 0;
+    unsigned size = 0;
+    unsigned cp = 0;
+    if (c - 0xE0 < 0x10) {
+      if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+        // Two three-byte sequences at once where two follow: one test of
+        // their 6 bytes' classes, one 4-byte store.
+        std::uint64_t w;
+        std::memcpy(&w, p + k, 8);
+        if ((w & 0xC0C0F0C0C0F0u) == 0x8080E08080E0u) {
+          const unsigned cp0 = static_cast<unsigned>(
+              (w & 0x0F) << 12 | (w >> 2 & 0xFC0) | (w >> 16 & 0x3F));
+          const unsigned cp1 = static_cast<unsigned>(
+              (w >> 24 & 0x0F) << 12 | (w >> 26 & 0xFC0) | (w >> 40 & 0x3F));
+          const std::uint32_t b0 = cells.bytes[cp0];
+          const std::uint32_t b1 = cells.bytes[cp1];
+          if (b0 != 0 && b1 != 0 && cp0 >= 0x800 && cp1 >= 0x800) {
+            const std::uint32_t both = b0 | b1 << 16;
+            std::memcpy(o, &both, 4);
+            o += 4;
+            i = k + 6;
+            if (kCount) {
+              taken += 2;
+              sum += UNIT_TALLY[cells.kind[cp0]] + UNIT_TALLY[cells.kind[cp1]];
+            }
+            units = i >= BLOCK_BYTES ? 0 : units & (~std::uint64_t{0} << i);
+            continue;
+          }
+        }
+      }
+      const unsigned b1 = p[k + 1];
+      const unsigned b2 = p[k + 2];
+      cp = (c & 0x0F) << 12 | (b1 & 0x3F) << 6 | (b2 & 0x3F);
+      if (((b1 & 0xC0) | (b2 & 0xC0) << 8) == 0x8080 && cp >= 0x800) {
+        bytes = cells.bytes[cp];
+        size = 3;
+      }
+    } else if (c - 0xC2 < 0x1E) {
+      const unsigned b1 = p[k + 1];
+      if ((b1 & 0xC0) == 0x80) {
+        cp = (c & 0x1F) << 6 | (b1 & 0x3F);
+        bytes = cells.bytes[cp];
+        size = 2;
+      }
+    } else if (kCrLf && c == 10) {
+      bytes = 0x0A0D;
+      size = 1;
+    }
+    if (bytes != 0) {
+      if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+        const std::uint16_t two = static_cast<std::uint16_t>(bytes);
+        std::memcpy(o, &two, 2);
+      } else {
+        o[0] = static_cast<unsigned char>(bytes);
+        o[1] = static_cast<unsigned char>(bytes >> 8);
+      }
+      o += 2;
+      i = k + size;
+      if (kCount) {
+        if (size == 1) {
+          ++ascii;
+        } else {
+          ++taken;
+          sum += UNIT_TALLY[cells.kind[cp]];
+        }
+      }
+    } else {
+      const unsigned char* q = p + k;
+      o = direction_steps(D.index, run, kCrLf, kCount, q, p + BLOCK_BYTES, o);
+      i = static_cast<std::size_t>(q - p);
+    }
+    units = i >= BLOCK_BYTES ? 0 : units & (~std::uint64_t{0} << i);
+  }
+  if (i < BLOCK_BYTES) {
+    copy_over(o, p + i, BLOCK_BYTES - i);
+    o += BLOCK_BYTES - i;
+    if (kCount) ascii += BLOCK_BYTES - i;
+    i = BLOCK_BYTES;
+  }
+  *counted = ascii + taken;
+  *kinds = sum;
+  p_ref = p + i;
+  return o;
+}
+
 // Writes with the direction's slow pair the cells of the pairs at the set
 // bits of slow_pairs, each at o + k and the CRs of the LFs before it;
 // returns the sum of their tally bits.
@@ -211,35 +395,79 @@ template <const BlockDirection& D, bool kCrLf, bool kCount>
 unsigned char* convert_blocks(const BlockRun& run, const unsigned char*& p_ref,
                               const unsigned char* const end,
                               unsigned char* o) {
-  static_assert(D.layout == SAME_LAYOUT, "the driver has no other layout");
   const unsigned char* p = p_ref;
   BlockCounts whole;
   alignas(32) std::uint16_t positions[BLOCK_BYTES];
   while (static_cast<std::size_t>(end - p) >= 2 * BLOCK_BYTES) {
     const BlockMasks m = block_masks<D>(kCrLf, p);
-    const std::uint64_t starts = pair_starts(m.leads);
-    const std::size_t length = BLOCK_BYTES - (starts >> 63);
-    if (D.wide_singles && has_wide_singles(m, starts)) {
-      o = direction_steps(D.index, run, kCrLf, kCount, p, p + length, o);
+    if constexpr (D.layout == UTF8_IN_LAYOUT) {
+      const std::uint64_t stray = m.trails & ~(m.leads << 1) & ~(m.slow << 2);
+      const std::uint64_t units = m.leads | stray | m.lfs;
+      if ((units & ~m.lfs) == 0) {  // ASCII (a continuation byte without
+                                    // a lead byte would be a unit)
+        std::uint64_t none = 0;
+        o += BLOCK_BYTES + copy_block(p, o, m.lfs, 0, nullptr, nullptr, &none);
+        p += BLOCK_BYTES;
+        if (kCount) whole.add_units(run.tally, BLOCK_BYTES, 0);
+        continue;
+      }
+      std::uint64_t n = 0;
+      std::uint64_t kinds = 0;
+      o = write_utf8_in_block<D, kCrLf, kCount>(run, p, units, o, &n, &kinds);
+      if (kCount) whole.add_units(run.tally, n, kinds);
       continue;
+    } else {
+      const std::uint64_t starts = pair_starts(m.leads);
+      const std::size_t length = BLOCK_BYTES - (starts >> 63);
+      if (D.wide_singles && has_wide_singles(m, starts)) {
+        o = direction_steps(D.index, run, kCrLf, kCount, p, p + length, o);
+        continue;
+      }
+      // trails >> 1 has no bit 63: a pair from byte 63 is not written here.
+      const std::uint64_t pairs = starts & (m.trails >> 1);
+      if constexpr (D.layout == UTF8_OUT_LAYOUT) {
+        // Bit 63 where a pair starts there: the next block's.
+        const std::uint64_t in_block = ~(starts & (std::uint64_t{1} << 63));
+        const std::uint64_t invalid = starts & ~pairs & in_block;
+        const std::uint64_t units =
+            (pairs | invalid | (m.slow & ~(pairs << 1)) | m.lfs) & in_block;
+        std::uint64_t kinds = 0;
+        if ((units & ~m.lfs) == 0) {  // ASCII: copied with its CRs
+          o += length + copy_block(p, o, m.lfs, 0, nullptr, nullptr, &kinds);
+        } else {
+          if (pairs != 0) block_positions<D>(p, positions);
+          o = write_utf8_out_block<D, kCount>(run.wide_cells, p, length, units,
+                                              pairs, invalid << 1, positions, o,
+                                              &kinds);
+        }
+        if (kCount) whole.add(run.tally, length, starts, pairs, kinds);
+        p += length;
+        continue;
+      }
+      const std::uint64_t slow = pairs & m.slow;
+      std::uint64_t kinds = 0;
+      if (pairs != 0) block_positions<D>(p, positions);
+      // The last byte of a block of 63 is the next block's first: no LF.
+      const std::size_t crs =
+          copy_block(p, o, m.lfs, pairs & ~slow, run.cells, positions, &kinds);
+      if (D.slow_pairs && slow != 0) {
+        kinds += store_slow_pairs(D.index, run, p, o, slow, m.lfs);
+      }
+      if (kCount) whole.add(run.tally, length, starts, pairs, kinds);
+      p += length;
+      o += length + crs;
     }
-    // trails >> 1 has no bit 63: a pair from byte 63 is not written here.
-    const std::uint64_t pairs = starts & (m.trails >> 1);
-    const std::uint64_t slow = pairs & m.slow;
-    std::uint64_t kinds = 0;
-    if (pairs != 0) block_positions<D>(p, positions);
-    // The last byte of a block of 63 is the next block's first: no LF.
-    const std::size_t crs =
-        copy_block(p, o, m.lfs, pairs & ~slow, run.cells, positions, &kinds);
-    if (D.slow_pairs && slow != 0) {
-      kinds += store_slow_pairs(D.index, run, p, o, slow, m.lfs);
-    }
-    if (kCount) whole.add(run.tally, length, starts, pairs, kinds);
-    p += length;
-    o += length + crs;
   }
   if (kCount) whole.into(run.tally);
-  o = direction_steps(D.index, run, kCrLf, kCount, p, end, o);
+  if constexpr (D.layout == UTF8_IN_LAYOUT) {
+    // The steps read 7 bytes past their stop: the last units are left to
+    // the caller's step, which knows where the input ends.
+    while (end - p > 7) {
+      o = direction_steps(D.index, run, kCrLf, kCount, p, end - 7, o);
+    }
+  } else {
+    o = direction_steps(D.index, run, kCrLf, kCount, p, end, o);
+  }
   p_ref = p;
   return o;
 }

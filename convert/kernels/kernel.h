@@ -79,11 +79,31 @@ struct PositionRule {
   unsigned char gap_length;
 };
 
+// A cell of a run table into UTF-8, as one number: the bytes written,
+// the first in bits 0-7 (bits 0-31, stored whole whatever their length),
+// their length (bits 32-35), the unit's kind (bits 36-39, a CELL_ or UNIT_
+// kind) and its tally bits (from bit 40: those of RunCell, and
+// TALLY_TABLED for a single byte written through the tables).
+using WideCell = std::uint64_t;
+constexpr std::uint32_t TALLY_TABLED = 1u << 18;
+
+// The run table from UTF-8, for each code point of the BMP: the two bytes
+// written (the first in bits 0-7), or 0 where the character step writes
+// the character (a surrogate, which it refuses; a cell of one byte), and
+// the unit's kind.
+struct Utf8InCells {
+  std::uint16_t bytes[0x10000];
+  unsigned char kind[0x10000];
+};
+
 // What one converter's run gives its block loop besides the direction.
 struct BlockRun {
   const RunCell* cells;  // the run table for the converter's settings
   Tally* tally;          // where the units are counted (null: not counted)
   bool space_subst;      // -s, for the rare cases the run table lacks
+  bool user_chars;       // -u, for the rare cases from UTF-8
+  const WideCell* wide_cells;     // into UTF-8: the run table
+  const Utf8InCells* utf8_cells;  // from UTF-8: the run table
 };
 
 // The directions the block kernels convert (convert/kernels/directions.h
@@ -91,16 +111,20 @@ struct BlockRun {
 enum BlockDirectionIndex : unsigned char {
   BLOCKS_BIG5_TO_SJIS = 0,
   BLOCKS_SJIS_TO_BIG5 = 1,
+  BLOCKS_BIG5_TO_UTF8 = 2,
+  BLOCKS_SJIS_TO_UTF8 = 3,
+  BLOCKS_UTF8_TO_SJIS = 4,
+  BLOCKS_UTF8_TO_BIG5 = 5,
 };
-constexpr unsigned BLOCK_DIRECTIONS = 2;
+constexpr unsigned BLOCK_DIRECTIONS = 6;
 
 // The rare cases of a direction, written in the code's own file (compiled
 // for the baseline) and reached through convert/block_steps.cc:
 // The characters from p, one at a time, up to the first that ends at or
-// after stop, into o (p[stop - p] may be read; o has room for two bytes
-// a byte); with crlf an LF is written as CR LF, with count the units are
-// counted into run.tally. Moves p past the last character; returns the
-// new output position.
+// after stop, into o (p[stop - p] may be read; o has room for the
+// direction's most bytes a byte: 2, into UTF-8 3); with crlf an LF is written
+// as CR LF, with count the units are counted into run.tally. Moves p past the
+// last character; returns the new output position.
 unsigned char* direction_steps(unsigned direction, const BlockRun& run,
                                bool crlf, bool count, const unsigned char*& p,
                                const unsigned char* stop, unsigned char* o);
@@ -113,8 +137,22 @@ std::uint32_t direction_slow_pair(unsigned direction, const BlockRun& run,
 // unit but an LF writes as many bytes as it takes (a single byte one, a
 // pair its 2-byte cell), so byte k of a block goes to k plus the CRs put
 // in before it, and the block is copied whole and the cells written over
-// their pairs.
-enum OutputLayout : unsigned char { SAME_LAYOUT = 0 };
+// their pairs. UTF8_OUT_LAYOUT: into UTF-8, where a pair writes 2 to 4
+// bytes and a single byte 0x80..0xFF 3: the units are written in order,
+// the bytes between two of them copied as they stand, each cell (a
+// WideCell) stored whole and the output moved on by its length.
+// From UTF-8 (UTF8_IN_LAYOUT), where a unit takes 1 to 4 bytes and writes
+// 1 or 2: every lead byte (leads: 0xC0-0xFF) starts a unit of its own, and
+// a continuation byte (trails: 0x80-0xBF) that follows no lead byte (nor
+// a three-byte one, slow: 0xE0-0xEF, two bytes before it) does too; a
+// well-formed two- or three-byte sequence whose cell the table has is
+// written by the driver, anything else by the direction's steps (which
+// then take every byte a broken sequence may have claimed).
+enum OutputLayout : unsigned char {
+  SAME_LAYOUT = 0,
+  UTF8_OUT_LAYOUT = 1,
+  UTF8_IN_LAYOUT = 2,
+};
 
 // One direction of conversion, as data the driver takes: stated once,
 // whatever the kernel. (Only data: a record with pointers would be
@@ -130,10 +168,16 @@ struct BlockDirection {
   OutputLayout layout;
   bool slow_pairs;    // whether slow holds lead bytes
   bool wide_singles;  // whether slow holds bytes that are not lead bytes
+  // UTF8_OUT_LAYOUT: where the cells of the 256 bytes start in the run
+  // table, after those of the pairs (a lead byte's is U+FFFD, for a lead
+  // byte with an invalid trail byte; an LF's is CR LF); slow then holds
+  // the single bytes 0x80..0xFF, written through their cells.
+  unsigned short byte_cells = 0;
 };
 
 // The characters of [p, end) without the pager, from p into o; end[0] may
-// be read, and o must have room for 2 bytes per byte of [p, end]. Returns
+// be read, and o must have room for 2 bytes per byte of [p, end] (into
+// UTF-8 3). Returns
 // the new output position; p is moved past the last character converted,
 // which may end at end + 1.
 using BlocksFn = unsigned char* (*)(const BlockRun& run,

@@ -11,6 +11,7 @@
 
 #include "tables/unicode_tables.h"
 #include "tests/support/hex.h"
+#include "tests/support/utf8_text.h"
 #include "zanver_private.h"
 
 namespace {
@@ -68,25 +69,7 @@ zanver_counts counts_of(int direction, unsigned flags, const std::string& in) {
   return n;
 }
 
-std::string utf8(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | c >> 6);
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | c >> 12);
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | c >> 18);
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
-}
+using test_support::utf8;
 
 std::string pair(unsigned lead, unsigned trail) {
   return std::string{static_cast<char>(lead), static_cast<char>(trail)};

@@ -34,7 +34,7 @@ inline std::string convert_in_memory(
   c.counting = counts != nullptr;
   long units = 0;
   if (paged) zanver_set_unit_callback(&c, count_units, &units);
-  std::string out(2 * in.size() + 2, '\0');
+  std::string out(ZANVER_MAX_OUTPUT(in.size()) + 8, '\0');
   const unsigned char* p = reinterpret_cast<const unsigned char*>(in.data());
   std::size_t left = in.size();
   unsigned char* o = reinterpret_cast<unsigned char*>(&out[0]);
