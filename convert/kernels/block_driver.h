@@ -237,7 +237,7 @@ inline unsigned char* write_utf8_out_block(
     store_four(cell, o);
     o += (cell >> 32) & 15;
     if (kCount) sum += ((invalid_trails >> k) & 1) != 0 ? 0 : cell >> 40;
-    i = k + 1 + pair;
+    i = k + 1 + static_cast<std::size_t>(pair);
   }
   copy_over(o, p + i, length - i);
   *kinds = sum;
