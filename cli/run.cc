@@ -241,13 +241,13 @@ void open_output_file(Run* r) {
 // twice: a pipe or the like keeps what the detection reads for that.
 // UTF-16 and the like are settled by the first bytes as stored, which are
 // read again as they are, without the reading rules. The kind found.
-InputKind detect(Run* r, bool* as_stored) {
+InputKind detect(Run* r) {
   RunSummary& s = r->summary;
   bool no_memory = false;
-  *as_stored = detect_as_stored(r->in, &s.found, s.first, &no_memory);
+  const bool as_stored = detect_as_stored(r->in, &s.found, s.first, &no_memory);
   if (no_memory) end_out_of_memory(r, EXIT_NO_INPUT);
   end_if_stopped(r);
-  if (*as_stored) {
+  if (as_stored) {
     input_read_as_stored(r->in);
     return NONE;
   }
@@ -266,9 +266,7 @@ InputKind detect(Run* r, bool* as_stored) {
 // The direction of the conversion, after the detection in the analysing
 // modes; the screen is told the code the output is written in.
 int direction_of_run(Run* r) {
-  InputKind kind = NONE;
-  bool as_stored = false;
-  if (r->options.mode <= ANALYSE_TO_BIG5) kind = detect(r, &as_stored);
+  const InputKind kind = r->options.mode <= ANALYSE_TO_BIG5 ? detect(r) : NONE;
   // The library's table copies what the UTF-16 test found as stored.
   const int direction = choose_direction(
       r->options.mode, r->options.write_utf8 != 0, r->summary.found);
